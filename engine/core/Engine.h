@@ -1,0 +1,142 @@
+// The engine: owns every object, runs the frame, and offers the scene-graph operations game code
+// calls as free functions (Instantiate, Destroy, DontDestroyOnLoad).
+//
+// Engine modules (physics, tweens, the renderer, input) plug into the frame as EngineSystems.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnInput() {}                  // frame step 2
+    virtual void OnFixedStep(float /*dt*/) {}  // frame step 3, after every FixedUpdate
+    virtual void OnAfterRoutines() {}          // frame step 5, after routines and deferred calls
+    virtual void OnRender() {}                 // frame step 7
+    virtual void OnSceneUnloading(Scene& /*scene*/) {}
+    virtual void OnEngineReset() {}
+};
+
+// Copies of a template tree: the copy and its children get fresh handles, and every Ref inside the
+// copied tree that pointed into the original now points at the matching part of the copy.
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject* original, Vector3 position, Quaternion rotation,
+                        Transform* parent = nullptr);
+template <class T> T* Instantiate(const T* component, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+
+// Marks the object (with its children) or component for removal at the end of this frame, or
+// after `delay` scaled seconds. Until removed, it still counts among its parent's children and
+// its Refs still read it; afterwards they read null.
+void Destroy(GameObject* object, float delay = 0.0f);
+void Destroy(Component* component, float delay = 0.0f);
+// Takes a component off its object at once (a log frozen in a stack loses its body this way).
+void DestroyImmediate(Component* component);
+// Keeps a root object (and its children) across scene loads.
+void DontDestroyOnLoad(GameObject* object);
+
+class Engine {
+public:
+    static Engine& Get();
+
+    // One whole frame; see Engine.cpp for the order and why it is so.
+    void Frame(double realDeltaSeconds);
+    bool inFrame() const { return inFrame_; }
+
+    void AddSystem(std::shared_ptr<EngineSystem> system);
+    void RemoveSystem(EngineSystem* system);
+    template <class S> S* FindSystem() const {
+        for (auto& s : systems_)
+            if (auto* p = dynamic_cast<S*>(s.get())) return p;
+        return nullptr;
+    }
+
+    Scene& templateScene() { return *templates_; }
+    Scene& persistentScene() { return *persistent_; }
+    Scene* activeScene() { return active_.get(); }
+    size_t objectCount() const { return objects_.size(); }
+
+    // Drops every object, scene, routine and system and resets the clock: a clean engine for tests.
+    void ResetForTests();
+
+    // While held, components added to new objects wait to be woken together (scene loads and
+    // template copies wake a whole tree at once, in execution order).
+    struct AwakeBatch {
+        AwakeBatch();
+        ~AwakeBatch();
+    };
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class SceneManager;
+    Engine();
+
+public:  // behind the free functions above
+    void DestroyObject(GameObject* object, float delay);
+    void DestroyComponent(Component* component, float delay);
+    void RemoveComponentNow(Component* component);
+    void KeepAcrossLoads(GameObject* object);
+    GameObject* Copy(const GameObject* original, Vector3 position, Quaternion rotation, Transform* parent);
+
+private:
+
+    GameObject* NewObject(std::string name, Scene* scene);
+    void OnComponentAdded(Component* c);
+    void Wake(Component* c);
+    void WakePending();
+    void ActivationChanged(GameObject* root, bool nowActive);
+    void ComponentEnabledChanged(Component* c);
+    void MarkDestroyed(GameObject* g);
+    void RunStarts();
+    void RunCallbacks(std::vector<Component*>& list, void (Component::*fn)());
+    void TimedDestroys();
+    void RemoveDestroyed();
+    void FlushRemoved();
+    void UnloadScene(Scene& scene);
+    void LoadNow(const std::string& name);
+    void MoveToScene(Transform* t, Scene* scene);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<Component>> removedComponents_;  // freed at the end of the frame
+    std::vector<Component*> startQueue_, updateList_, fixedList_, lateList_;
+    std::vector<Component*> pendingAwake_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    struct TimedDestroy {
+        Handle target;
+        double due;
+    };
+    std::vector<TimedDestroy> timedDestroys_;
+    std::vector<std::shared_ptr<EngineSystem>> systems_;
+    std::unique_ptr<Scene> active_, persistent_, templates_;
+    std::string pendingLoad_;
+    struct PendingAsync {
+        std::string name;
+        std::shared_ptr<AsyncOperation> op;
+        bool prepared = false;
+    };
+    std::vector<PendingAsync> asyncLoads_;
+    double fixedAccumulator_ = 0;
+    uint64_t creationSeq_ = 0;
+    int awakeBatchDepth_ = 0;
+    bool inFrame_ = false;
+    bool listsDirty_ = false;
+};
+
+template <class T> T* Instantiate(const T* component, Vector3 position, Quaternion rotation, Transform* parent) {
+    // The copy of the very component given: same index on the copied object.
+    const GameObject* source = component->gameObject();
+    GameObject* copy = Instantiate(source, position, rotation, parent);
+    if (!copy) return nullptr;
+    const auto& from = source->components();
+    for (size_t i = 0; i < from.size(); ++i)
+        if (from[i].get() == component) return static_cast<T*>(copy->components()[i].get());
+    return nullptr;
+}

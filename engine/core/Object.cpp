@@ -1,0 +1,58 @@
+#include "engine/core/Object.h"
+
+#include <cassert>
+
+namespace {
+std::vector<uint32_t>& FreeList() {
+    static std::vector<uint32_t> f;
+    return f;
+}
+thread_local Handle adoptNext{};
+size_t liveCount = 0;
+}  // namespace
+
+std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
+    static std::vector<Slot> s(1);  // slot 0 stays empty: the null handle
+    return s;
+}
+
+Handle ObjectTable::Reserve() {
+    auto& s = Slots();
+    uint32_t index;
+    if (!FreeList().empty()) {
+        index = FreeList().back();
+        FreeList().pop_back();
+    } else {
+        index = static_cast<uint32_t>(s.size());
+        s.push_back(Slot{});
+    }
+    return Handle{index, s[index].generation};
+}
+
+void ObjectTable::AdoptNext(Handle h) { adoptNext = h; }
+
+size_t ObjectTable::LiveCount() { return liveCount; }
+
+Handle ObjectTable::Register(Object* o) {
+    Handle h = adoptNext ? adoptNext : Reserve();
+    adoptNext = Handle{};
+    Slot& slot = Slots()[h.index];
+    assert(slot.generation == h.generation && slot.object == nullptr);
+    slot.object = o;
+    ++liveCount;
+    return h;
+}
+
+void ObjectTable::Release(Handle h) {
+    auto& s = Slots();
+    if (h.index == 0 || h.index >= s.size() || s[h.index].generation != h.generation) return;
+    Slot& slot = s[h.index];
+    if (slot.object) --liveCount;
+    slot.object = nullptr;
+    if (++slot.generation == 0) slot.generation = 1;
+    FreeList().push_back(h.index);
+}
+
+Object::Object() : handle_(ObjectTable::Register(this)) {}
+Object::Object(const Object&) : handle_(ObjectTable::Register(this)) {}
+Object::~Object() { ObjectTable::Release(handle_); }

@@ -1,0 +1,47 @@
+#include "engine/core/Trace.h"
+
+#include <cstdio>
+
+#include "engine/core/Time.h"
+
+namespace {
+std::FILE* file = nullptr;
+std::function<void(const nlohmann::json&)>& Listener() {
+    static std::function<void(const nlohmann::json&)> l;
+    return l;
+}
+}  // namespace
+
+bool Trace::Open(const std::string& path, std::string* error) {
+    Close();
+    file = std::fopen(path.c_str(), "w");
+    if (!file && error) *error = "cannot write trace file '" + path + "'";
+    return file != nullptr;
+}
+
+void Trace::Close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+}
+
+bool Trace::IsOpen() { return file != nullptr; }
+
+void Trace::Emit(const std::string& ev, nlohmann::json fields) {
+    if (!file && !Listener()) return;
+    nlohmann::json line = nlohmann::json::object();
+    // Game seconds rounded to the millisecond keep traces readable and diffable.
+    line["t"] = static_cast<double>(static_cast<long long>(Time::time() * 1000.0 + 0.5)) / 1000.0;
+    line["frame"] = Time::frameCount();
+    line["ev"] = ev;
+    if (fields.is_object())
+        for (auto& [k, v] : fields.items()) line[k] = v;
+    if (file) {
+        std::string s = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        std::fputs(s.c_str(), file);
+        std::fputc('\n', file);
+        std::fflush(file);
+    }
+    if (Listener()) Listener()(line);
+}
+
+void Trace::SetListener(std::function<void(const nlohmann::json&)> l) { Listener() = std::move(l); }

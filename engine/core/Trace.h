@@ -1,0 +1,20 @@
+// The trace: one JSON object per line, written as things happen:
+//   {"t": game seconds, "frame": n, "ev": name, ...fields}
+// Tests and tools read it; docs/trace.md lists every event.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+class Trace {
+public:
+    // Opens (truncates) the trace file; false with a reason when it cannot be written.
+    static bool Open(const std::string& path, std::string* error = nullptr);
+    static void Close();
+    static bool IsOpen();
+    static void Emit(const std::string& ev, nlohmann::json fields = nlohmann::json::object());
+    // In-memory listener (tests); receives every event whether or not a file is open.
+    static void SetListener(std::function<void(const nlohmann::json&)> listener);
+};

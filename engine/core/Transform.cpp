@@ -1,0 +1,167 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+Transform::Transform(const Transform& o)
+    : ComponentBase<Transform>(o),
+      localPosition_(o.localPosition_),
+      localRotation_(o.localRotation_),
+      localScale_(o.localScale_) {}
+
+Transform::Pose Transform::WorldPose() const {
+    // Compose from the root down: one pass, whatever the depth.
+    const Transform* chain[64];
+    int n = 0;
+    for (const Transform* t = this; t && n < 64; t = t->parent_) chain[n++] = t;
+    Pose p{chain[n - 1]->localPosition_, chain[n - 1]->localRotation_, chain[n - 1]->localScale_};
+    for (int i = n - 2; i >= 0; --i) {
+        const Transform* t = chain[i];
+        p.position = p.position + p.rotation * Vector3::Scale(p.scale, t->localPosition_);
+        p.rotation = p.rotation * t->localRotation_;
+        p.scale = Vector3::Scale(p.scale, t->localScale_);
+    }
+    return p;
+}
+
+Vector3 Transform::position() const { return parent_ ? WorldPose().position : localPosition_; }
+Quaternion Transform::rotation() const { return parent_ ? WorldPose().rotation : localRotation_; }
+Vector3 Transform::lossyScale() const { return parent_ ? WorldPose().scale : localScale_; }
+
+void Transform::setPosition(Vector3 p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+void Transform::setRotation(Quaternion q) {
+    q = q.normalized();
+    localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q;
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    setPosition(p);
+    setRotation(q);
+}
+
+Matrix4 Transform::localToWorldMatrix() const {
+    Pose p = WorldPose();
+    return Matrix4::TRS(p.position, p.rotation, p.scale);
+}
+
+Vector3 Transform::TransformPoint(Vector3 v) const {
+    Pose p = WorldPose();
+    return p.position + p.rotation * Vector3::Scale(p.scale, v);
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 v) const {
+    Pose p = WorldPose();
+    Vector3 local = Quaternion::Inverse(p.rotation) * (v - p.position);
+    auto div = [](float a, float s) { return s != 0.0f ? a / s : 0.0f; };
+    return {div(local.x, p.scale.x), div(local.y, p.scale.y), div(local.z, p.scale.z)};
+}
+
+void Transform::Translate(Vector3 d, Space space) {
+    setPosition(position() + (space == Space::Self ? TransformDirection(d) : d));
+}
+
+void Transform::Rotate(Vector3 euler, Space space) {
+    Quaternion q = Quaternion::Euler(euler);
+    if (space == Space::Self) localRotation_ = (localRotation_ * q).normalized();
+    else setRotation(q * rotation());
+}
+
+void Transform::Rotate(Vector3 axis, float degrees, Space space) {
+    if (space == Space::Self) localRotation_ = (localRotation_ * Quaternion::AngleAxis(degrees, axis)).normalized();
+    else setRotation(Quaternion::AngleAxis(degrees, axis) * rotation());
+}
+
+void Transform::LookAt(Vector3 target, Vector3 worldUp) {
+    Vector3 d = target - position();
+    if (d.sqrMagnitude() > 1e-12f) setRotation(Quaternion::LookRotation(d, worldUp));
+}
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return const_cast<Transform*>(t);
+}
+
+std::vector<Transform*>& Transform::SiblingList() const {
+    if (parent_) return parent_->children_;
+    return gameObject()->scene()->roots_;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_ || newParent == this) return;
+    if (newParent && newParent->IsChildOf(this)) return;  // would make a cycle
+    Vector3 pos;
+    Quaternion rot;
+    Vector3 scale;
+    if (worldPositionStays) {
+        Pose p = WorldPose();
+        pos = p.position;
+        rot = p.rotation;
+        scale = p.scale;
+    }
+    auto& siblings = SiblingList();
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent_ = newParent;
+    GameObject* g = gameObject();
+    Scene* target = newParent ? newParent->gameObject()->scene() : g->scene();
+    if (target != g->scene()) Engine::Get().MoveToScene(this, target);
+    SiblingList().push_back(this);
+    if (worldPositionStays) {
+        setPosition(pos);
+        setRotation(rot);
+        Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
+        auto div = [](float a, float s) { return s != 0.0f ? a / s : 0.0f; };
+        localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
+    }
+    bool wasActive = g->activeInHierarchy();
+    bool nowActive = g->activeSelf() && (!parent_ || parent_->gameObject()->activeInHierarchy());
+    if (wasActive != nowActive) Engine::Get().ActivationChanged(g, nowActive);
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[index];
+}
+
+int Transform::GetSiblingIndex() const {
+    auto& s = SiblingList();
+    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto& s = SiblingList();
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    index = std::clamp(index, 0, static_cast<int>(s.size()));
+    s.insert(s.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingList().size())); }
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty() && at) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : at->children_)
+            if (c->gameObject()->name == part) {
+                next = c;
+                break;
+            }
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(at);
+}
