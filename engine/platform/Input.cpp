@@ -1,0 +1,83 @@
+#include "engine/platform/Input.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "engine/core/Engine.h"
+
+namespace {
+struct State {
+    std::vector<PointerEvent> queuedPointer;
+    std::vector<std::pair<std::string, bool>> queuedKeys;  // key, down
+    std::set<std::string> held, down, up;
+    std::vector<std::function<void(const PointerEvent&)>> listeners;
+    Vector2 pointer;
+    bool pointerHeld = false;
+    int width = 540, height = 960;
+};
+State& S() {
+    static State s;
+    return s;
+}
+
+class InputSystem : public EngineSystem {
+public:
+    void OnInput() override { Input::BeginFrame(); }
+    void OnEngineReset() override { Input::Reset(); }
+};
+}  // namespace
+
+void Input::QueuePointer(PointerEvent e) { S().queuedPointer.push_back(e); }
+void Input::QueueKeyDown(const std::string& key) { S().queuedKeys.push_back({key, true}); }
+void Input::QueueKeyUp(const std::string& key) { S().queuedKeys.push_back({key, false}); }
+void Input::SetScreenSize(int w, int h) {
+    S().width = std::max(w, 1);
+    S().height = std::max(h, 1);
+}
+
+bool Input::GetKeyDown(const std::string& key) { return S().down.count(key) != 0; }
+bool Input::GetKey(const std::string& key) { return S().held.count(key) != 0; }
+bool Input::GetKeyUp(const std::string& key) { return S().up.count(key) != 0; }
+Vector2 Input::pointerPosition() { return S().pointer; }
+bool Input::pointerHeld() { return S().pointerHeld; }
+int Input::screenWidth() { return S().width; }
+int Input::screenHeight() { return S().height; }
+
+void Input::AddPointerListener(std::function<void(const PointerEvent&)> l) { S().listeners.push_back(std::move(l)); }
+
+void Input::BeginFrame() {
+    State& s = S();
+    s.down.clear();
+    s.up.clear();
+    for (auto& [key, isDown] : s.queuedKeys) {
+        if (isDown) {
+            if (!s.held.count(key)) s.down.insert(key);
+            s.held.insert(key);
+        } else {
+            s.held.erase(key);
+            s.up.insert(key);
+        }
+    }
+    s.queuedKeys.clear();
+    auto events = std::move(s.queuedPointer);
+    s.queuedPointer.clear();
+    for (const PointerEvent& e : events) {
+        s.pointer = e.position;
+        if (e.phase == PointerPhase::Down) s.pointerHeld = true;
+        if (e.phase == PointerPhase::Up) s.pointerHeld = false;
+        auto listeners = s.listeners;  // a listener may add another
+        for (auto& l : listeners) l(e);
+    }
+}
+
+void Input::Reset() {
+    int w = S().width, h = S().height;
+    S() = State{};
+    S().width = w;
+    S().height = h;
+}
+
+void InstallInputSystem() {
+    if (!Engine::Get().FindSystem<InputSystem>()) Engine::Get().AddSystem(std::make_shared<InputSystem>());
+}
