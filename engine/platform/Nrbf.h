@@ -182,6 +182,10 @@ struct NrbfGraph {
     bool operator==(const NrbfGraph&) const = default;
 };
 
+// Strict UTF-8 check (no overlong forms, surrogates or code points past U+10FFFF): strings of the
+// format are UTF-8, and anything else in one means the stream is damaged.
+bool NrbfValidUtf8(const uint8_t* s, size_t n);
+
 // Whether a value fits a declared type in GRAPH: the rule both the reader and the writer apply.
 // On a misfit returns false and says why in `why`.
 bool NrbfValueFits(const NrbfGraph& graph, const NrbfMemberType& type, const NrbfValue& value,
