@@ -17,6 +17,10 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     return g;
 }
 
+GameObject* GameObject::Create(std::string name, Scene& scene) {
+    return Engine::Get().NewObject(std::move(name), &scene);
+}
+
 void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
 void GameObject::SetActive(bool active) {

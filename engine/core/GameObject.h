@@ -23,6 +23,8 @@ public:
 
     // A new object at the origin, in the scene of `parent`, or the active scene when none.
     static GameObject* Create(std::string name, Transform* parent = nullptr);
+    // A new root object in a given scene (loaders fill the template store this way).
+    static GameObject* Create(std::string name, Scene& scene);
     // The first active object with this name / tag in the loaded scenes (hierarchy order), or null.
     static GameObject* Find(std::string_view name);
     static GameObject* FindWithTag(std::string_view tag);

@@ -3,17 +3,18 @@
 #include <cassert>
 
 namespace {
+// Never destroyed: objects still alive at exit release their slots after static teardown.
 std::vector<uint32_t>& FreeList() {
-    static std::vector<uint32_t> f;
-    return f;
+    static auto* f = new std::vector<uint32_t>();
+    return *f;
 }
 thread_local Handle adoptNext{};
 size_t liveCount = 0;
 }  // namespace
 
 std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
-    static std::vector<Slot> s(1);  // slot 0 stays empty: the null handle
-    return s;
+    static auto* s = new std::vector<Slot>(1);  // slot 0 stays empty: the null handle; never destroyed
+    return *s;
 }
 
 Handle ObjectTable::Reserve() {

@@ -1,0 +1,12 @@
+// Where the player's files live: --data-dir DIR, else $XDG_DATA_HOME/timberyard, else
+// ~/.local/share/timberyard. The folder is made on first write, not here.
+#pragma once
+
+#include <string>
+
+class DataFolder {
+public:
+    static void Set(const std::string& path);  // the --data-dir option; empty restores the default
+    static const std::string& Path();          // without a trailing slash
+    static std::string File(const std::string& name) { return Path() + "/" + name; }
+};

@@ -1,0 +1,81 @@
+#include "engine/platform/Preferences.h"
+
+#include <map>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
+
+namespace {
+constexpr const char* kFileName = "prefs.json";
+std::optional<std::map<std::string, int>> cache;
+bool warnedUnwritable = false;
+
+std::map<std::string, int>& Values() {
+    if (cache) return *cache;
+    cache.emplace();
+    const std::string path = DataFolder::File(kFileName);
+    FileRead rd = ReadWholeFile(path, 1 << 20);
+    if (rd.missing) return *cache;
+    std::string problem;
+    if (!rd) {
+        problem = rd.error;
+    } else {
+        auto doc = nlohmann::json::parse(rd.bytes.begin(), rd.bytes.end(), nullptr, false);
+        if (!doc.is_object()) problem = "not a JSON object of integers";
+        else
+            for (auto& [k, v] : doc.items()) {
+                if (v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX)
+                    (*cache)[k] = v.get<int>();
+                else problem = "value of \"" + k + "\" is not an integer";
+            }
+    }
+    if (!problem.empty()) {
+        cache->clear();
+        RenameFile(path, path + ".corrupt");
+        Debug::LogWarning(path + ": " + problem + "; kept aside as " + kFileName + ".corrupt, using defaults");
+    }
+    return *cache;
+}
+
+void Save() {
+    nlohmann::json doc = nlohmann::json::object();
+    for (auto& [k, v] : Values()) doc[k] = v;
+    std::string text = doc.dump(2) + "\n";
+    FileStatus st = WriteFileAtomically(DataFolder::File(kFileName),
+                                        {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                                        {.createFolder = true});
+    if (!st && !warnedUnwritable) {
+        warnedUnwritable = true;  // one warning; the game plays on with the values in memory
+        Debug::LogWarning(st.error + " (preferences are kept for this run only)");
+    }
+}
+}  // namespace
+
+int Preferences::GetInt(const std::string& key, int def) {
+    auto& v = Values();
+    auto it = v.find(key);
+    return it == v.end() ? def : it->second;
+}
+
+void Preferences::SetInt(const std::string& key, int value) {
+    auto& v = Values();
+    auto it = v.find(key);
+    if (it != v.end() && it->second == value) return;
+    v[key] = value;
+    Save();
+}
+
+bool Preferences::HasKey(const std::string& key) { return Values().count(key) != 0; }
+
+void Preferences::DeleteKey(const std::string& key) {
+    if (Values().erase(key)) Save();
+}
+
+void Preferences::Reload() {
+    cache.reset();
+    warnedUnwritable = false;
+}
