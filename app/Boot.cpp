@@ -1,0 +1,42 @@
+#include "app/Boot.h"
+
+#include <cstdlib>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Input.h"
+
+namespace {
+// With no content at all the program still runs: an empty scene stands in for the splash.
+constexpr const char* kEmptyScene = "Empty";
+constexpr const char* kSplashScene = "Splash";
+}  // namespace
+
+std::string DefaultContentDir() {
+    if (const char* env = std::getenv("TIMBERYARD_CONTENT"); env && *env) return env;
+    return TIMBERYARD_CONTENT_DIR;
+}
+
+std::string RegisterContent(const std::string& /*contentDir*/) {
+    static bool done = false;
+    if (done) return {};
+    done = true;
+    if (!SceneManager::Has(kEmptyScene)) SceneManager::Register(kEmptyScene, {nullptr, [](Scene&) {}});
+    return {};
+}
+
+std::string StartGame(const RunOptions& o) {
+    InstallInputSystem();
+    Input::SetScreenSize(o.screenWidth, o.screenHeight);
+    std::string err = RegisterContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
+    if (!err.empty()) return err;
+    if (!o.scene.empty() && !SceneManager::Has(o.scene)) {
+        std::string known;
+        for (auto& n : SceneManager::RegisteredNames()) known += (known.empty() ? "" : ", ") + n;
+        return "--scene: no scene named '" + o.scene + "' (known: " + known + ")";
+    }
+    const std::string first = SceneManager::Has(kSplashScene) ? kSplashScene : kEmptyScene;
+    SceneManager::LoadScene(first);
+    if (!o.scene.empty() && o.scene != first) SceneManager::LoadScene(o.scene);
+    return {};
+}

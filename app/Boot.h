@@ -1,0 +1,13 @@
+// Brings the game up: registers the engine's and the game's components, reads the content folder,
+// and loads the first scene (the splash scene, or --scene in place of the current level).
+#pragma once
+
+#include <string>
+
+#include "app/Options.h"
+
+// Registers components and scenes once per process. Returns an error line, empty when fine.
+std::string RegisterContent(const std::string& contentDir);
+// Loads the start scene for these options. Returns an error line, empty when fine.
+std::string StartGame(const RunOptions& options);
+std::string DefaultContentDir();

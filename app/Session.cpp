@@ -1,0 +1,92 @@
+#include "app/Session.h"
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "app/Boot.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Preferences.h"
+
+namespace {
+constexpr double kHeadlessDefaultLimit = 600.0;  // game seconds: a safety net for unattended runs
+}
+
+std::string Session::Setup(const RunOptions& o) {
+    opts_ = o;
+    DataFolder::Set(o.dataDir);
+    Preferences::Reload();
+    Random::InitState(o.seed ? *o.seed : std::random_device{}());
+    if (!o.traceFile.empty()) {
+        std::string err;
+        if (!Trace::Open(o.traceFile, &err)) return "--trace: " + err;
+    }
+    if (!o.inputFile.empty()) {
+        script_ = ScriptedInput::Load(o.inputFile);
+        if (!script_.error.empty()) return "--input: " + script_.error;
+    }
+    if (!o.autoplay.empty()) {
+        autoplay_ = Autoplay::Make(o.autoplay);
+        if (!autoplay_) return "--autoplay: unknown policy '" + o.autoplay + "' (tap or sweep)";
+    }
+    maxSeconds_ = o.maxSeconds >= 0 ? o.maxSeconds : (o.headless ? kHeadlessDefaultLimit : -1);
+    Trace::SetListener([this](const nlohmann::json& e) {
+        const std::string ev = e.value("ev", "");
+        if (ev == "scene_loaded") {
+            lastScene_ = e.value("name", "");
+            ++scenesLoaded_;
+        } else if (ev == "state") {
+            lastState_ = e.value("value", "");
+            const std::string& u = opts_.until;
+            if ((u == "win" && lastState_ == "Win") || (u == "lose" && lastState_ == "Lose") ||
+                (u == "end" && (lastState_ == "Win" || lastState_ == "Lose")))
+                untilReached_ = true;
+        }
+        if (autoplay_) autoplay_->OnTrace(e);
+    });
+    return StartGame(o);
+}
+
+bool Session::BeforeFrame() {
+    const double t = Time::time();
+    if (untilReached_) {
+        endReason_ = "until " + opts_.until;
+        return false;
+    }
+    if (maxSeconds_ >= 0 && t + 1e-9 >= maxSeconds_) {
+        endReason_ = "time limit";
+        return false;
+    }
+    script_.Feed(t);
+    if (autoplay_) autoplay_->Frame(t);
+    return true;
+}
+
+void Session::Finish(const std::string& reason, double wall) {
+    const double t = Time::time();
+    Trace::Emit("end", {{"reason", reason}});
+    Trace::SetListener(nullptr);
+    Trace::Close();
+    std::printf("Timberyard: %s, last state %s, ended by %s after %.1f game s (%.2f s real, %.0fx real time)\n",
+                lastScene_.empty() ? "no scene" : lastScene_.c_str(), lastState_.c_str(), reason.c_str(), t, wall,
+                wall > 0 ? t / wall : 0.0);
+    std::fflush(stdout);
+}
+
+int RunHeadless(const RunOptions& o) {
+    Session s;
+    std::string err = s.Setup(o);
+    if (!err.empty()) {
+        std::fprintf(stderr, "timberyard: %s\n", err.c_str());
+        return 2;
+    }
+    auto start = std::chrono::steady_clock::now();
+    while (s.BeforeFrame()) Engine::Get().Frame(1.0 / 60.0);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    s.Finish(s.endReason(), wall);
+    return 0;
+}
