@@ -19,7 +19,7 @@ std::map<std::string, int>& Values() {
     cache.emplace();
     const std::string path = DataFolder::File(kFileName);
     FileRead rd = ReadWholeFile(path, 1 << 20);
-    if (rd.missing) return *cache;
+    if (rd.missing || !FileExists(path)) return *cache;  // first run, or no folder to read
     std::string problem;
     if (!rd) {
         problem = rd.error;

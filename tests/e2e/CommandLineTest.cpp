@@ -1,0 +1,67 @@
+// The program's command line and headless runner, as tests and tools use them.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/RunSupport.h"
+
+TEST(CommandLine, HeadlessRunWritesTheTraceAndStopsAtTheTimeLimit) {
+    auto dir = FreshDir("headless");
+    RunResult r = RunGame("--headless --max-seconds 2 --seed 1 --data-dir '" + dir.string() + "'", dir / "t.jsonl");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_GE(r.trace.size(), 2u) << r.output;
+    EXPECT_EQ(r.trace.front()["ev"], "scene_loaded");
+    const auto& end = r.trace.back();
+    EXPECT_EQ(end["ev"], "end");
+    EXPECT_EQ(end["reason"], "time limit");
+    EXPECT_NEAR(end["t"].get<double>(), 2.0, 1e-6);
+    EXPECT_EQ(end["frame"].get<int>(), 120);  // frames of 1/60 s
+    for (auto& e : r.trace) {
+        EXPECT_TRUE(e.contains("t") && e.contains("frame") && e.contains("ev")) << e.dump();
+    }
+    EXPECT_NE(r.output.find("Timberyard:"), std::string::npos) << "a summary line is printed";
+}
+
+TEST(CommandLine, BadOptionsNameTheOptionShowTheUsageAndExitTwo) {
+    struct Case {
+        const char* args;
+        const char* mentions;
+    };
+    for (Case c : {Case{"--bogus", "--bogus"}, Case{"--headless --until maybe", "--until"},
+                   Case{"--headless --autoplay chaos", "--autoplay"}, Case{"--headless --max-seconds -3", "--max-seconds"},
+                   Case{"--headless --screen 540by960", "--screen"}, Case{"--headless --seed banana", "--seed"},
+                   Case{"--headless --scene NoSuchLevel --max-seconds 1", "NoSuchLevel"},
+                   Case{"--headless --input /nonexistent/input.txt", "--input"}}) {
+        RunResult r = RunGame(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
+    }
+    RunResult r = RunGame("--bogus");
+    EXPECT_NE(r.output.find("usage: timberyard"), std::string::npos) << r.output;
+}
+
+TEST(CommandLine, ScriptedInputErrorsNameTheFileAndLine) {
+    auto dir = FreshDir("input");
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (Case c : {Case{"0.5 down 10 20\nzero up 1 2\n", ":2: expected a time"},
+                   Case{"1 jump 3 4\n", ":1: unknown event kind 'jump'"},
+                   Case{"# comment\n\n1 down 3\n", ":3: expected X Y"},
+                   Case{"1 key\n", ":1: expected a key name"},
+                   Case{"1 up 3 4 5\n", ":1: unexpected '5'"}}) {
+        auto file = dir / "input.txt";
+        std::ofstream(file) << c.text;
+        RunResult r = RunGame("--headless --max-seconds 1 --input '" + file.string() + "'");
+        EXPECT_EQ(r.exitCode, 2) << c.text;
+        EXPECT_NE(r.output.find(file.string() + c.message), std::string::npos) << r.output;
+    }
+}
+
+TEST(CommandLine, TheSameSeedGivesTheSameTrace) {
+    auto dir = FreshDir("seed");
+    RunResult a = RunGame("--headless --max-seconds 3 --seed 9 --data-dir '" + (dir / "a").string() + "'", dir / "a.jsonl");
+    RunResult b = RunGame("--headless --max-seconds 3 --seed 9 --data-dir '" + (dir / "b").string() + "'", dir / "b.jsonl");
+    ASSERT_EQ(a.exitCode, 0);
+    ASSERT_EQ(b.exitCode, 0);
+    EXPECT_EQ(a.trace, b.trace);
+}

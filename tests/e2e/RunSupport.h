@@ -1,0 +1,52 @@
+// Runs the built program and reads what it wrote: exit code, output and trace lines.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // standard output and standard error together
+    std::vector<nlohmann::json> trace;
+};
+
+inline std::filesystem::path FreshDir(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("timberyard-test-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs `timberyard ARGS` (ARGS already quoted for the shell); with a trace file when given.
+inline RunResult RunGame(const std::string& args, const std::filesystem::path& traceFile = {}) {
+    RunResult r;
+    std::string cmd = std::string("SDL_AUDIODRIVER=dummy '") + TIMBERYARD_BINARY + "' " + args;
+    if (!traceFile.empty()) cmd += " --trace '" + traceFile.string() + "'";
+    cmd += " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!traceFile.empty()) {
+        std::ifstream in(traceFile);
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty()) r.trace.push_back(nlohmann::json::parse(line));
+    }
+    return r;
+}
+
+inline std::vector<nlohmann::json> EventsNamed(const RunResult& r, const std::string& ev) {
+    std::vector<nlohmann::json> out;
+    for (auto& e : r.trace)
+        if (e.value("ev", "") == ev) out.push_back(e);
+    return out;
+}
