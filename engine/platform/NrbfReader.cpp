@@ -137,8 +137,8 @@ private:
             if (!(b & 0x80)) break;
         }
         if (len > Left())
-            return Fail(std::string(record_) + ": string of " + std::to_string(len) +
-                        " bytes, only " + std::to_string(Left()) + " left");
+            return Fail(std::string("stream ends inside ") + record_ + ": string of " +
+                        std::to_string(len) + " bytes, only " + std::to_string(Left()) + " left");
         if (!NrbfValidUtf8(in_.data() + pos_, len))
             return Fail(std::string(record_) + ": string is not valid UTF-8");
         s.assign(reinterpret_cast<const char*>(in_.data() + pos_), len);
@@ -280,8 +280,9 @@ private:
                          rt == uint8_t(RT::SystemClassWithMembersAndTypes);
             // Each member costs at least one byte for its name (and one for its type).
             if (static_cast<size_t>(count) > Left() / (typed ? 2 : 1))
-                return Fail(std::string(record_) + ": " + std::to_string(count) +
-                            " members cannot fit in the " + std::to_string(Left()) + " bytes left");
+                return Fail(std::string("stream ends inside ") + record_ + ": " +
+                            std::to_string(count) + " members cannot fit in the " +
+                            std::to_string(Left()) + " bytes left");
             c.members.resize(static_cast<size_t>(count));
             for (NrbfMember& m : c.members)
                 if (!String(m.name)) return false;
@@ -306,9 +307,9 @@ private:
 
     bool PrimitiveArrayBody(int32_t id, NrbfPrimitiveType t, int32_t length) {
         if (static_cast<size_t>(length) > Left() / MinSize(t))
-            return Fail(std::string(record_) + ": " + std::to_string(length) + " " +
-                        NrbfPrimitiveName(t) + " values cannot fit in the " +
-                        std::to_string(Left()) + " bytes left");
+            return Fail(std::string("stream ends inside ") + record_ + ": " +
+                        std::to_string(length) + " " + NrbfPrimitiveName(t) +
+                        " values cannot fit in the " + std::to_string(Left()) + " bytes left");
         NrbfPrimitiveArray a;
         a.type = t;
         a.bits.resize(static_cast<size_t>(length));

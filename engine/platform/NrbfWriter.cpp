@@ -37,7 +37,7 @@ private:
     int32_t nextLibraryId_ = 1;
     std::set<int32_t> written_;
     std::set<int32_t> queued_;
-    std::deque<int32_t> queue_;
+    std::deque<int32_t> queue_;  // objects referenced by ID, written after the current one
     std::map<std::string, int32_t> metadata_;  // class metadata already written -> its object ID
 
     bool Fail(std::string what) {
@@ -55,12 +55,16 @@ private:
             return Fail("the root object " + std::to_string(g_.rootId) + " is not in the graph");
         int32_t highest = 0;
         std::string why;
+        std::map<int32_t, int> negativeUses;
+        if (g_.rootId < 0) negativeUses[g_.rootId] = 1;
         auto fits = [&](int32_t id, const std::string& where, const NrbfMemberType& t,
                         const NrbfValue& v) {
             const NrbfRef* r = std::get_if<NrbfRef>(&v);
-            if (r && r->id <= 0)
-                return Fail("object " + std::to_string(id) + " " + where +
-                            ": references cannot point at object ID " + std::to_string(r->id));
+            if (r && r->id == 0) return Fail("object " + std::to_string(id) + " " + where + ": object ID 0");
+            // An object with a negative ID is written in place, so only one slot may hold it.
+            if (r && r->id < 0 && ++negativeUses[r->id] > 1)
+                return Fail("object " + std::to_string(r->id) +
+                            " has a negative ID, so it cannot be referenced more than once");
             if (!NrbfValueFits(g_, t, v, why))
                 return Fail("object " + std::to_string(id) + " " + where + ": " + why);
             return true;
@@ -196,7 +200,8 @@ private:
         }
     }
 
-    // A value in a member or element slot of declared type T.
+    // A value in a member or element slot of declared type T. Strings are written in place at
+    // their first use; so are objects with negative IDs, which the format lets nobody reference.
     bool Slot(const NrbfMemberType& t, const NrbfValue& v) {
         if (t.binary == NrbfBinaryType::Primitive) return Primitive(std::get<NrbfPrimitive>(v));
         if (std::holds_alternative<NrbfNull>(v)) {
@@ -210,7 +215,7 @@ private:
         }
         int32_t id = std::get<NrbfRef>(v).id;
         if (!written_.count(id)) {
-            if (const NrbfString* s = g_.Get<NrbfString>(id)) return StringObject(id, *s);
+            if (id < 0 || g_.Get<NrbfString>(id)) return Begin(id);
             if (queued_.insert(id).second) queue_.push_back(id);
         }
         Record(RT::MemberReference);
@@ -218,14 +223,29 @@ private:
         return true;
     }
 
-    bool StringObject(int32_t id, const NrbfString& s) {
+    // Writes the record of object ID; the members or elements of a class or object array follow
+    // through the frame pushed for it.
+    bool Begin(int32_t id) {
         written_.insert(id);
-        Record(RT::BinaryObjectString);
-        I32(id);
-        return String(s.text);
+        const NrbfObject& o = *g_.Find(id);
+        if (const NrbfString* s = std::get_if<NrbfString>(&o)) {
+            Record(RT::BinaryObjectString);
+            I32(id);
+            return String(s->text);
+        }
+        if (const NrbfPrimitiveArray* a = std::get_if<NrbfPrimitiveArray>(&o)) return PrimitiveArray(id, *a);
+        if (const NrbfClass* c = std::get_if<NrbfClass>(&o)) {
+            if (!ClassHeader(id, *c)) return false;
+            stack_.push_back({c, nullptr, 0, 0});
+            return true;
+        }
+        const NrbfObjectArray& a = std::get<NrbfObjectArray>(o);
+        if (!ObjectArrayHeader(id, a)) return false;
+        stack_.push_back({nullptr, &a, 0, 0});
+        return true;
     }
 
-    bool Class(int32_t id, const NrbfClass& c) {
+    bool ClassHeader(int32_t id, const NrbfClass& c) {
         if (!Library(c.libraryName)) return false;
         for (const NrbfMember& m : c.members)
             if (m.type.binary == NrbfBinaryType::Class && !Library(m.type.libraryName)) return false;
@@ -240,22 +260,20 @@ private:
             Record(RT::ClassWithId);
             I32(id);
             I32(meta->second);
-        } else {
-            metadata_[key] = id;
-            Record(c.libraryName.empty() ? RT::SystemClassWithMembersAndTypes
-                                         : RT::ClassWithMembersAndTypes);
-            I32(id);
-            if (!String(c.name)) return false;
-            I32(static_cast<int32_t>(c.members.size()));
-            for (const NrbfMember& m : c.members)
-                if (!String(m.name)) return false;
-            for (const NrbfMember& m : c.members) U8(static_cast<uint8_t>(m.type.binary));
-            for (const NrbfMember& m : c.members)
-                if (!TypeInfo(m.type)) return false;
-            if (!c.libraryName.empty()) I32(libraries_.at(c.libraryName));
+            return true;
         }
+        metadata_[key] = id;
+        Record(c.libraryName.empty() ? RT::SystemClassWithMembersAndTypes
+                                     : RT::ClassWithMembersAndTypes);
+        I32(id);
+        if (!String(c.name)) return false;
+        I32(static_cast<int32_t>(c.members.size()));
         for (const NrbfMember& m : c.members)
-            if (!Slot(m.type, m.value)) return false;
+            if (!String(m.name)) return false;
+        for (const NrbfMember& m : c.members) U8(static_cast<uint8_t>(m.type.binary));
+        for (const NrbfMember& m : c.members)
+            if (!TypeInfo(m.type)) return false;
+        if (!c.libraryName.empty()) I32(libraries_.at(c.libraryName));
         return true;
     }
 
@@ -270,33 +288,59 @@ private:
         return true;
     }
 
-    bool ObjectArray(int32_t id, const NrbfObjectArray& a) {
+    bool ObjectArrayHeader(int32_t id, const NrbfObjectArray& a) {
         const NrbfMemberType& t = a.elementType;
         if (t.binary == NrbfBinaryType::Object || t.binary == NrbfBinaryType::String) {
             Record(t.binary == NrbfBinaryType::Object ? RT::ArraySingleObject : RT::ArraySingleString);
             I32(id);
             I32(a.length);
-        } else {
-            if (t.binary == NrbfBinaryType::Class && !Library(t.libraryName)) return false;
-            Record(RT::BinaryArray);
-            I32(id);
-            U8(0);  // single-dimension, lower bound 0
-            I32(1);
-            I32(a.length);
-            U8(static_cast<uint8_t>(t.binary));
-            if (!TypeInfo(t)) return false;
+            return true;
         }
-        int64_t next = 0;
-        for (const auto& [i, v] : a.items) {
-            Nulls(i - next);
-            if (!Slot(t, v)) return false;
-            next = int64_t{i} + 1;
-        }
-        Nulls(a.length - next);
-        return true;
+        if (t.binary == NrbfBinaryType::Class && !Library(t.libraryName)) return false;
+        Record(RT::BinaryArray);
+        I32(id);
+        U8(0);  // single-dimension, lower bound 0
+        I32(1);
+        I32(a.length);
+        U8(static_cast<uint8_t>(t.binary));
+        return TypeInfo(t);
     }
 
     // ---- WriteNrbf ----
+    struct Frame {
+        const NrbfClass* cls;
+        const NrbfObjectArray* arr;
+        size_t next;        // member or item to write next
+        int64_t nextIndex;  // array index the next item would have without nulls in between
+    };
+    std::vector<Frame> stack_;
+
+    // Writes the members and elements of everything on the stack, nested objects included.
+    bool Drain() {
+        while (!stack_.empty()) {
+            Frame& f = stack_.back();
+            if (f.cls) {
+                if (f.next == f.cls->members.size()) {
+                    stack_.pop_back();
+                    continue;
+                }
+                const NrbfMember& m = f.cls->members[f.next++];  // before Slot() may push
+                if (!Slot(m.type, m.value)) return false;
+                continue;
+            }
+            if (f.next == f.arr->items.size()) {
+                Nulls(f.arr->length - f.nextIndex);
+                stack_.pop_back();
+                continue;
+            }
+            const auto& [index, value] = f.arr->items[f.next++];
+            Nulls(index - f.nextIndex);
+            f.nextIndex = int64_t{index} + 1;
+            if (!Slot(f.arr->elementType, value)) return false;
+        }
+        return true;
+    }
+
     bool Write() {
         Record(RT::SerializedStreamHeader);
         I32(g_.rootId);
@@ -309,20 +353,7 @@ private:
             int32_t id = queue_.front();
             queue_.pop_front();
             if (written_.count(id)) continue;
-            written_.insert(id);
-            const NrbfObject& o = *g_.Find(id);
-            bool ok = std::visit(
-                [&](const auto& obj) {
-                    using T = std::decay_t<decltype(obj)>;
-                    if constexpr (std::is_same_v<T, NrbfClass>) return Class(id, obj);
-                    else if constexpr (std::is_same_v<T, NrbfString>) {
-                        written_.erase(id);
-                        return StringObject(id, obj);
-                    } else if constexpr (std::is_same_v<T, NrbfPrimitiveArray>) return PrimitiveArray(id, obj);
-                    else return ObjectArray(id, obj);
-                },
-                o);
-            if (!ok) return false;
+            if (!Begin(id) || !Drain()) return false;
         }
         Record(RT::MessageEnd);
         return true;
