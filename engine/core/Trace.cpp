@@ -28,7 +28,7 @@ bool Trace::IsOpen() { return file != nullptr; }
 
 void Trace::Emit(const std::string& ev, nlohmann::json fields) {
     if (!file && !Listener()) return;
-    nlohmann::json line = nlohmann::json::object();
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
     // Game seconds rounded to the millisecond keep traces readable and diffable.
     line["t"] = static_cast<double>(static_cast<long long>(Time::time() * 1000.0 + 0.5)) / 1000.0;
     line["frame"] = Time::frameCount();
@@ -41,7 +41,7 @@ void Trace::Emit(const std::string& ev, nlohmann::json fields) {
         std::fputc('\n', file);
         std::fflush(file);
     }
-    if (Listener()) Listener()(line);
+    if (Listener()) Listener()(nlohmann::json(line));
 }
 
 void Trace::SetListener(std::function<void(const nlohmann::json&)> l) { Listener() = std::move(l); }
