@@ -1,0 +1,282 @@
+// Animator: the stepping system, parameters, transitions, clip time with its events, and the pose.
+//
+//   System       the live animators, stepped at frame step 5
+//   Parameters   triggers and floats, laid out as the controller declares them
+//   Step         transition, advance, events, pose
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+// ---------------------------------------------------------------------------------------------
+// System
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+class AnimatorSystem : public EngineSystem {
+public:
+    static AnimatorSystem& Get() {
+        if (auto* s = Engine::Get().FindSystem<AnimatorSystem>()) return *s;
+        auto s = std::make_shared<AnimatorSystem>();
+        AnimatorSystem& ref = *s;
+        Engine::Get().AddSystem(std::move(s));
+        return ref;
+    }
+    void Add(Animator* a) { live_.push_back(a); }
+    void Remove(Animator* a) {
+        std::erase_if(live_, [a](const Ref<Animator>& r) { return !r || r.get() == a; });
+    }
+
+    void OnAfterRoutines() override {
+        // A snapshot: events may enable, disable or remove animators while we go.
+        snapshot_.assign(live_.begin(), live_.end());
+        for (const Ref<Animator>& r : snapshot_) {
+            Animator* a = r.get();
+            if (!a || !a->isActiveAndEnabled()) continue;
+            a->Step(a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+        }
+        snapshot_.clear();
+    }
+    void OnEngineReset() override { live_.clear(); }
+
+private:
+    std::vector<Ref<Animator>> live_, snapshot_;
+};
+}  // namespace
+
+void Animator::OnEnable() {
+    Rebind();
+    AnimatorSystem::Get().Add(this);
+}
+
+void Animator::OnDisable() {
+    if (auto* s = Engine::Get().FindSystem<AnimatorSystem>()) s->Remove(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameters
+// ---------------------------------------------------------------------------------------------
+
+void Animator::Rebind() {
+    run_.params.clear();
+    run_.targets.clear();
+    run_.state = -1;
+    run_.time = 0;
+    run_.fresh = true;
+    ++run_.serial;
+    run_.bound = controller.get();
+    if (!controller) return;
+    for (const AnimatorParameter& p : controller->parameters)
+        run_.params.push_back({p.name, p.type == AnimatorParameterType::Float ? p.defaultValue : 0.0f,
+                               p.type == AnimatorParameterType::Trigger, false});
+}
+
+Animator::Param* Animator::FindParam(std::string_view name) {
+    for (Param& p : run_.params)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+const Animator::Param* Animator::FindParam(std::string_view name) const {
+    for (const Param& p : run_.params)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+void Animator::SetTrigger(std::string_view name) {
+    if (run_.bound != controller.get()) Rebind();
+    Param* p = FindParam(name);
+    if (!p) {
+        run_.params.push_back({std::string(name), 0.0f, true, false});
+        p = &run_.params.back();
+    }
+    p->set = true;
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+    if (Param* p = FindParam(name)) p->set = false;
+}
+
+bool Animator::IsTriggerSet(std::string_view name) const {
+    const Param* p = FindParam(name);
+    return p && p->set;
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+    if (run_.bound != controller.get()) Rebind();
+    if (Param* p = FindParam(name)) {
+        p->value = value;
+        return;
+    }
+    run_.params.push_back({std::string(name), value, false, false});
+}
+
+float Animator::GetFloat(std::string_view name) const {
+    const Param* p = FindParam(name);
+    return p ? p->value : 0.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step
+// ---------------------------------------------------------------------------------------------
+
+std::string Animator::currentStateName() const {
+    if (!controller || run_.state < 0 || run_.state >= static_cast<int>(controller->states.size())) return {};
+    return controller->states[run_.state].name;
+}
+
+const AnimationClip* Animator::CurrentClip() const {
+    if (!controller || run_.state < 0) return nullptr;
+    const auto& comp = controller->compiled();
+    if (run_.state >= static_cast<int>(comp.states.size())) return nullptr;
+    int c = comp.states[run_.state].clip;
+    return c < 0 ? nullptr : &controller->clips[c];
+}
+
+float Animator::normalizedTime() const {
+    const AnimationClip* clip = CurrentClip();
+    if (!clip || clip->length <= 0.0f) return run_.state < 0 ? 0.0f : 1.0f;
+    return run_.time / clip->length;
+}
+
+bool Animator::Play(std::string_view state, float normalizedTime) {
+    if (!controller) return false;
+    if (run_.bound != controller.get()) Rebind();
+    int s = controller->FindState(state);
+    if (s < 0 || s >= static_cast<int>(controller->compiled().states.size())) return false;
+    Enter(s, normalizedTime);
+    return true;
+}
+
+void Animator::Enter(int state, float normalizedTime) {
+    run_.state = state;
+    ++run_.serial;
+    const AnimationClip* clip = CurrentClip();
+    float length = clip ? std::max(clip->length, 0.0f) : 0.0f;
+    run_.time = std::max(normalizedTime, 0.0f) * length;
+    run_.fresh = run_.time <= 0.0f;
+    run_.targets.clear();
+    if (!clip) return;
+    Transform* self = transform();
+    for (const AnimationTrack& t : clip->tracks)
+        run_.targets.push_back(t.path.empty() ? self : (self ? self->Find(t.path) : nullptr));
+}
+
+bool Animator::Holds(const AnimatorController::CompiledTransition& t) const {
+    for (const auto& c : t.conditions) {
+        const Param& p = run_.params[c.parameter];
+        switch (c.mode) {
+            case AnimatorConditionMode::Trigger:
+                if (!p.set) return false;
+                break;
+            case AnimatorConditionMode::Greater:
+                if (!(p.value > c.threshold)) return false;
+                break;
+            case AnimatorConditionMode::Less:
+                if (!(p.value < c.threshold)) return false;
+                break;
+        }
+    }
+    return !t.waitsForExit || normalizedTime() >= t.exitTime - 1e-6f;
+}
+
+bool Animator::StillRunning() const {
+    // `this` outlives a DestroyImmediate until the end of the frame, but its Refs read null.
+    return Ref<Animator>(const_cast<Animator*>(this)) && isActiveAndEnabled();
+}
+
+void Animator::Step(float dt) {
+    if (!controller || dt <= 0.0f) return;
+    if (run_.bound != controller.get()) Rebind();
+    const auto& comp = controller->compiled();
+    if (comp.states.empty() || comp.defaultState < 0) return;
+    if (run_.state < 0) Enter(comp.defaultState, 0.0f);
+
+    // 1. The first transition that holds.
+    for (const auto& t : comp.states[run_.state].transitions) {
+        if (t.fromAnyState && t.to == run_.state && !t.hasTrigger) continue;
+        if (!Holds(t)) continue;
+        for (const auto& c : t.conditions)
+            if (c.mode == AnimatorConditionMode::Trigger) run_.params[c.parameter].set = false;
+        Enter(t.to, 0.0f);
+        break;
+    }
+
+    // 2. Clip time, and the events it passes.
+    const auto& state = comp.states[run_.state];
+    const AnimationClip* clip = CurrentClip();
+    if (clip && state.timeParameter >= 0) {
+        run_.time = Mathf::Clamp01(run_.params[state.timeParameter].value) * clip->length;
+        run_.fresh = false;
+    } else {
+        float from = run_.time;
+        run_.time += dt * std::max(controller->states[run_.state].speed, 0.0f);
+        if (clip && !clip->events.empty() && !FireEvents(from, run_.time)) return;
+        run_.fresh = false;
+    }
+
+    // 3. The pose.
+    ApplyPose();
+}
+
+bool Animator::FireEvents(float from, float to) {
+    const AnimationClip& clip = *CurrentClip();
+    const uint64_t serial = run_.serial;
+    Ref<Animator> self(this);
+    // Calls the events in the clip-time window (a, b], with the clip's start included when fresh.
+    auto fire = [&](float a, float b) {
+        for (const AnimationEvent& e : clip.events) {
+            if (!(e.time > a && e.time <= b)) continue;
+            e.call.InvokeOn(gameObject());
+            if (!self || !isActiveAndEnabled() || run_.serial != serial) return false;
+        }
+        return true;
+    };
+    const float before = run_.fresh ? -std::numeric_limits<float>::infinity() : from;
+    const float length = clip.length;
+    if (!clip.loop || length <= 0.0f) return fire(std::min(before, length), std::min(to, length));
+
+    // A looping clip: each pass through it, in order (a long step may cover several).
+    int first = static_cast<int>(std::floor(std::max(from, 0.0f) / length));
+    int last = static_cast<int>(std::floor(to / length));
+    last = std::min(last, first + 100);
+    for (int k = first; k <= last; ++k) {
+        const float base = static_cast<float>(k) * length;
+        // A later pass starts afresh: its events at time 0 fire as it begins.
+        const float a = (k == first) ? before - base : -std::numeric_limits<float>::infinity();
+        if (!fire(a, std::min(to - base, length))) return false;
+    }
+    return true;
+}
+
+void Animator::ApplyPose() {
+    const AnimationClip* clip = CurrentClip();
+    if (!clip || clip->tracks.empty()) return;
+    float t = run_.time;
+    if (clip->loop && clip->length > 0.0f) t = std::fmod(t, clip->length);
+    else t = std::min(t, std::max(clip->length, 0.0f));
+    for (size_t i = 0; i < clip->tracks.size() && i < run_.targets.size(); ++i) {
+        Transform* target = run_.targets[i].get();
+        if (!target) continue;
+        const AnimationTrack& track = clip->tracks[i];
+        Vector3 v = track.Sample(t);
+        switch (track.property) {
+            case AnimatedProperty::Position: target->setLocalPosition(v); break;
+            case AnimatedProperty::Rotation: target->setLocalEulerAngles(v); break;
+            case AnimatedProperty::Scale: target->setLocalScale(v); break;
+            case AnimatedProperty::Active: {
+                bool on = v.x > 0.5f;
+                if (target->gameObject()->activeSelf() != on) {
+                    target->gameObject()->SetActive(on);
+                    if (!StillRunning()) return;  // it switched off the animator's own object
+                }
+                break;
+            }
+        }
+    }
+}

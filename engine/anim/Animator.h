@@ -1,0 +1,92 @@
+// Animator: plays an object's keyframed clips through the state machine of its controller. Game
+// code drives it with named triggers ("open", "build", "break") and float parameters ("amount");
+// clip events call back into the object's components (a log's clip switching its own animator
+// off at the end, a screen's clip asking for a delayed win).
+//
+//   Parameters   SetTrigger / ResetTrigger / SetFloat / GetFloat
+//   Playing      the live state and its time; Play jumps to a state
+//   Stepping     once a frame, after routines and deferred calls (frame step 5), on scaled time
+//
+// A step first takes the first transition of the live state whose conditions hold (triggers it
+// uses are spent), then advances the clip, calling the events whose time it passes (each once per
+// pass through the clip), then writes the clip's pose. Triggers no transition uses stay set until
+// one does, or until ResetTrigger. At time scale 0 nothing moves and no event fires.
+//
+// A disabled animator (or one on an inactive object) is not stepped and leaves the object where it
+// is. Enabling it again starts over from the default state with the parameters at their defaults,
+// as does copying it with its object. Removing it (DestroyImmediate) stops it at once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+enum class AnimatorUpdateMode { Normal, UnscaledTime };
+
+class Animator : public ComponentBase<Animator> {
+public:
+    std::shared_ptr<const AnimatorController> controller;
+    AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
+
+    // --- Parameters ------------------------------------------------------------------------------
+    // Names the controller does not declare are kept too (so a value set is a value read back),
+    // but no transition looks at them.
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool IsTriggerSet(std::string_view name) const;
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;  // 0 for a name never set nor declared
+
+    // --- Playing ---------------------------------------------------------------------------------
+    // The live state's name ("" before the first step or without a controller).
+    std::string currentStateName() const;
+    // Seconds played in the live state, and that as a fraction of its clip (past 1 once a clip
+    // that does not loop has played out).
+    float stateTime() const { return run_.time; }
+    float normalizedTime() const;
+    // Jumps to a state now (its events from `normalizedTime` on will fire). False for an unknown name.
+    bool Play(std::string_view state, float normalizedTime = 0.0f);
+
+    // --- Stepping --------------------------------------------------------------------------------
+    // One step of `dt` seconds (the engine calls this every frame for every live animator).
+    void Step(float dt);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    struct Param {
+        std::string name;
+        float value = 0;
+        bool isTrigger = false;
+        bool set = false;  // triggers
+    };
+    Param* FindParam(std::string_view name);
+    const Param* FindParam(std::string_view name) const;
+    void Rebind();
+    void Enter(int state, float normalizedTime);
+    bool Holds(const AnimatorController::CompiledTransition& t) const;
+    bool FireEvents(float from, float to);  // false once the animator stopped running in a call
+    bool StillRunning() const;
+    void ApplyPose();
+    const AnimationClip* CurrentClip() const;
+
+    // What the animator is doing now. Copies start over (Run's copy is a fresh Run).
+    struct Run {
+        std::vector<Param> params;
+        std::vector<Ref<Transform>> targets;  // per track of the live clip
+        int state = -1;
+        float time = 0;
+        bool fresh = true;  // just entered: events at the clip's start are still to come
+        uint64_t serial = 0;  // bumped on every state entry, so a callback's jump is noticed
+        const AnimatorController* bound = nullptr;  // the controller `params` were laid out for
+        Run() = default;
+        Run(const Run&) {}
+    };
+    Run run_;
+};
