@@ -1,0 +1,13 @@
+#include "game/GameRegistration.h"
+
+#include "engine/scene_io/ComponentRegistry.h"
+
+void RegisterGameComponents(ComponentRegistry& r) {
+    RegisterFlowComponents(r);
+    RegisterLogsComponents(r);
+    RegisterBuildingComponents(r);
+    RegisterTowerComponents(r);
+    RegisterGameUiComponents(r);
+    RegisterGameAudioComponents(r);
+    RegisterProgressComponents(r);
+}

@@ -1,0 +1,19 @@
+// What scene and template files may say about the game's components: one registration function
+// per game folder, each next to its classes, and RegisterGameComponents calling them all.
+//
+// The ui and audio folders use "Game" in their names: the engine's own ui and audio modules
+// already register under RegisterUiComponents / RegisterAudioComponents.
+#pragma once
+
+class ComponentRegistry;
+
+void RegisterFlowComponents(ComponentRegistry& r);      // game/flow
+void RegisterLogsComponents(ComponentRegistry& r);      // game/logs
+void RegisterBuildingComponents(ComponentRegistry& r);  // game/building
+void RegisterTowerComponents(ComponentRegistry& r);     // game/tower
+void RegisterGameUiComponents(ComponentRegistry& r);    // game/ui
+void RegisterGameAudioComponents(ComponentRegistry& r); // game/audio
+void RegisterProgressComponents(ComponentRegistry& r);  // game/progress
+
+// Every folder above, in that order. The app calls it after RegisterEngineComponents.
+void RegisterGameComponents(ComponentRegistry& r);

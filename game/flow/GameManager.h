@@ -1,0 +1,82 @@
+// GameManager: the spine of a level. It holds the game state and the phase, starts the level on
+// the first touch, hands it from the track (First) to the item (Second) to the tower (Third),
+// ends it with a win or a loss, switches the phase cameras and eases the tower camera back as
+// bonus lines are reached. It also picks the track and item layouts before the first frame and
+// runs the watchers that decide when a phase is over.
+//
+//   Fields             tuning, state, the level's item and tower, cameras, layout roots
+//   Flow               Startgame, phase switches, Win, Lose, scene-bound calls
+//   Layouts            CreateLevelElementsPhase1 / Phase2
+//   Watchers           phase-finished checks and the stuck-wood watcher
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "game/flow/GameTypes.h"
+
+class Item;
+class FinalTower;
+class VirtualCamera;
+class Transposer;
+
+class GameManager : public ComponentBase<GameManager> {
+public:
+    // Its Awake must run before the item and the tower write themselves into it.
+    static constexpr int kExecutionOrder = -300;
+
+    static Ref<GameManager> sharedInstance;
+
+    // --- Fields ---------------------------------------------------------------------------------
+    float checkTimeInterval = 2.0f;   // s between two checks of a phase-finished watcher
+    float checkTimeStuckWood = 3.0f;  // s without progress after which a phase is forced to end
+    GameState gameState = GameState::MainMenu;
+    GamePhase phase = GamePhase::First;
+    float stuckTimer = 0.0f;          // s since the last sign of progress
+    Ref<Item> levelItem;              // written by the item when it is created
+    Ref<FinalTower> finalTower;       // written by the tower when it is created
+    int randomPhase1LayoutIndex = 0;
+    Ref<GameObject> camPhase1, camPhase2, camPhase3;
+    Ref<Transform> LevelPhase1, LevelPhase2;
+    Ref<VirtualCamera> endCam;          // the virtual camera on camPhase3
+    Ref<Transposer> endCamTransposer;   // its follow-offset body
+    float targetEndZCam = 0.0f;         // the offset z the end camera eases towards
+
+    // --- Engine callbacks ----------------------------------------------------------------------
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // --- Flow -----------------------------------------------------------------------------------
+    void Startgame();
+    void SwitchToSecondPhase();
+    void SwitchToThirdPhase();
+    void Win();
+    void Lose();
+    void DelayedWin(float amount);  // Win after `amount` scaled seconds (scene content calls it)
+    void FarCam3();                 // backs the end camera away by one step
+    void ResetStuckTime();
+
+    // --- Layouts --------------------------------------------------------------------------------
+    void CreateLevelElementsPhase1();
+    void CreateLevelElementsPhase2();
+
+    // --- Watchers -------------------------------------------------------------------------------
+    void CheckFirstPhaseFinished();
+    void CheckSecondPhaseFinished();
+    void CheckThirdPhaseFinished();
+    void StartStuckWoodChecker();
+    void StopStuckWoodChecker();
+
+private:
+    bool breakLayoutLogic = false;  // lets a layout repeat; nothing in the game sets it
+
+    Routine CheckFirstPhaseFinishedRoutine();
+    Routine CheckSecondPhaseFinishedRoutine();
+    Routine CheckThirdPhaseFinishedRoutine();
+    Routine CheckStuckWood();
+
+    void SetGameState(GameState s);
+    void SetPhase(GamePhase p);
+};

@@ -1,0 +1,54 @@
+// FinalTower: the tower of phase three. Each log it catches takes the next slot of the current
+// ring and raises the platform (bottomGround) by a share of the item's height step; the
+// platform's height is the level's score. Every real log brings one extra (fake) log of the
+// tower's own making, bonus lines bring batches of them, the sky drifts towards its end colour and
+// each full ring bursts confetti. The tower ignores logs until phase three switches it on.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/render/Material.h"
+
+class BonusLine;
+class BoxCollider;
+class Collider;
+class WoodPiece;
+
+class FinalTower : public ComponentBase<FinalTower> {
+public:
+    std::vector<Ref<Transform>> woodPiecesRefrence;  // the slots of a ring, children of logsParent
+    std::vector<Ref<WoodPiece>> woodPieces;          // logs stacked, in arrival order
+    int heightCounter = 0;       // completed rings = the current ring's height offset
+    int ringCounterIndex = 0;    // slot the next log takes
+    int woodPieceIndex = 0;      // logs stacked
+    bool updatebestScore = false;  // the score passed the saved best in this level
+    int score = 0;               // ten times (platform height + 0.2), shown in feet
+    Ref<Transform> logsParent;
+    Ref<BoxCollider> myCollider;  // the tower's trigger volume, found at set-up
+    Ref<Transform> bottomGround;  // the platform; rises with every log
+    Ref<Transform> fakeWoodCreationPoint;
+    Ref<GameObject> confitti;     // template of the burst at each completed ring
+    Ref<Transform> bonusLinesparent;
+    std::vector<Ref<BonusLine>> bonusLines;
+    MaterialPtr skyBoxMat;        // the sky, with colours "_Color1" and "_Color2"
+    Color startSkyColor;
+    Color EndSkyCOlor;
+
+    void Awake() override;
+    void Start() override;
+    void OnTriggerEnter(Collider* other) override;
+
+    void SwitchOnCollider();
+    void AddFakeWood();
+    void AddBonusWood(int amount);
+
+private:
+    Color tempSkyColor;
+
+    Routine AddBonusWoodRoutine(int amount);
+};
