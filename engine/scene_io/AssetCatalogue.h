@@ -35,6 +35,15 @@ public:
         e.load = [load = std::move(load)](const std::string& n) -> std::shared_ptr<void> { return load(n); };
         e.cache.clear();
     }
+    // The same for a kind whose C++ type is only known at run time (data records).
+    void AddKind(const std::string& kind, std::type_index type, std::function<bool(const std::string& name)> exists,
+                 std::function<std::shared_ptr<void>(const std::string& name)> load) {
+        Entry& e = kinds_[kind];
+        e.type = type;
+        e.exists = std::move(exists);
+        e.load = std::move(load);
+        e.cache.clear();
+    }
     // A kind whose assets are files content/<folder>/<name><ext> for one of `extensions`;
     // `load` gets the full path of the file found.
     template <class Kind>
@@ -73,6 +82,7 @@ public:
 
     // Drops every cached asset (files changed on disk, tests).
     void ClearCache();
+    void RemoveKind(const std::string& kind) { kinds_.erase(kind); }
     // Forgets every kind (tests).
     void Clear() { kinds_.clear(); }
 

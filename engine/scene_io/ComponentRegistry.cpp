@@ -120,6 +120,13 @@ void ReportBadValue(ReadContext& ctx, const char* expected, const Json& got) {
     ctx.Report(std::string("expected ") + expected + ", got " + KindOf(got));
 }
 
+void ReportNotOneOf(ReadContext& ctx, const std::vector<std::string>& names, const Json& got) {
+    std::string text = "expected one of ";
+    for (size_t i = 0; i < names.size(); ++i) text.append(i ? ", " : "").append(names[i]);
+    text.append(", got ").append(got.is_string() ? got.dump() : KindOf(got));
+    ctx.Report(text);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Values
 // ---------------------------------------------------------------------------------------------

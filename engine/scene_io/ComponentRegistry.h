@@ -73,8 +73,14 @@ public:
 
     // Reads `j[key]` style children with the pointer following along.
     struct Step {
-        Step(ReadContext& c, const std::string& token) : ctx(c), saved(c.pointer) { c.pointer += "/" + Escape(token); }
-        Step(ReadContext& c, size_t index) : ctx(c), saved(c.pointer) { c.pointer += "/" + std::to_string(index); }
+        Step(ReadContext& c, const std::string& token) : ctx(c), saved(c.pointer) {
+            c.pointer.push_back('/');
+            c.pointer.append(Escape(token));
+        }
+        Step(ReadContext& c, size_t index) : ctx(c), saved(c.pointer) {
+            c.pointer.push_back('/');
+            c.pointer.append(std::to_string(index));
+        }
         ~Step() { ctx.pointer = saved; }
         ReadContext& ctx;
         std::string saved;
@@ -122,6 +128,7 @@ Component* ReadComponentRef(const Json& j, ReadContext& ctx, bool& isNull);
 Json WriteObjectRef(const GameObject* g, WriteContext& ctx);
 Json WriteComponentRef(const Component* c, WriteContext& ctx);
 void ReportBadValue(ReadContext& ctx, const char* expected, const Json& got);
+void ReportNotOneOf(ReadContext& ctx, const std::vector<std::string>& names, const Json& got);
 
 template <class E> bool ReadEnum(const Json& j, E& out, const EnumTable<E>& table, ReadContext& ctx) {
     if (j.is_string()) {
@@ -131,9 +138,9 @@ template <class E> bool ReadEnum(const Json& j, E& out, const EnumTable<E>& tabl
                 return true;
             }
     }
-    std::string names;
-    for (auto& [name, value] : table) names += (names.empty() ? "" : ", ") + name;
-    ctx.Report("expected one of " + names + ", got " + (j.is_string() ? "\"" + j.get<std::string>() + "\"" : KindOf(j)));
+    std::vector<std::string> names;
+    for (auto& [name, value] : table) names.push_back(name);
+    ReportNotOneOf(ctx, names, j);
     return false;
 }
 template <class E> Json WriteEnum(E v, const EnumTable<E>& table) {
@@ -498,6 +505,22 @@ public:
         f.write = [field](const void* o, WriteContext& ctx) {
             return Json(FieldTraits<M>::Write(static_cast<const T*>(o)->*field, ctx));
         };
+        type_.fields_.push_back(std::move(f));
+        return *this;
+    }
+
+    // A string field that names a scene (checked by the validator).
+    template <class C> ComponentClass& SceneNameField(std::string name, std::string C::*field) {
+        static_assert(std::is_base_of_v<C, T>, "the field belongs to another class");
+        FieldInfo f;
+        f.name = std::move(name);
+        f.read = [field](void* o, const Json& j, ReadContext& ctx) {
+            SceneName value;
+            if (!FieldTraits<SceneName>::Read(j, value, ctx)) return false;
+            static_cast<T*>(o)->*field = std::move(value.name);
+            return true;
+        };
+        f.write = [field](const void* o, WriteContext&) { return Json(static_cast<const T*>(o)->*field); };
         type_.fields_.push_back(std::move(f));
         return *this;
     }

@@ -1,0 +1,678 @@
+// Reading scene, template and record files.
+//
+//   FileBuilder      one file's two passes: objects and components, then fields
+//   Settings         the scene-wide block
+//   SceneLibrary     files, the scene manager hook-up, the template store, records, layers
+#include "engine/scene_io/SceneLibrary.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+
+namespace fs = std::filesystem;
+
+std::string LoadProblem::ToString() const { return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + what; }
+
+// ---------------------------------------------------------------------------------------------
+// FileBuilder
+// ---------------------------------------------------------------------------------------------
+
+class FileBuilder : public ReadContext {
+public:
+    FileBuilder(SceneLibrary& lib, std::string file, Scene& scene) : lib_(lib), file_(std::move(file)), scene_(scene) {}
+
+    std::vector<GameObject*> roots;
+    std::string defaultRootName = "GameObject";
+    std::function<void(GameObject*)> onRoot;  // told of each root as soon as it exists
+
+    // Pass one: the object at `pointer` (with its children), under `parent` or as a root.
+    GameObject* BuildObject(const Json& j, Transform* parent);
+    // Pass two: every field of every component the file mentioned.
+    void ApplyFields();
+    // Drops the helper object that root template copies pass through.
+    void Finish() {
+        if (holder_) Destroy(holder_);
+        holder_ = nullptr;
+    }
+    void ApplySettings(const Json& j, SceneSettings& s);
+    int layerOf(const Json& j);  // -1 after reporting
+
+    // ReadContext
+    void Report(const std::string& what) override { lib_.Report({file_, pointer, what}); }
+    GameObject* FindObject(const std::string& path) override;
+    GameObject* FindTemplate(const std::string& name) override;
+    GameObject* Self() override { return self_; }
+    std::shared_ptr<const ComponentType> FindType(const std::string& name) override {
+        return lib_.registry().FindShared(name);
+    }
+    bool CheckAsset(const std::string& kind, const std::string& name) override;
+    bool CheckScene(const std::string& name) override {
+        if (lib_.SceneExists(name)) return true;
+        Report("unknown scene '" + name + "'");
+        return false;
+    }
+
+private:
+    struct Pending {
+        GameObject* object;
+        Component* component;
+        const ComponentType* type;
+        const Json* fields;
+        std::string pointer;
+    };
+    void BuildTransform(const Json& j, Transform* t);
+    void BuildComponents(const Json& j, GameObject* g, bool instance);
+    GameObject* Holder() {
+        if (!holder_) holder_ = GameObject::Create("(loading)", scene_);
+        return holder_;
+    }
+
+    SceneLibrary& lib_;
+    std::string file_;
+    Scene& scene_;
+    std::vector<Pending> pending_;
+    GameObject* self_ = nullptr;
+    GameObject* holder_ = nullptr;
+    std::unordered_multimap<std::string, GameObject*> rootIndex_;
+    bool indexed_ = false;
+    bool instancing_ = true;  // pass one copies templates; pass two only refers to them
+};
+
+namespace {
+bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
+    for (const char* k : keys)
+        if (key == k) return true;
+    return false;
+}
+}  // namespace
+
+GameObject* FileBuilder::BuildObject(const Json& j, Transform* parent) {
+    if (!j.is_object()) {
+        field_detail::ReportBadValue(*this, "an object", j);
+        return nullptr;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!IsOneOf(it.key(), {"name", "tag", "layer", "active", "transform", "components", "children", "template"})) {
+            Step step(*this, it.key());
+            Report("unknown key '" + it.key() + "'");
+        }
+
+    std::string name;
+    bool named = false;
+    if (j.contains("name")) {
+        Step step(*this, "name");
+        named = FieldTraits<std::string>::Read(j["name"], name, *this);
+    }
+
+    GameObject* g = nullptr;
+    bool instance = false;
+    if (j.contains("template")) {
+        Step step(*this, "template");
+        std::string templateName;
+        if (FieldTraits<std::string>::Read(j["template"], templateName, *this)) {
+            if (!named) name = templateName;
+            if (GameObject* original = FindTemplate(templateName)) {
+                if (!named) name = original->name;
+                if (parent) {
+                    g = Instantiate(original, parent);
+                } else if (&scene_ == Engine::Get().activeScene()) {
+                    g = Instantiate(original);
+                } else {
+                    // Copies land in the active scene unless given a parent: pass through a
+                    // helper in the target scene, then stand on their own.
+                    g = Instantiate(original, Holder()->transform());
+                    g->transform()->SetParent(nullptr, false);
+                }
+                instance = true;
+            }
+        }
+    }
+    if (!g) {
+        if (name.empty() && !named) name = parent ? "GameObject" : defaultRootName;
+        g = parent ? GameObject::Create(name, parent) : GameObject::Create(name, scene_);
+    }
+    g->name = name;
+    if (!parent) {
+        roots.push_back(g);
+        if (onRoot) onRoot(g);
+    }
+
+    if (j.contains("tag")) {
+        Step step(*this, "tag");
+        FieldTraits<std::string>::Read(j["tag"], g->tag, *this);
+    }
+    if (j.contains("layer")) {
+        Step step(*this, "layer");
+        int layer = layerOf(j["layer"]);
+        if (layer >= 0) g->setLayer(layer);
+    }
+    if (j.contains("transform")) {
+        Step step(*this, "transform");
+        BuildTransform(j["transform"], g->transform());
+    }
+    if (j.contains("components")) {
+        Step step(*this, "components");
+        BuildComponents(j["components"], g, instance);
+    }
+    if (j.contains("children")) {
+        Step step(*this, "children");
+        const Json& ch = j["children"];
+        if (!ch.is_array()) field_detail::ReportBadValue(*this, "a list of objects", ch);
+        else
+            for (size_t i = 0; i < ch.size(); ++i) {
+                Step item(*this, i);
+                BuildObject(ch[i], g->transform());
+            }
+    }
+    if (j.contains("active")) {
+        Step step(*this, "active");
+        bool active = true;
+        if (FieldTraits<bool>::Read(j["active"], active, *this)) g->SetActive(active);
+    }
+    return g;
+}
+
+int FileBuilder::layerOf(const Json& j) {
+    if (j.is_number_integer()) {
+        int64_t v = j.get<int64_t>();
+        if (v >= 0 && v <= 31) return static_cast<int>(v);
+        Report("a layer is 0 to 31, got " + j.dump());
+        return -1;
+    }
+    if (j.is_string()) {
+        if (auto l = lib_.LayerByName(j.get<std::string>())) return *l;
+        Report("unknown layer '" + j.get<std::string>() + "'");
+        return -1;
+    }
+    field_detail::ReportBadValue(*this, "a layer number 0 to 31 or a layer name", j);
+    return -1;
+}
+
+void FileBuilder::BuildTransform(const Json& j, Transform* t) {
+    if (!j.is_object()) {
+        field_detail::ReportBadValue(*this, "{\"position\", \"rotation\", \"scale\"}", j);
+        return;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        Step step(*this, it.key());
+        if (it.key() == "position") {
+            Vector3 p;
+            if (FieldTraits<Vector3>::Read(*it, p, *this)) t->setLocalPosition(p);
+        } else if (it.key() == "rotation") {
+            Quaternion q;
+            if (FieldTraits<Quaternion>::Read(*it, q, *this)) t->setLocalRotation(q);
+        } else if (it.key() == "scale") {
+            Vector3 s;
+            if (FieldTraits<Vector3>::Read(*it, s, *this)) t->setLocalScale(s);
+        } else {
+            Report("unknown key '" + it.key() + "' in a transform (position, rotation, scale)");
+        }
+    }
+}
+
+void FileBuilder::BuildComponents(const Json& j, GameObject* g, bool instance) {
+    if (!j.is_array()) {
+        field_detail::ReportBadValue(*this, "a list of components", j);
+        return;
+    }
+    for (size_t i = 0; i < j.size(); ++i) {
+        Step item(*this, i);
+        const Json& c = j[i];
+        if (!c.is_object() || c.size() != 1) {
+            Report("a component is written {\"Type\": {fields}}, got " + field_detail::KindOf(c));
+            continue;
+        }
+        const std::string& typeName = c.begin().key();
+        Step step(*this, typeName);
+        const ComponentType* type = lib_.registry().Find(typeName);
+        if (!type || !type->isComponent()) {
+            Report("unknown component '" + typeName + "'");
+            continue;
+        }
+        const Json& fields = c.begin().value();
+        if (!fields.is_object()) {
+            field_detail::ReportBadValue(*this, "an object of field values", fields);
+            continue;
+        }
+        // On a template copy a listed component changes the copy's own; elsewhere it is added.
+        Component* comp = instance ? type->FindOn(*g) : nullptr;
+        if (!comp) {
+            if (!type->CanAdd()) {
+                Report(typeName == "Transform" ? "every object has its transform: set it with \"transform\""
+                                               : typeName + " cannot be added from a file");
+                continue;
+            }
+            comp = type->AddTo(*g);
+        }
+        pending_.push_back({g, comp, type, &fields, pointer});
+    }
+}
+
+void FileBuilder::ApplyFields() {
+    instancing_ = false;
+    for (const Pending& p : pending_) {
+        self_ = p.object;
+        pointer = p.pointer;
+        void* self = p.type->Self(*p.component);
+        for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+            Step step(*this, it.key());
+            if (it.key() == "enabled") {
+                bool on = true;
+                if (FieldTraits<bool>::Read(*it, on, *this)) p.component->setEnabled(on);
+                continue;
+            }
+            const FieldInfo* f = p.type->FindField(it.key());
+            if (!f) {
+                Report(p.type->name() + " has no field '" + it.key() + "'");
+                continue;
+            }
+            f->read(self, *it, *this);
+        }
+    }
+    pending_.clear();
+    self_ = nullptr;
+    pointer.clear();
+}
+
+GameObject* FileBuilder::FindObject(const std::string& path) {
+    if (!indexed_) {
+        for (GameObject* r : roots) rootIndex_.emplace(r->name, r);
+        indexed_ = true;
+    }
+    std::vector<std::string> parts;
+    {
+        std::string part;
+        std::istringstream in(path);
+        while (std::getline(in, part, '/'))
+            if (!part.empty() || parts.empty()) parts.push_back(part);
+        if (!parts.empty() && parts.front().empty()) parts.erase(parts.begin());  // a leading '/'
+    }
+    if (parts.empty()) {
+        Report("an object path cannot be empty");
+        return nullptr;
+    }
+    GameObject* at = nullptr;
+    std::string walked;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string& name = parts[i];
+        std::vector<GameObject*> found;
+        if (i == 0) {
+            auto [b, e] = rootIndex_.equal_range(name);
+            for (auto it = b; it != e; ++it) found.push_back(it->second);
+        } else {
+            for (Transform* c : at->transform()->children())
+                if (c->gameObject()->name == name) found.push_back(c->gameObject());
+        }
+        if (found.empty()) {
+            Report("no object at path '" + path + "'" + (i ? ": '" + walked + "' has no child '" + name + "'" : ""));
+            return nullptr;
+        }
+        walked += (i ? "/" : "") + name;
+        if (found.size() > 1) {
+            Report("ambiguous path '" + path + "': " + std::to_string(found.size()) + " objects are named '" +
+                   walked + "'");
+            return nullptr;
+        }
+        at = found.front();
+    }
+    return at;
+}
+
+GameObject* FileBuilder::FindTemplate(const std::string& name) {
+    auto& loading = lib_.loading_;
+    bool beingBuilt = std::find(loading.begin(), loading.end(), name) != loading.end();
+    auto stored = lib_.templates_.find(name);
+    GameObject* existing = stored != lib_.templates_.end() && !stored->second.failed ? stored->second.root.get() : nullptr;
+    // A reference to a template that is still being built is fine (a template may name itself);
+    // a copy of it inside itself never ends.
+    if (existing && !(instancing_ && beingBuilt)) return existing;
+    if (beingBuilt) {
+        std::string chain;
+        for (auto it = std::find(loading.begin(), loading.end(), name); it != loading.end(); ++it) chain += *it + " -> ";
+        Report("template cycle: " + chain + name);
+        return nullptr;
+    }
+    if (!fs::is_regular_file(lib_.TemplatePath(name))) {
+        Report("unknown template '" + name + "'");
+        return nullptr;
+    }
+    GameObject* t = lib_.Template(name);
+    if (!t) Report("template '" + name + "' cannot be read");
+    return t;
+}
+
+bool FileBuilder::CheckAsset(const std::string& kind, const std::string& name) {
+    if (!lib_.assets().HasKind(kind)) {
+        Report("no asset kind '" + kind + "' is known (for '" + name + "')");
+        return false;
+    }
+    if (lib_.assets().Has(kind, name)) return true;
+    Report("unknown " + kind + " '" + name + "'");
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+// ---------------------------------------------------------------------------------------------
+
+void FileBuilder::ApplySettings(const Json& j, SceneSettings& s) {
+    if (!j.is_object()) {
+        field_detail::ReportBadValue(*this, "an object of scene settings", j);
+        return;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        Step step(*this, it.key());
+        const std::string& key = it.key();
+        if (key == "gravity") {
+            FieldTraits<Vector3>::Read(*it, s.gravity, *this);
+        } else if (key == "fixedDeltaTime") {
+            float v = 0;
+            if (!FieldTraits<float>::Read(*it, v, *this)) continue;
+            if (v <= 0.0f || v > 1.0f) Report("the fixed step lies above 0 and at most 1 second, got " + it->dump());
+            else s.fixedDeltaTime = v;
+        } else if (key == "cameraBlendTime") {
+            float v = 0;
+            if (!FieldTraits<float>::Read(*it, v, *this)) continue;
+            if (v < 0.0f) Report("a blend time cannot be negative, got " + it->dump());
+            else s.cameraBlendTime = v;
+        } else if (key == "ignoreLayerCollisions") {
+            if (!it->is_array()) {
+                field_detail::ReportBadValue(*this, "a list of layer pairs", *it);
+                continue;
+            }
+            for (size_t i = 0; i < it->size(); ++i) {
+                Step item(*this, i);
+                const Json& pair = (*it)[i];
+                if (!pair.is_array() || pair.size() != 2) {
+                    field_detail::ReportBadValue(*this, "a pair of layers [a, b]", pair);
+                    continue;
+                }
+                int a, b;
+                {
+                    Step s0(*this, size_t{0});
+                    a = layerOf(pair[0]);
+                }
+                {
+                    Step s1(*this, size_t{1});
+                    b = layerOf(pair[1]);
+                }
+                if (a >= 0 && b >= 0) s.SetLayersCollide(a, b, false);
+            }
+        } else {
+            Report("unknown scene setting '" + key +
+                   "' (gravity, fixedDeltaTime, cameraBlendTime, ignoreLayerCollisions)");
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// SceneLibrary
+// ---------------------------------------------------------------------------------------------
+
+SceneLibrary& SceneLibrary::Default() {
+    static SceneLibrary library;
+    return library;
+}
+
+SceneLibrary::SceneLibrary(ComponentRegistry& registry, AssetCatalogue& assets)
+    : registry_(registry), assets_(assets) {
+    layerNames_ = {{0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"}, {5, "UI"}};
+}
+
+SceneLibrary::~SceneLibrary() {
+    for (const std::string& kind : recordKinds_) assets_.RemoveKind(kind);
+}
+
+void SceneLibrary::Report(const LoadProblem& p) const {
+    if (reporter_) reporter_(p);
+    else Debug::LogError(p.ToString());
+}
+
+void SceneLibrary::SetContentDir(const std::string& dir) {
+    contentDir_ = dir;
+    assets_.SetContentDir(dir);
+    for (auto& [kind, type] : registry_.dataKinds()) {
+        std::shared_ptr<const ComponentType> t = type;
+        recordKinds_.push_back(kind);
+        assets_.AddKind(
+            kind, t->type(), [this, t](const std::string& name) { return fs::is_regular_file(RecordPath(*t, name)); },
+            [this, t](const std::string& name) { return LoadRecord(*t, name, RecordPath(*t, name)); });
+    }
+}
+
+std::string SceneLibrary::ScenePath(const std::string& name) const {
+    return (fs::path(contentDir_) / "scenes" / (name + ".json")).string();
+}
+
+std::string SceneLibrary::TemplatePath(const std::string& name) const {
+    return (fs::path(contentDir_) / "templates" / (name + ".json")).string();
+}
+
+std::string SceneLibrary::RecordPath(const ComponentType& type, const std::string& name) const {
+    return (fs::path(contentDir_) / type.folder() / (name + ".json")).string();
+}
+
+std::optional<Json> SceneLibrary::ReadJson(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Report({path, "", "cannot be read"});
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return Json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> "line 3, ..."
+        if (auto at = what.find(" at line "); at != std::string::npos) what = what.substr(at + 4);
+        else if (auto colon = what.find("] "); colon != std::string::npos) what = what.substr(colon + 2);
+        Report({path, "", "not valid JSON: " + what});
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> SceneLibrary::RegisterScenes() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    fs::path dir = fs::path(contentDir_) / "scenes";
+    for (auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        // The document read by `prepare` (possibly a frame ahead, for a background load) is used
+        // by the next `build` and then dropped, so a reload reads the file afresh.
+        auto doc = std::make_shared<std::optional<Json>>();
+        SceneSource src;
+        src.prepare = [this, name, doc] {
+            if (!*doc) *doc = ReadJson(ScenePath(name));
+        };
+        src.build = [this, name, doc](Scene& scene) {
+            if (!*doc) *doc = ReadJson(ScenePath(name));
+            if (*doc) BuildScene(**doc, ScenePath(name), scene);
+            doc->reset();
+        };
+        SceneManager::Register(name, std::move(src));
+    }
+    return names;
+}
+
+bool SceneLibrary::SceneExists(const std::string& name) const {
+    return SceneManager::Has(name) || fs::is_regular_file(ScenePath(name));
+}
+
+std::vector<GameObject*> SceneLibrary::BuildScene(const Json& doc, const std::string& file, Scene& scene) {
+    FileBuilder b(*this, file, scene);
+    if (!doc.is_object()) {
+        field_detail::ReportBadValue(b, "a scene {\"settings\": ..., \"objects\": [...]}", doc);
+        return {};
+    }
+    Engine::AwakeBatch batch;
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "settings" && it.key() != "objects") {
+            ReadContext::Step step(b, it.key());
+            b.Report("unknown key '" + it.key() + "' (a scene has \"settings\" and \"objects\")");
+        }
+    if (doc.contains("settings")) {
+        ReadContext::Step step(b, "settings");
+        b.ApplySettings(doc["settings"], scene.settings);
+    }
+    if (doc.contains("objects")) {
+        ReadContext::Step step(b, "objects");
+        const Json& objects = doc["objects"];
+        if (!objects.is_array()) field_detail::ReportBadValue(b, "a list of objects", objects);
+        else
+            for (size_t i = 0; i < objects.size(); ++i) {
+                ReadContext::Step item(b, i);
+                b.BuildObject(objects[i], nullptr);
+            }
+    }
+    b.ApplyFields();
+    b.Finish();
+    return b.roots;
+}
+
+bool SceneLibrary::BuildSceneFile(const std::string& name, Scene& scene) {
+    std::string path = ScenePath(name);
+    auto doc = ReadJson(path);
+    if (!doc) return false;
+    BuildScene(*doc, path, scene);
+    return true;
+}
+
+GameObject* SceneLibrary::Template(const std::string& name) {
+    auto it = templates_.find(name);
+    if (it != templates_.end()) {
+        if (it->second.failed) return nullptr;
+        if (GameObject* g = it->second.root.get()) return g;
+        // Its objects went with an engine reset: read it again.
+    }
+    std::string path = TemplatePath(name);
+    if (!fs::is_regular_file(path)) {
+        Report({path, "", "unknown template '" + name + "'"});
+        templates_[name].failed = true;
+        return nullptr;
+    }
+    auto doc = ReadJson(path);
+    if (!doc) {
+        templates_[name].failed = true;
+        return nullptr;
+    }
+    return LoadTemplate(name, &*doc, path);
+}
+
+GameObject* SceneLibrary::AddTemplate(const std::string& name, const Json& doc, const std::string& file) {
+    auto it = templates_.find(name);
+    if (it != templates_.end()) {
+        if (GameObject* old = it->second.root.get()) Destroy(old);
+        templates_.erase(it);
+    }
+    return LoadTemplate(name, &doc, file);
+}
+
+GameObject* SceneLibrary::LoadTemplate(const std::string& name, const Json* doc, const std::string& file) {
+    FileBuilder b(*this, file, Engine::Get().templateScene());
+    b.defaultRootName = name;
+    if (!doc->is_object()) {
+        field_detail::ReportBadValue(b, "a template object {\"name\": ..., \"components\": [...]}", *doc);
+        templates_[name].failed = true;
+        return nullptr;
+    }
+    loading_.push_back(name);
+    // Stored as soon as the root exists, so the template (and templates it copies) may refer to it.
+    b.onRoot = [this, name](GameObject* root) { templates_[name] = StoredTemplate{root, false}; };
+    GameObject* root = b.BuildObject(*doc, nullptr);
+    b.ApplyFields();
+    b.Finish();
+    loading_.pop_back();
+    return root;
+}
+
+std::string SceneLibrary::TemplateNameOf(const GameObject* object) const {
+    if (!object) return {};
+    for (auto& [name, t] : templates_)
+        if (t.root.get() == object) return name;
+    return {};
+}
+
+void SceneLibrary::ClearCache() {
+    for (auto& [name, t] : templates_)
+        if (GameObject* g = t.root.get()) Destroy(g);
+    templates_.clear();
+    assets_.ClearCache();
+}
+
+namespace {
+// Records stand outside any scene: they may name templates, assets and scenes, never objects.
+class RecordContext : public ReadContext {
+public:
+    RecordContext(SceneLibrary& lib, std::string file) : lib_(lib), file_(std::move(file)) {}
+    void Report(const std::string& what) override { lib_.Report({file_, pointer, what}); }
+    GameObject* FindObject(const std::string& path) override {
+        Report("a record cannot refer to scene objects ('" + path + "')");
+        return nullptr;
+    }
+    GameObject* FindTemplate(const std::string& name) override {
+        GameObject* t = lib_.Template(name);
+        if (!t) Report("unknown template '" + name + "'");
+        return t;
+    }
+    GameObject* Self() override { return nullptr; }
+    std::shared_ptr<const ComponentType> FindType(const std::string& name) override {
+        return lib_.registry().FindShared(name);
+    }
+    bool CheckAsset(const std::string& kind, const std::string& name) override {
+        if (!lib_.assets().HasKind(kind)) Report("no asset kind '" + kind + "' is known (for '" + name + "')");
+        else if (!lib_.assets().Has(kind, name)) Report("unknown " + kind + " '" + name + "'");
+        else return true;
+        return false;
+    }
+    bool CheckScene(const std::string& name) override {
+        if (lib_.SceneExists(name)) return true;
+        Report("unknown scene '" + name + "'");
+        return false;
+    }
+
+private:
+    SceneLibrary& lib_;
+    std::string file_;
+};
+}  // namespace
+
+std::shared_ptr<void> SceneLibrary::LoadRecord(const ComponentType& type, const std::string& name,
+                                               const std::string& file) {
+    (void)name;
+    auto doc = ReadJson(file);
+    if (!doc) return nullptr;
+    RecordContext ctx(*this, file);
+    if (!doc->is_object()) {
+        field_detail::ReportBadValue(ctx, "an object of field values", *doc);
+        return nullptr;
+    }
+    std::shared_ptr<void> record = type.MakeRecord();
+    for (auto it = doc->begin(); it != doc->end(); ++it) {
+        ReadContext::Step step(ctx, it.key());
+        const FieldInfo* f = type.FindField(it.key());
+        if (!f) ctx.Report(type.name() + " has no field '" + it.key() + "'");
+        else f->read(record.get(), *it, ctx);
+    }
+    return record;
+}
+
+void SceneLibrary::SetLayerName(int layer, const std::string& name) {
+    for (auto it = layerNames_.begin(); it != layerNames_.end();)
+        it = it->second == name ? layerNames_.erase(it) : std::next(it);
+    layerNames_[layer & 31] = name;
+}
+
+std::optional<int> SceneLibrary::LayerByName(const std::string& name) const {
+    for (auto& [layer, n] : layerNames_)
+        if (n == name) return layer;
+    return std::nullopt;
+}

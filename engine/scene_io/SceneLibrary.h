@@ -1,0 +1,112 @@
+// The scene and template loader: turns content/scenes/NAME.json into a level the scene manager can
+// load, content/templates/NAME.json into stored templates (in the engine's template scene, never
+// awake), and content/<folder>/NAME.json into data records (level records and the like).
+//
+// A file is read in two passes: first every object and component is created (template instances
+// copied), then every field is set, so references may point anywhere in the file. The whole build
+// runs inside the engine's awake batch: Awake comes after the last field is set, in execution order.
+//
+// Problems never stop a load: each is reported as FILE: /json/pointer: what is wrong, the bad part
+// is left out, and the rest loads. docs/scene-format.md describes the files.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/scene_io/AssetCatalogue.h"
+#include "engine/scene_io/ComponentRegistry.h"
+
+struct LoadProblem {
+    std::string file;
+    std::string pointer;  // "" is the whole document
+    std::string what;
+    // FILE: /json/pointer: what is wrong (the whole document shows as "/").
+    std::string ToString() const;
+};
+
+class SceneLibrary {
+public:
+    // The library the game and the app use: the default registry and catalogue, content/ beside
+    // the program unless told otherwise.
+    static SceneLibrary& Default();
+
+    explicit SceneLibrary(ComponentRegistry& registry = ComponentRegistry::Default(),
+                          AssetCatalogue& assets = AssetCatalogue::Default());
+    ~SceneLibrary();  // takes its record kinds out of the catalogue again
+    SceneLibrary(const SceneLibrary&) = delete;
+    SceneLibrary& operator=(const SceneLibrary&) = delete;
+
+    // Where content lives. Also teaches the asset catalogue the registry's data record kinds.
+    void SetContentDir(const std::string& dir);
+    const std::string& contentDir() const { return contentDir_; }
+    std::string ScenePath(const std::string& name) const;
+    std::string TemplatePath(const std::string& name) const;
+
+    // Where problems go; by default each is one line in the debug log.
+    void SetReporter(std::function<void(const LoadProblem&)> reporter) { reporter_ = std::move(reporter); }
+
+    // Registers every content/scenes/*.json with the scene manager under its file name (without
+    // .json). Returns the names registered.
+    std::vector<std::string> RegisterScenes();
+    // Whether a scene of that name exists (a file, or a source the scene manager knows).
+    bool SceneExists(const std::string& name) const;
+
+    // --- Building -----------------------------------------------------------------------------
+    // Builds a scene document into `scene` (its settings too) and returns its root objects.
+    // `file` names the document in problems.
+    std::vector<GameObject*> BuildScene(const Json& doc, const std::string& file, Scene& scene);
+    // Reads and builds content/scenes/NAME.json. False when the file cannot be read.
+    bool BuildSceneFile(const std::string& name, Scene& scene);
+
+    // --- Templates ----------------------------------------------------------------------------
+    // The root of a stored template, loaded from content/templates/NAME.json on first use and
+    // kept. Null (with a problem reported) when it does not exist or cannot be read.
+    GameObject* Template(const std::string& name);
+    // Stores a template made from a document (tests; round trips). Replaces one of that name.
+    GameObject* AddTemplate(const std::string& name, const Json& doc, const std::string& file);
+    // The name of a stored template's root; empty for any other object.
+    std::string TemplateNameOf(const GameObject* object) const;
+    // Forgets every stored template and cached document (the template objects are destroyed).
+    void ClearCache();
+
+    // --- Data records ---------------------------------------------------------------------------
+    // Reads content/<folder>/<name>.json of a registered record kind. Null when it cannot.
+    std::shared_ptr<void> LoadRecord(const ComponentType& type, const std::string& name, const std::string& file);
+    std::string RecordPath(const ComponentType& type, const std::string& name) const;
+
+    ComponentRegistry& registry() { return registry_; }
+    AssetCatalogue& assets() { return assets_; }
+
+    // Layer names files may use instead of numbers ("Default" 0, "TransparentFX" 1,
+    // "Ignore Raycast" 2, "Water" 4, "UI" 5 unless changed).
+    void SetLayerName(int layer, const std::string& name);
+    std::optional<int> LayerByName(const std::string& name) const;
+
+    // Reads a JSON file; reports and returns nullopt when it cannot be read or parsed.
+    std::optional<Json> ReadJson(const std::string& path);
+
+    void Report(const LoadProblem& p) const;
+
+private:
+    friend class FileBuilder;
+    struct StoredTemplate {
+        Ref<GameObject> root;
+        bool failed = false;  // reported once; not tried again until the cache is cleared
+    };
+    GameObject* LoadTemplate(const std::string& name, const Json* doc, const std::string& file);
+
+    ComponentRegistry& registry_;
+    AssetCatalogue& assets_;
+    std::string contentDir_ = "content";
+    std::function<void(const LoadProblem&)> reporter_;
+    std::map<std::string, StoredTemplate> templates_;
+    std::vector<std::string> loading_;  // templates being built, outermost first (cycle check)
+    std::map<int, std::string> layerNames_;
+    std::vector<std::string> recordKinds_;  // taught to the catalogue by SetContentDir
+};
