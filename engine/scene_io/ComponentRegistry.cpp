@@ -110,7 +110,7 @@ std::string KindOf(const Json& j) {
         case Json::value_t::number_unsigned:
         case Json::value_t::number_float: return "the number " + j.dump();
         case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "a list";
+        case Json::value_t::array: return j.empty() ? "an empty list" : "a list of " + std::to_string(j.size());
         case Json::value_t::object: return "an object";
         default: return "an unreadable value";
     }

@@ -225,7 +225,8 @@ void FileBuilder::BuildComponents(const Json& j, GameObject* g, bool instance) {
         Step item(*this, i);
         const Json& c = j[i];
         if (!c.is_object() || c.size() != 1) {
-            Report("a component is written {\"Type\": {fields}}, got " + field_detail::KindOf(c));
+            Report(c.is_object() ? "a component is written {\"Type\": {fields}}, one type to an entry"
+                                 : "a component is written {\"Type\": {fields}}, got " + field_detail::KindOf(c));
             continue;
         }
         const std::string& typeName = c.begin().key();
@@ -315,8 +316,10 @@ GameObject* FileBuilder::FindObject(const std::string& path) {
         }
         walked += (i ? "/" : "") + name;
         if (found.size() > 1) {
-            Report("ambiguous path '" + path + "': " + std::to_string(found.size()) + " objects are named '" +
-                   walked + "'");
+            std::string count = std::to_string(found.size());
+            Report("ambiguous path '" + path + "': " +
+                   (i ? "'" + at->name + "' has " + count + " children named '" + name + "'"
+                      : count + " root objects are named '" + name + "'"));
             return nullptr;
         }
         at = found.front();

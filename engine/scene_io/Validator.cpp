@@ -122,8 +122,8 @@ int RunValidate(const std::vector<std::string>& paths, const std::string& conten
     lib.SetReporter(nullptr);
 
     for (const std::string& line : lines) out << line << "\n";
-    if (lines.empty()) out << "validate: " << items.size() << " files, no problems\n";
-    else out << "validate: " << lines.size() << " problem" << (lines.size() == 1 ? "" : "s") << " in "
-             << items.size() << " files\n";
+    auto count = [](size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    if (lines.empty()) out << "validate: " << count(items.size(), "file") << ", no problems\n";
+    else out << "validate: " << count(lines.size(), "problem") << " in " << count(items.size(), "file") << "\n";
     return lines.empty() ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 // any other file is a scene. In the content folder only scenes/, templates/ and the record
 // folders are read. Uses ComponentRegistry::Default() (register every component first) and
 // SceneLibrary::Default(), pointed at `contentDir`.
+// Meant for the validate command: it empties the default library's template store before and after.
 // Returns 0 when every file is sound, 1 when any problem was found, 2 for a path or content
 // folder that does not exist.
 int RunValidate(const std::vector<std::string>& paths, const std::string& contentDir, std::ostream& out);
