@@ -1,0 +1,293 @@
+// GameManager: set-up, the flow operations, the layout choice and the watchers.
+//
+//   Registration and set-up    Awake, Start
+//   End camera                 Update
+//   Flow                       Startgame ... ResetStuckTime
+//   Layouts                    CreateLevelElementsPhase1 / Phase2
+//   Watchers                   the Check... operations and their routines
+#include "game/flow/GameManager.h"
+
+#include <string>
+#include <utility>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/Analytics.h"
+#include "engine/platform/Preferences.h"
+#include "engine/render/Transposer.h"
+#include "engine/render/VirtualCamera.h"
+#include "game/building/Item.h"
+#include "game/logs/PlayerManager.h"
+#include "game/logs/WoodStack.h"
+#include "game/progress/GameData.h"
+#include "game/tower/FinalTower.h"
+#include "game/ui/UIManager.h"
+
+Ref<GameManager> GameManager::sharedInstance;
+
+namespace {
+
+// The level number the player sees; a scene played without the splash's GameData counts as the
+// first level.
+int LevelNumber() {
+    if (GameData* d = GameData::sharedInstance.get()) return d->playerDataInstance.fakeLevelNumber;
+    return PlayerData{}.fakeLevelNumber;
+}
+
+void SetActive(const Ref<GameObject>& g, bool on) {
+    if (GameObject* o = g.get()) o->SetActive(on);
+}
+
+void DeactivateChildren(Transform* root) {
+    for (Transform* child : root->children()) child->gameObject()->SetActive(false);
+}
+
+// Phase-one layouts by level number: the first levels each have their own few variants, the
+// rest draw from everything but variant 0.
+std::pair<int, int> Phase1Range(int level) {
+    switch (level) {
+        case 1: case 2: case 3: return {0, 3};
+        case 4: case 5: case 6: return {3, 8};
+        case 7: case 8: return {8, 11};
+        case 9: case 10: return {11, 14};
+        case 11: return {14, 16};
+        case 12: return {16, 18};
+        default: return {1, 18};
+    }
+}
+
+}  // namespace
+
+// =============================================================================================
+// Registration and set-up
+// =============================================================================================
+
+void GameManager::Awake() {
+    if (sharedInstance && sharedInstance.get() != this) {
+        Destroy(gameObject());
+        return;
+    }
+    sharedInstance = this;
+}
+
+void GameManager::Start() {
+    if (sharedInstance.get() != this) return;  // a duplicate on its way out
+    Trace::Emit("state", {{"value", GameStateName(gameState)}});
+
+    // The hand-driven build and the screenshot tool change the global time scale, and it
+    // outlives the scene that changed it.
+    Time::setTimeScale(1.0f);
+
+    SetActive(camPhase1, true);
+    SetActive(camPhase2, false);
+
+    VirtualCamera* towerCam = camPhase3 ? camPhase3->GetComponent<VirtualCamera>() : nullptr;
+    if (towerCam && finalTower) {
+        towerCam->follow = finalTower->bottomGround;
+        towerCam->lookAt = finalTower->bottomGround;
+    }
+
+    CreateLevelElementsPhase1();
+
+    endCam = towerCam;
+    endCamTransposer = towerCam ? towerCam->GetTransposer() : nullptr;
+    if (endCamTransposer) targetEndZCam = endCamTransposer->followOffset.z;
+}
+
+// =============================================================================================
+// End camera
+// =============================================================================================
+
+void GameManager::Update() {
+    // Each bonus line lowers the target; the tower camera eases back a share of the way each frame.
+    Transposer* body = endCamTransposer.get();
+    if (!body) return;
+    float z = body->followOffset.z;
+    if (z != targetEndZCam) body->followOffset.z = Mathf::Lerp(z, targetEndZCam, 0.5f * Time::deltaTime());
+}
+
+// =============================================================================================
+// Flow
+// =============================================================================================
+
+void GameManager::Startgame() {
+    Analytics::LevelStarted(std::to_string(LevelNumber()));
+    SetGameState(GameState::InGame);
+    phase = GamePhase::First;
+    Trace::Emit("phase", {{"value", GamePhaseName(phase)}});
+    if (UIManager* ui = UIManager::sharedInstance.get()) ui->OnClickStartGame();
+    StartCoroutine("CheckFirstPhaseFinishedRoutine", CheckFirstPhaseFinishedRoutine());
+}
+
+void GameManager::SwitchToSecondPhase() {
+    if (phase != GamePhase::First) return;
+    StopStuckWoodChecker();
+    PlayerManager* pm = PlayerManager::sharedInstance.get();
+    // The second truck takes its logs from the top of the gathered pile.
+    if (pm && pm->secondStack)
+        pm->secondStack->currentWoodIndex = static_cast<int>(pm->secondStack->woodPieces.size()) - 1;
+    StopCoroutine("CheckFirstPhaseFinishedRoutine");
+    SetPhase(GamePhase::Second);
+    SetActive(camPhase1, false);
+    SetActive(camPhase2, true);
+    if (pm) pm->SwitchToSecondPhase();
+    // Its first check runs now: a level whose stack gathered nothing is lost right here.
+    StartCoroutine("CheckSecondPhaseFinishedRoutine", CheckSecondPhaseFinishedRoutine());
+}
+
+void GameManager::SwitchToThirdPhase() {
+    if (phase != GamePhase::Second) return;
+    StopCoroutine("CheckSecondPhaseFinishedRoutine");
+    SetPhase(GamePhase::Third);
+    StartStuckWoodChecker();
+    SetActive(camPhase2, false);
+    SetActive(camPhase3, true);
+    if (PlayerManager* pm = PlayerManager::sharedInstance.get()) pm->SwitchToThirdPhase();
+    if (FinalTower* tower = finalTower.get()) {
+        tower->SwitchOnCollider();
+        // The finished item rides on top of the rising tower.
+        if (levelItem && tower->bottomGround) levelItem->transform()->SetParent(tower->bottomGround.get());
+    }
+    if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowPreWinScreen();
+    StartCoroutine("CheckThirdPhaseFinishedRoutine", CheckThirdPhaseFinishedRoutine());
+}
+
+void GameManager::Win() {
+    if (gameState == GameState::Win) return;
+    const float score = finalTower ? static_cast<float>(finalTower->score) : 0.0f;
+    Analytics::LevelFinished(true, score, std::to_string(LevelNumber()));
+    if (GameData* d = GameData::sharedInstance.get()) d->AdvanceLevel();
+    SetGameState(GameState::Win);
+    if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowWinScreen();
+}
+
+void GameManager::Lose() {
+    if (gameState == GameState::Lose) return;
+    SetGameState(GameState::Lose);
+    if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowLoseScreen();
+    Analytics::LevelFinished(false, 0.0f, std::to_string(LevelNumber()));
+}
+
+void GameManager::DelayedWin(float amount) {
+    Invoke("Win", amount, [this] { Win(); });
+}
+
+void GameManager::FarCam3() { targetEndZCam -= 5.0f; }
+
+void GameManager::ResetStuckTime() { stuckTimer = 0.0f; }
+
+void GameManager::SetGameState(GameState s) {
+    if (gameState == s) return;
+    gameState = s;
+    Trace::Emit("state", {{"value", GameStateName(s)}});
+}
+
+void GameManager::SetPhase(GamePhase p) {
+    if (phase == p) return;
+    phase = p;
+    Trace::Emit("phase", {{"value", GamePhaseName(p)}});
+}
+
+// =============================================================================================
+// Layouts
+// =============================================================================================
+
+void GameManager::CreateLevelElementsPhase1() {
+    GameObject* root = GameObject::FindWithTag("LevelPhase1");
+    LevelPhase1 = root ? root->transform() : nullptr;
+    if (root) DeactivateChildren(root->transform());
+
+    // Never the layout of the level played last, so a restart looks different. Every range
+    // holds at least two layouts, so this ends.
+    const auto [low, high] = Phase1Range(LevelNumber());
+    const int last = Preferences::GetInt("LAST_LAYOUT", -1);
+    do {
+        randomPhase1LayoutIndex = Random::Range(low, high);
+    } while (randomPhase1LayoutIndex == last && !breakLayoutLogic);
+
+    if (root)
+        if (Transform* chosen = root->transform()->GetChild(randomPhase1LayoutIndex))
+            chosen->gameObject()->SetActive(true);
+    Preferences::SetInt("LAST_LAYOUT", randomPhase1LayoutIndex);
+    CreateLevelElementsPhase2();
+}
+
+void GameManager::CreateLevelElementsPhase2() {
+    GameObject* root = GameObject::FindWithTag("LevelPhase2");
+    LevelPhase2 = root ? root->transform() : nullptr;
+    if (!root) return;
+    DeactivateChildren(root->transform());
+    // The item area always sits below the track layout's index (0 stays 0).
+    const int index = Random::Range(0, randomPhase1LayoutIndex);
+    if (Transform* chosen = root->transform()->GetChild(index)) chosen->gameObject()->SetActive(true);
+}
+
+// =============================================================================================
+// Watchers
+// =============================================================================================
+
+namespace {
+bool LogsSpent() {
+    PlayerManager* pm = PlayerManager::sharedInstance.get();
+    return pm && pm->IsWoodFinished();
+}
+}  // namespace
+
+void GameManager::CheckFirstPhaseFinished() {
+    if (LogsSpent()) SwitchToSecondPhase();
+}
+
+void GameManager::CheckSecondPhaseFinished() {
+    if (LogsSpent()) Lose();
+}
+
+void GameManager::CheckThirdPhaseFinished() {
+    if (LogsSpent()) Win();
+}
+
+void GameManager::StartStuckWoodChecker() { StartCoroutine("CheckStuckWood", CheckStuckWood()); }
+
+void GameManager::StopStuckWoodChecker() { StopCoroutine("CheckStuckWood"); }
+
+Routine GameManager::CheckFirstPhaseFinishedRoutine() {
+    for (;;) {
+        CheckFirstPhaseFinished();
+        co_await WaitForSeconds(checkTimeInterval);
+    }
+}
+
+Routine GameManager::CheckSecondPhaseFinishedRoutine() {
+    for (;;) {
+        CheckSecondPhaseFinished();
+        co_await WaitForSeconds(checkTimeInterval);
+    }
+}
+
+Routine GameManager::CheckThirdPhaseFinishedRoutine() {
+    for (;;) {
+        CheckThirdPhaseFinished();
+        co_await WaitForSeconds(checkTimeInterval);
+    }
+}
+
+Routine GameManager::CheckStuckWood() {
+    // Each watcher belongs to the phase it was started in and ends once that phase is over.
+    const GamePhase startedIn = phase;
+    stuckTimer = 0.0f;
+    for (;;) {
+        if (phase != startedIn) co_return;
+        stuckTimer += Time::deltaTime();
+        if (stuckTimer > checkTimeStuckWood) {
+            // After firing it keeps firing every frame; Win and Lose ignore the repeats.
+            switch (startedIn) {
+                case GamePhase::Third: Win(); break;
+                case GamePhase::Second: Lose(); break;
+                case GamePhase::First: SwitchToSecondPhase(); break;
+            }
+        }
+        co_await EndOfFrame{};
+    }
+}
