@@ -161,7 +161,9 @@ bool ReadQuaternion(const Json& j, Quaternion& out, ReadContext& ctx) {
         ctx.Report("a rotation quaternion cannot be all zeros");
         return false;
     }
-    out = q.normalized();
+    // Written values are already unit length: keep them bit for bit so files round-trip.
+    float n = Quaternion::Dot(q, q);
+    out = std::fabs(n - 1.0f) < 1e-6f ? q : q.normalized();
     return true;
 }
 

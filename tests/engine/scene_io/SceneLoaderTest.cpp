@@ -197,6 +197,25 @@ TEST_F(SceneLoaderTest, MethodBindingsOfEveryArgumentKindReadAndCall) {
     EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
+TEST_F(SceneLoaderTest, AMalformedSceneLogsEachProblemAndLoadsTheRest) {
+    std::vector<std::string> logged;
+    lib().SetReporter(nullptr);  // the game's default: one debug log line each
+    Debug::SetListener([&](const std::string& level, const std::string& text) { logged.push_back(level + " " + text); });
+    Scene& scene = *Engine::Get().activeScene();
+    bool read = lib().BuildSceneFile("../../../scenes_broken/wrong_value_type", scene);
+    Debug::SetListener(nullptr);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(logged.size(), 4u);
+    EXPECT_NE(logged[0].find("wrong_value_type.json: /objects/0/components/0/Crate/mass: expected a number"),
+              std::string::npos)
+        << logged[0];
+    ASSERT_EQ(scene.rootObjects().size(), 1u);
+    Crate* c = scene.rootObjects()[0]->gameObject()->GetComponent<Crate>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_FLOAT_EQ(c->mass, 1.0f);  // the class's default stands
+    EXPECT_TRUE(c->awoken);
+}
+
 TEST_F(SceneLoaderTest, ScenesLoadThroughTheSceneManager) {
     auto names = lib().RegisterScenes();
     EXPECT_EQ(names, (std::vector<std::string>{"Splash", "Yard"}));
