@@ -87,6 +87,7 @@ const MethodInfo* ComponentType::FindMethod(const std::string& name) const {
 }
 
 std::string ReadContext::Escape(const std::string& token) {
+    if (token.find_first_of("~/") == std::string::npos) return token;
     std::string out;
     for (char c : token) {
         if (c == '~') out += "~0";
