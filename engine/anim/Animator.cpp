@@ -229,9 +229,12 @@ bool Animator::FireEvents(float from, float to) {
     const uint64_t serial = run_.serial;
     Ref<Animator> self(this);
     // Calls the events in the clip-time window (a, b], with the clip's start included when fresh.
+    // The window is read a hair late, so frame deltas summed in floats that fall just short of an
+    // event's time do not hold it back a whole frame; windows still tile, so none fires twice.
+    constexpr float kHair = 1e-5f;
     auto fire = [&](float a, float b) {
         for (const AnimationEvent& e : clip.events) {
-            if (!(e.time > a && e.time <= b)) continue;
+            if (!(e.time > a + kHair && e.time <= b + kHair)) continue;
             e.call.InvokeOn(gameObject());
             if (!self || !isActiveAndEnabled() || run_.serial != serial) return false;
         }

@@ -167,7 +167,9 @@ public:
             }
             if (!t->started) t->Begin();
             t->elapsed += dt;
-            float f = t->duration > 0.0f ? std::min(t->elapsed / t->duration, 1.0f) : 1.0f;
+            // Frame deltas summed in floats can fall a hair short of the duration; that hair
+            // must not cost a whole extra frame.
+            float f = t->elapsed + 1e-5f >= t->duration ? 1.0f : t->elapsed / t->duration;
             t->Apply(f);
             if (f >= 1.0f) {
                 t->alive = false;
