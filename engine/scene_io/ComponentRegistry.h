@@ -638,7 +638,8 @@ void RegisterAnimComponents(ComponentRegistry& r);     // engine/anim
 void RegisterRenderComponents(ComponentRegistry& r);   // engine/render
 void RegisterUiComponents(ComponentRegistry& r);       // engine/ui
 void RegisterAudioComponents(ComponentRegistry& r);    // engine/audio
-// All of the above, in that order. Defined in engine/all (library engine_all), not in this module,
+// All of the above, in that order, and the level records (LevelCatalogue.h). Defined in engine/all
+// (library engine_all), not in this module,
 // so the loader depends on no physics or rendering. The app calls it, then the game's
 // RegisterGameComponents, on ComponentRegistry::Default().
 void RegisterEngineComponents(ComponentRegistry& r);
