@@ -115,6 +115,15 @@ void AudioMixer::FeedDevice(double seconds) {
     if (frames > 0) SDL_QueueAudio(device_, buffer_.data(), static_cast<Uint32>(buffer_.size() * sizeof(float)));
 }
 
+void AudioMixer::OnEngineReset() {
+    CloseDevice();
+    sources_.clear();
+    triedDevice_ = false;
+    frequency_ = 44100;
+    pendingFrames_ = 0;
+    masterVolume = 1.0f;
+}
+
 void AudioMixer::OnRender() {
     // Real time, not game time: the music does not stop when the game is paused.
     const double dt = Time::unscaledDeltaTime();

@@ -48,6 +48,8 @@ public:
     void Advance(double seconds);
 
     void OnRender() override;
+    // A clean engine: no sources, no sound card, silent until asked again.
+    void OnEngineReset() override;
 
 private:
     void Prune();
