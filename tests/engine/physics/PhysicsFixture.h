@@ -17,11 +17,11 @@
 // Every report as "enter other" / "exit other", in the order received, on one shared list.
 struct TriggerRecorder : ComponentBase<TriggerRecorder> {
     std::vector<std::string>* log = nullptr;
-    bool sawFixedStep = true;
+    bool* outsideFixedStep = nullptr;
     void OnTriggerEnter(Collider* other) override { Note("enter", other); }
     void OnTriggerExit(Collider* other) override { Note("exit", other); }
     void Note(const char* what, Collider* other) {
-        sawFixedStep = sawFixedStep && Time::inFixedStep();
+        if (outsideFixedStep && !Time::inFixedStep()) *outsideFixedStep = true;
         if (log) log->push_back(gameObject()->name + " " + what + " " + other->gameObject()->name);
     }
 };
@@ -72,10 +72,12 @@ protected:
     TriggerRecorder* Record(GameObject* g) {
         auto* r = g->AddComponent<TriggerRecorder>();
         r->log = &log;
+        r->outsideFixedStep = &reportedOutsideFixedStep;
         return r;
     }
 
     std::vector<std::string> log;
+    bool reportedOutsideFixedStep = false;
 };
 
 inline float Y(GameObject* g) { return g->transform()->position().y; }
