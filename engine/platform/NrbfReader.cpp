@@ -239,6 +239,18 @@ private:
     }
 
     // ---- records ----
+    // ClassWithId copies an earlier class's members for a few bytes, and a null run can fill them
+    // all for a few more, so a short stream could make millions of members. Every member of a
+    // real stream costs at least a byte somewhere (name, type or value), so no more members than
+    // the stream has bytes are taken.
+    size_t memberBudget_ = in_.size();
+    bool SpendMembers(size_t n) {
+        if (n > memberBudget_)
+            return Fail(std::string(record_) + ": more class members than the stream has bytes");
+        memberBudget_ -= n;
+        return true;
+    }
+
     bool NewId(int32_t id) {
         if (id == 0) return Fail(std::string(record_) + ": object ID 0");
         if (g_.objects.count(id)) return Fail(std::string(record_) + ": object ID " + std::to_string(id) + " used twice");
@@ -266,6 +278,7 @@ private:
                 return Fail("ClassWithId: metadata object " + std::to_string(metaId) +
                             " is not an earlier class record");
             c.name = meta->name;
+            if (!SpendMembers(meta->members.size())) return false;
             for (const NrbfMember& m : meta->members) c.members.push_back({m.name, m.type, NrbfNull{}});
             // The libraries of the metadata's class and member types apply here too.
             size_t uses = libraryUses_.size();
@@ -283,6 +296,7 @@ private:
                 return Fail(std::string("stream ends inside ") + record_ + ": " +
                             std::to_string(count) + " members cannot fit in the " +
                             std::to_string(Left()) + " bytes left");
+            if (!SpendMembers(static_cast<size_t>(count))) return false;
             c.members.resize(static_cast<size_t>(count));
             for (NrbfMember& m : c.members)
                 if (!String(m.name)) return false;

@@ -9,7 +9,9 @@
 // take (method calls, Decimal, multi-dimensional or offset arrays).
 //
 // Safe on hostile input: no recursion (nested objects use an explicit stack), every length is
-// checked against the bytes left before anything is allocated for it.
+// checked against the bytes left before anything is allocated for it, and the class members of
+// the whole stream (ClassWithId repeats them cheaply) are capped at one per byte of input, so
+// memory stays a small multiple of the input size.
 #pragma once
 
 #include "engine/platform/Nrbf.h"

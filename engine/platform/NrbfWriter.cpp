@@ -102,8 +102,7 @@ private:
                     return Fail("object " + std::to_string(id) + ": array too long");
             }
         }
-        if (highest == INT32_MAX) return Fail("no object ID left for the library records");
-        nextLibraryId_ = highest + 1;
+        nextLibraryId_ = highest == INT32_MAX ? 1 : highest + 1;
         return true;
     }
 
@@ -175,7 +174,11 @@ private:
     // ---- records ----
     bool Library(const std::string& name) {
         if (name.empty() || libraries_.count(name)) return true;
-        int32_t id = nextLibraryId_++;
+        // Library IDs are a table of their own, but IDs no object uses keep even a careless
+        // reader that shares one table for both from mixing them up.
+        while (g_.Find(nextLibraryId_)) nextLibraryId_ = nextLibraryId_ == INT32_MAX ? 1 : nextLibraryId_ + 1;
+        int32_t id = nextLibraryId_;
+        nextLibraryId_ = id == INT32_MAX ? 1 : id + 1;
         libraries_[name] = id;
         Record(RT::BinaryLibrary);
         I32(id);

@@ -37,7 +37,8 @@ public:
     // The code library the record's class is said to come from. Readers take any library name.
     static constexpr const char* kLibraryName =
         "Timberyard, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
-    static constexpr size_t kMaxFileBytes = size_t{16} << 20;
+    // A save holds a few dozen bytes plus four per level; anything near this is not a save.
+    static constexpr size_t kMaxFileBytes = size_t{1} << 20;
 
     explicit PlayerDataFile(std::string path, Warn warn = {});
 

@@ -176,6 +176,18 @@ TEST(NrbfRoundTrip, ClassWithIdIsUsedForRepeatedMetadataAndReadBack) {
     EXPECT_EQ(classWithId, 1);
 }
 
+TEST(NrbfRoundTrip, LibraryIdsAvoidObjectIdsEvenAtTheTopOfTheRange) {
+    NrbfGraph g;
+    g.rootId = INT32_MAX;
+    g.objects.emplace(INT32_MAX, NrbfClass{"A", "Lib", {{"b", {BT::Class, PT::Int32, "B", "Lib 2"}, NrbfRef{1}}}});
+    g.objects.emplace(1, NrbfClass{"B", "Lib 2", {}});
+    NrbfWriteResult w = WriteNrbf(g);
+    ASSERT_TRUE(w.ok()) << w.error;
+    NrbfReadResult r = ReadNrbf(w.bytes);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.graph, g);
+}
+
 TEST(NrbfRoundTrip, RootMayBeAStringOrAnArray) {
     for (NrbfObject root : {NrbfObject{NrbfString{"just text"}},
                             NrbfObject{NrbfPrimitiveArray::OfInt32(std::vector<int32_t>{3, 2})},
@@ -357,6 +369,14 @@ TEST(NrbfBroken, MalformedStreamsAreRefusedWithTheirReason) {
         {"null run past the members left", Patched([&](auto& s) { withCount(s, 1, 2).i32(7).rec(RT::ObjectNullMultiple256).u8(3); }), "run of 3 nulls"},
         {"null run of 0", Patched([&](auto& s) { withCount(s, 1, 2).i32(7).rec(RT::ObjectNullMultiple256).u8(0); }), "run of 0"},
         {"MessageEnd in the middle of a class", Patched([&](auto& s) { withCount(s, 1, 2).i32(7).end(); }), "MessageEnd before all members of object 1"},
+        {"ClassWithId repeating a wide class far beyond the stream's size", Patched([](auto& s) {
+             s.header(1).rec(RT::ArraySingleObject).i32(1).i32(100);
+             s.rec(RT::SystemClassWithMembers).i32(2).str("Wide").i32(200);
+             for (int i = 0; i < 200; ++i) s.str(std::string(1, char('a' + i % 26)));
+             s.rec(RT::ObjectNullMultiple256).u8(200);
+             for (int k = 3; k < 102; ++k) s.rec(RT::ClassWithId).i32(k).i32(2).rec(RT::ObjectNullMultiple256).u8(200);
+             s.end();
+         }), "more class members than the stream has bytes"},
         {"ClassWithId naming no class", Patched([](auto& s) { s.header(1).rec(RT::ClassWithId).i32(1).i32(5); }), "metadata object 5"},
         {"ClassWithId naming a string", Patched([](auto& s) { s.header(1).string(5, "x").rec(RT::ClassWithId).i32(1).i32(5); }), "metadata object 5"},
     };
