@@ -1,0 +1,589 @@
+#!/usr/bin/env python3
+"""Writes Timberyard's level content: level scenes, the log and effect templates, materials and
+level records, into content/. Run it after changing anything here:
+
+    python3 tools/levelgen/levelgen.py            # writes into ./content
+    python3 tools/levelgen/levelgen.py --check    # fails when content/ differs from what it would write
+
+Sections:
+    helpers      objects, transforms, components, meshes, colliders
+    templates    the log, confetti bursts
+    level parts  trucks, stacks, track, items, tower, cameras
+    layouts      the phase-one track variants and the phase-two item variants
+    levels       what each level sets; the catalogue
+"""
+
+import argparse
+import json
+import math
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+# Physics layers. Fresh logs (9) touch neither each other nor settled logs (8), so logs shot or
+# cut at one spot do not burst apart; settled logs pile up.
+LAYER_DEFAULT = 0
+LAYER_LOG = 8
+LAYER_FRESH_LOG = 9
+LAYER_SENSOR = 10      # the tower's rising bonus sensor
+LAYER_BONUS_LINE = 11  # the bonus lines it meets
+LAYER_UI = 5
+
+# ---------------------------------------------------------------------------------------------
+# helpers
+# ---------------------------------------------------------------------------------------------
+
+
+def r(v, n=4):
+    """Rounds numbers in nested lists so the files stay short and stable."""
+    if isinstance(v, float):
+        v = round(v, n)
+        return 0.0 if v == 0 else v
+    if isinstance(v, (list, tuple)):
+        return [r(x, n) for x in v]
+    return v
+
+
+def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, tag=None, layer=None,
+        active=None, template=None):
+    o = {}
+    if template:
+        o["template"] = template
+    o["name"] = name
+    if tag:
+        o["tag"] = tag
+    if layer is not None:
+        o["layer"] = layer
+    if active is not None:
+        o["active"] = active
+    t = {}
+    if pos is not None:
+        t["position"] = r(list(pos))
+    if rot is not None:
+        t["rotation"] = r(list(rot))
+    if scale is not None:
+        t["scale"] = r(list(scale))
+    if t:
+        o["transform"] = t
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def comp(kind, **fields):
+    return {kind: {k: r(v) for k, v in fields.items()}}
+
+
+def mesh(kind="Box", material="Default"):
+    return comp("MeshRenderer", mesh=kind, material=material)
+
+
+def box_collider(size=(1, 1, 1), center=(0, 0, 0), trigger=False, enabled=True):
+    c = {"size": r(list(size)), "center": r(list(center))}
+    if trigger:
+        c["isTrigger"] = True
+    if not enabled:
+        c["enabled"] = False
+    return {"BoxCollider": c}
+
+
+def solid(name, pos, size, material="Wood", rot=None, mesh_kind="Box", collider=True, layer=None):
+    """A static block: a unit mesh scaled to `size`, with a matching collider."""
+    comps = [mesh(mesh_kind, material)]
+    if collider:
+        comps.append(box_collider())
+    return obj(name, pos=pos, rot=rot, scale=size, comps=comps, layer=layer)
+
+
+def text(name, pos, value, size=1.0, color="#FFFFFF", rot=None, active=None):
+    return obj(name, pos=pos, rot=rot, active=active,
+               comps=[comp("TextLabel", text=value, fontSize=size, color=color, alignment="MiddleCenter")])
+
+
+def particles(name, pos=(0, 0, 0), active=None, play_on_awake=False, **fields):
+    f = {"playOnAwake": play_on_awake}
+    f.update(fields)
+    return obj(name, pos=pos, active=active, comps=[{"ParticleSystem": r(f)}])
+
+
+def confetti_effect(name, pos=(0, 0, 0), count=60, active=None):
+    return particles(name, pos, active=active, duration=1.0, looping=False, startLifetime=[1.2, 2.0],
+                     startSpeed=[4, 8], startSize=[0.08, 0.16],
+                     startColor={"min": "#FF4060", "max": "#40C0FF"}, gravityModifier=0.8,
+                     simulationSpace="World", bursts=[{"time": 0, "count": count}], rateOverTime=0,
+                     shape="Cone", shapeAngle=35, shapeRadius=0.3)
+
+
+def fire_effect(name, active=None):
+    return particles(name, active=active, play_on_awake=True, duration=1.0, looping=True,
+                     startLifetime=[0.3, 0.6], startSpeed=[0.5, 1.2], startSize=[0.15, 0.3],
+                     startColor={"min": "#FF5010", "max": "#FFC030"}, gravityModifier=-0.2,
+                     simulationSpace="World", rateOverTime=40, shape="Sphere", shapeRadius=0.25,
+                     sizeOverLifetimeEnd=0.1)
+
+
+def controller(parameters, clips, states, transitions, default=None):
+    c = {"parameters": parameters, "clips": clips, "states": states, "transitions": transitions}
+    if default:
+        c["defaultState"] = default
+    return c
+
+
+def trigger_clip(name, length, tracks):
+    return {"name": name, "length": length, "tracks": tracks}
+
+
+def scale_punch_track(path="", big=1.15, length=0.3):
+    return {"path": path, "property": "scale", "keys": [[0, 1], [length * 0.4, big], [length, 1]]}
+
+
+def look_rotation(direction):
+    """Euler angles (degrees, z then x then y) of a rotation whose forward is `direction`."""
+    x, y, z = direction
+    yaw = math.degrees(math.atan2(x, z))
+    pitch = -math.degrees(math.atan2(y, math.hypot(x, z)))
+    return [pitch, yaw, 0.0]
+
+
+# ---------------------------------------------------------------------------------------------
+# materials
+# ---------------------------------------------------------------------------------------------
+
+MATERIALS = {
+    "Wood": {"color": "#B07A48"},
+    "Bark": {"color": "#8A5A32", "colors": {"_CutColor": "#EBC58E"}},
+    "Grass": {"color": "#7CC46A"},
+    "Track": {"color": "#D9B98C"},
+    "Rail": {"color": "#6F4B2E"},
+    "TruckRed": {"color": "#E2483D"},
+    "TruckBlue": {"color": "#3D7DE2"},
+    "Cabin": {"color": "#F2F2F2"},
+    "Tyre": {"color": "#303030"},
+    "Stone": {"color": "#A7A9AC"},
+    "Arrow": {"color": "#FFD23F", "shader": "Unlit"},
+    "Marker": {"color": "#FFFFFF"},
+    "Preview": {"color": [1.0, 1.0, 1.0, 0.28], "renderMode": "Transparent", "shader": "Unlit"},
+    "Platform": {"color": "#F4D35E"},
+    "BonusLine": {"color": "#FFFFFF", "shader": "Unlit"},
+    "Eagle": {"color": "#F6AE2D"},
+    "Bumper": {"color": "#EE964B"},
+    "SkyGradient": {"shader": "Gradient", "colors": {"_Color1": "#5DA9E9", "_Color2": "#CDEBFF"}},
+}
+
+# ---------------------------------------------------------------------------------------------
+# templates
+# ---------------------------------------------------------------------------------------------
+
+LOG_RADIUS = 0.15
+LOG_LENGTH = 1.0
+
+
+def log_template():
+    """Every log of the game: a capsule lying along x so it rolls down the track."""
+    build_clip = trigger_clip("build", 0.3, [scale_punch_track(big=1.2)])
+    anim = controller(
+        parameters=[{"name": "build", "type": "Trigger"}],
+        clips=[build_clip],
+        states=[{"name": "Idle"}, {"name": "Build", "clip": "build"}],
+        transitions=[{"from": "*", "to": "Build", "conditions": [{"trigger": "build"}]}],
+        default="Idle")
+    return obj("Log", layer=LAYER_FRESH_LOG, comps=[
+        comp("WoodPiece", speed=6.0, fireSpeed=1.2, littlePushPower=0.2, pushTime=1.0,
+             fireEffect="Log/Fire", woodBuildingEffect="Log/BuildEffect"),
+        comp("Rigidbody", mass=1.0, drag=0.05, angularDrag=0.3),
+        comp("CapsuleCollider", radius=LOG_RADIUS, height=LOG_LENGTH, direction=0),
+        {"Animator": {"controller": anim}},
+        mesh("Log", "Bark"),
+    ], children=[
+        fire_effect("Fire", active=False),
+        particles("BuildEffect", active=False, play_on_awake=True, duration=1.0, looping=True,
+                  startLifetime=[0.3, 0.5], startSpeed=[0.3, 0.8], startSize=[0.08, 0.14],
+                  startColor={"min": "#FFFFFF", "max": "#FFE28A"}, rateOverTime=30,
+                  shape="Sphere", shapeRadius=0.3, simulationSpace="World"),
+    ])
+
+
+def confetti_template():
+    """The burst the tower leaves at each completed ring; it cleans itself up."""
+    t = confetti_effect("Confetti", count=40)
+    t["components"][0]["ParticleSystem"]["playOnAwake"] = True
+    return t
+
+
+# ---------------------------------------------------------------------------------------------
+# level parts
+# ---------------------------------------------------------------------------------------------
+
+# The course, along +z. Truck 1 stands at the top of the track; the track slopes down into the
+# gathering stack; truck 2 stands behind that stack and shoots across the yard at the item, which
+# later rides up on the tower.
+TRACK_START_Z = 1.0
+TRACK_LENGTH = 18.0
+TRACK_WIDTH = 6.0
+TRACK_DROP = 3.6                  # metres the track falls over its length
+TRACK_TOP_Y = 4.0
+STACK_Z = TRACK_START_Z + TRACK_LENGTH + 1.6
+TRUCK2_Z = STACK_Z + 2.6
+ITEM_Z = TRUCK2_Z + 6.0
+SHOT_DIRECTION = (0.0, 0.62, 1.0)  # arrow2's forward: up and ahead
+
+
+def track_pitch():
+    return math.degrees(math.atan2(TRACK_DROP, TRACK_LENGTH))
+
+
+def track_y_at(z):
+    return TRACK_TOP_Y - (z - TRACK_START_Z) * TRACK_DROP / TRACK_LENGTH
+
+
+def truck(name, pos, body_mat, counter_value, params, states, transitions, clips, creation_name,
+          arrow_name, arrow_rot, counter_name):
+    anim = controller(parameters=params, clips=clips, states=states, transitions=transitions, default="Idle")
+    return obj(name, pos=pos, comps=[{"Animator": {"controller": anim}}], children=[
+        solid("Body", (0, 0.55, 0), (1.6, 0.8, 2.4), body_mat, collider=False),
+        solid("Cab", (0, 1.15, -0.8), (1.4, 0.7, 0.8), "Cabin", collider=False),
+        solid("Bed", (0, 1.0, 0.4), (1.5, 0.15, 1.6), "Wood", collider=False),
+        solid("WheelFL", (-0.8, 0.25, 0.8), (0.2, 0.5, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
+              rot=(0, 0, 90)),
+        solid("WheelFR", (0.8, 0.25, 0.8), (0.2, 0.5, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
+              rot=(0, 0, 90)),
+        solid("WheelBL", (-0.8, 0.25, -0.8), (0.2, 0.5, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
+              rot=(0, 0, 90)),
+        solid("WheelBR", (0.8, 0.25, -0.8), (0.2, 0.5, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
+              rot=(0, 0, 90)),
+        obj(creation_name, pos=(0, 1.6, 1.5)),
+        obj(arrow_name, pos=(0, 1.2, 1.4), rot=arrow_rot, children=[
+            solid("Shaft", (0, 0, 0.9), (0.12, 0.04, 1.6), "Arrow", collider=False),
+            solid("Head", (0, 0, 1.8), (0.4, 0.04, 0.4), "Arrow", collider=False, rot=(0, 45, 0)),
+        ]),
+        text(counter_name, (0, 2.6, 0), counter_value, size=0.9, color="#FFFFFF", rot=(0, 0, 0)),
+    ])
+
+
+def trucks(aiming):
+    arrow_rest = look_rotation(SHOT_DIRECTION)
+    if aiming:
+        # An arrow aims by turning about its own up axis; it must rest a quarter turn about x
+        # (quaternion x above 0.67), so it points down the course after a turn of its parent.
+        arrow_rest = [90.0, 0.0, 0.0]
+    truck1_clips = [trigger_clip("open", 0.3, [scale_punch_track("Bed", 1.25)])]
+    t1 = truck("Truck1", (0, TRACK_TOP_Y - 0.3, -1.2), "TruckRed", "10",
+               params=[{"name": "open", "type": "Trigger"}],
+               states=[{"name": "Idle"}, {"name": "Open", "clip": "open"}],
+               transitions=[{"from": "*", "to": "Open", "conditions": [{"trigger": "open"}]}],
+               clips=truck1_clips, creation_name="CreationPoint1", arrow_name="Arrow1",
+               arrow_rot=arrow_rest, counter_name="Counter1")
+    truck2_clips = [trigger_clip("ready", 0.4, [scale_punch_track("", 1.1, 0.4)]),
+                    trigger_clip("open", 0.3, [scale_punch_track("Bed", 1.25)])]
+    t2 = truck("Truck2", (0, 0, TRUCK2_Z), "TruckBlue", "0",
+               params=[{"name": "ready", "type": "Trigger"}, {"name": "open", "type": "Trigger"}],
+               states=[{"name": "Idle"}, {"name": "Ready", "clip": "ready"}, {"name": "Open", "clip": "open"}],
+               transitions=[{"from": "*", "to": "Ready", "conditions": [{"trigger": "ready"}]},
+                            {"from": "*", "to": "Open", "conditions": [{"trigger": "open"}]}],
+               clips=truck2_clips, creation_name="CreationPoint2", arrow_name="Arrow2",
+               arrow_rot=arrow_rest, counter_name="Counter2")
+    t2["children"].append(confetti_effect("StackEffect", (0, 2.0, 0), count=12))
+    return t1, t2
+
+
+def stack(name, pos, slots=4, enabled=True, trigger_size=(6.4, 2.5, 2.6), trigger_center=(0, 0.8, -0.6)):
+    """Slots in a row along z, logs lying along x, rings rising by heightStep."""
+    children = []
+    for i in range(slots):
+        z = (i - (slots - 1) / 2.0) * (2 * LOG_RADIUS + 0.05)
+        children.append(obj(f"Slot{i}", pos=(0, 0.2, z), comps=[mesh("Log", "Marker")]))
+    return obj(name, pos=pos, comps=[
+        comp("WoodStack", heightStep=0.32, initialNumber=0, myCollider=name),
+        box_collider(trigger_size, trigger_center, trigger=True, enabled=enabled),
+    ], children=children)
+
+
+def track_base():
+    """The slope, its rails and the yard floor."""
+    pitch = track_pitch()
+    mid_z = TRACK_START_Z + TRACK_LENGTH / 2
+    mid_y = (track_y_at(TRACK_START_Z) + track_y_at(TRACK_START_Z + TRACK_LENGTH)) / 2
+    length = math.hypot(TRACK_LENGTH, TRACK_DROP)
+    parts = [
+        solid("Ground", (0, -0.5, 15), (60, 1, 80), "Grass"),
+        solid("Slope", (0, mid_y - 0.25, mid_z), (TRACK_WIDTH, 0.5, length), "Track", rot=(pitch, 0, 0)),
+        solid("RailLeft", (-TRACK_WIDTH / 2 - 0.15, mid_y + 0.35, mid_z), (0.3, 0.9, length), "Rail",
+              rot=(pitch, 0, 0)),
+        solid("RailRight", (TRACK_WIDTH / 2 + 0.15, mid_y + 0.35, mid_z), (0.3, 0.9, length), "Rail",
+              rot=(pitch, 0, 0)),
+        solid("Platform", (0, TRACK_TOP_Y - 0.8, -1.4), (TRACK_WIDTH, 1.0, 4.4), "Stone"),
+        # A low pen around the gathering stack keeps rolling logs in its trigger.
+        solid("PenLeft", (-TRACK_WIDTH / 2 - 0.15, 0.35, STACK_Z), (0.3, 0.7, 3.4), "Rail"),
+        solid("PenRight", (TRACK_WIDTH / 2 + 0.15, 0.35, STACK_Z), (0.3, 0.7, 3.4), "Rail"),
+        solid("PenBack", (0, 0.35, STACK_Z + 1.55), (TRACK_WIDTH + 0.6, 0.7, 0.3), "Rail"),
+    ]
+    return obj("Track", children=parts)
+
+
+def phase1_variant(index):
+    """Layout variant `index` of the phase-one track: bumpers that nudge logs on their way.
+
+    Later levels place gates and obstacles here; these variants only differ in where the
+    bumpers stand, so every variant lets the logs through."""
+    children = []
+    count = index % 4
+    for k in range(count):
+        z = TRACK_START_Z + 5 + k * 3.5
+        x = ((index * 7 + k * 5) % 9 - 4) * 0.5
+        children.append(solid(f"Bumper{k}", (x, track_y_at(z) + 0.2, z), (0.6, 0.4, 0.3), "Bumper",
+                              rot=(track_pitch(), 0, 0)))
+    return obj(f"Track{index:02d}", active=False, children=children)
+
+
+# Item shapes: each a list of reference points (position, yaw in degrees) around the item origin.
+def shape_cabin(rows, width=1.6, depth=1.6):
+    pts = []
+    for row in range(rows):
+        y = 0.2 + row * 0.32
+        if row % 2 == 0:
+            pts += [((0, y, -depth / 2), 0), ((0, y, depth / 2), 0)]
+        else:
+            pts += [((-width / 2, y, 0), 90), ((width / 2, y, 0), 90)]
+    return pts
+
+
+def shape_raft(n):
+    return [((0, 0.2, (i - (n - 1) / 2) * 0.32), 0) for i in range(n)]
+
+
+def shape_pyramid(base):
+    pts = []
+    row = 0
+    while base - row > 0:
+        n = base - row
+        for i in range(n):
+            pts.append((((i - (n - 1) / 2) * 0.0, 0.2 + row * 0.28, (i - (n - 1) / 2) * 0.32), 0))
+        row += 1
+    return pts
+
+
+def shape_fence(n):
+    return [(((i - (n - 1) / 2) * 0.35, 0.55, 0), 90) for i in range(n)]
+
+
+def shape_tower(levels):
+    pts = []
+    for lv in range(levels):
+        y = 0.2 + lv * 0.32
+        if lv % 2 == 0:
+            pts += [((0, y, -0.3), 0), ((0, y, 0.3), 0)]
+        else:
+            pts += [((-0.3, y, 0), 90), ((0.3, y, 0), 90)]
+    return pts
+
+
+def shape_star(n):
+    return [((0, 0.2 + 0.05 * i, 0), i * 180.0 / n) for i in range(n)]
+
+
+ITEM_SHAPES = [
+    ("Raft", shape_raft(5)),
+    ("Cabin", shape_cabin(3)),
+    ("Fence", shape_fence(6)),
+    ("Pyramid", shape_pyramid(3)),
+    ("Tower", shape_tower(4)),
+    ("Star", shape_star(6)),
+    ("BigRaft", shape_raft(8)),
+    ("Hut", shape_cabin(4)),
+    ("LongFence", shape_fence(9)),
+    ("BigPyramid", shape_pyramid(4)),
+    ("TallTower", shape_tower(5)),
+    ("BigStar", shape_star(9)),
+    ("Lodge", shape_cabin(6)),
+    ("Dock", shape_raft(12)),
+    ("Keep", shape_tower(7)),
+    ("Wall", shape_fence(12)),
+    ("Mound", shape_pyramid(5)),
+    ("Manor", shape_cabin(8)),
+]
+
+
+def item_variant(index, name, points):
+    refs, preview, real = [], [], []
+    for k, ((x, y, z), yaw) in enumerate(points):
+        refs.append(obj(f"Ref{k}", pos=(x, y, z), rot=(0, yaw, 0)))
+        preview.append(obj(f"Ghost{k}", pos=(x, y, z), rot=(0, yaw, 0), comps=[mesh("Log", "Preview")]))
+        real.append(obj(f"Log{k}", pos=(x, y, z), rot=(0, yaw, 0), comps=[mesh("Log", "Bark")]))
+    root = f"{name}{index:02d}"
+    return obj(root, active=False, comps=[
+        comp("Item", bulkAmount=1, logsParent=f"{root}/References", transparentModel=f"{root}/Preview",
+             realModel=f"{root}/Finished", confittiEffect=[f"{root}/ConfettiLeft", f"{root}/ConfettiRight"]),
+        box_collider((4.0, 3.0, 4.5), (0, 1.0, -0.4), trigger=True),
+    ], children=[
+        obj("References", children=refs),
+        obj("Preview", children=preview),
+        obj("Finished", children=real),
+        confetti_effect("ConfettiLeft", (-1.5, 0.5, 0)),
+        confetti_effect("ConfettiRight", (1.5, 0.5, 0)),
+    ])
+
+
+def final_tower(bonus_heights):
+    slots = []
+    ring = 8
+    for i in range(ring):
+        a = 2 * math.pi * i / ring
+        # Logs stand tangent to the ring, so each ring reads as a wreath around the platform.
+        slots.append(obj(f"Slot{i}", pos=(1.25 * math.sin(a), 0.0, 1.25 * math.cos(a)),
+                         rot=(0, math.degrees(a) + 90, 0), comps=[mesh("Log", "Marker")]))
+    lines = []
+    for k, h in enumerate(bonus_heights):
+        lines.append(obj(f"Line{k}", pos=(0, h, 0), layer=LAYER_BONUS_LINE, comps=[
+            comp("BonusLine", confitti=f"Tower/BonusLines/Line{k}/Confetti", xText=f"Tower/BonusLines/Line{k}/Label",
+                 leftEagle=f"Tower/BonusLines/Line{k}/LeftEagle", rightEagle=f"Tower/BonusLines/Line{k}/RightEagle"),
+            box_collider((3.0, 0.2, 3.0), trigger=True),
+            comp("LineRenderer", points=[[-1.8, 0, -1.6], [1.8, 0, -1.6]], startWidth=0.06, endWidth=0.06,
+                 startColor="#FFFFFF", endColor="#FFFFFF"),
+        ], children=[
+            text("Label", (2.2, 0.1, -1.6), "X", size=0.6, color="#FFFFFF"),
+            confetti_effect("Confetti", (0, 0, -1.6), count=30, active=False),
+            solid("LeftEagle", (-2.2, 0.2, -1.6), (0.5, 0.3, 0.1), "Eagle", collider=False),
+            solid("RightEagle", (2.2, 0.2, -1.6), (0.5, 0.3, 0.1), "Eagle", collider=False),
+        ]))
+        for child in lines[-1]["children"]:
+            if child["name"] in ("LeftEagle", "RightEagle"):
+                child["active"] = False
+    return obj("Tower", pos=(0, 0, ITEM_Z), comps=[
+        comp("FinalTower", logsParent="Tower/Slots", bottomGround="Tower/BottomGround",
+             fakeWoodCreationPoint="Tower/FakeLogs", confitti={"template": "Confetti"},
+             bonusLinesparent="Tower/BonusLines", skyBoxMat="SkyGradient",
+             startSkyColor="#5DA9E9", EndSkyCOlor="#FF9E6B"),
+        box_collider((4.2, 7.0, 4.6), (0, 3.5, -0.4), trigger=True),
+    ], children=[
+        obj("Slots", children=slots),
+        obj("BottomGround", children=[
+            solid("Disc", (0, -0.1, 0), (2.2, 0.2, 2.2), "Platform", mesh_kind="Cylinder", collider=False),
+            obj("Sensor", tag="BonusSensor", layer=LAYER_SENSOR, comps=[
+                comp("Rigidbody", isKinematic=True, useGravity=False),
+                box_collider((0.4, 0.1, 0.4)),
+            ]),
+        ]),
+        obj("FakeLogs", pos=(0, 9.0, 0)),
+        obj("BonusLines", children=lines),
+    ])
+
+
+def cameras():
+    # Phase one looks down the track from behind truck 1; phase two across the yard at the item;
+    # phase three follows the rising platform (its offset z is eased back by the bonus lines).
+    cam1_pos = (0, TRACK_TOP_Y + 6.5, -8.0)
+    cam1_look = (0, 0.5, 11.0)
+    cam2_pos = (0, 6.5, TRUCK2_Z - 5.0)
+    cam2_look = (0, 1.0, ITEM_Z)
+    return [
+        obj("CamPhase1", pos=cam1_pos, rot=look_rotation([b - a for a, b in zip(cam1_pos, cam1_look)]),
+            comps=[comp("VirtualCamera", fieldOfView=58)]),
+        obj("CamPhase2", pos=cam2_pos, rot=look_rotation([b - a for a, b in zip(cam2_pos, cam2_look)]),
+            active=False, comps=[comp("VirtualCamera", fieldOfView=55)]),
+        obj("CamPhase3", pos=(0, 6, ITEM_Z - 12), active=False, comps=[
+            comp("VirtualCamera", fieldOfView=55),
+            comp("Transposer", followOffset=[0, 5.0, -13.0], bindingMode="WorldSpace"),
+        ]),
+        obj("MainCamera", pos=cam1_pos, comps=[comp("Camera", fieldOfView=58, farClipPlane=400),
+                                               comp("CameraRig")]),
+    ]
+
+
+# ---------------------------------------------------------------------------------------------
+# levels
+# ---------------------------------------------------------------------------------------------
+
+def level_scene(number, logs=10, aiming=False, bonus_heights=(0.9, 3.0, 6.0)):
+    t1, t2 = trucks(aiming)
+    phase1 = obj("LevelPhase1", tag="LevelPhase1", children=[phase1_variant(i) for i in range(18)])
+    phase2 = obj("LevelPhase2", tag="LevelPhase2", pos=(0, 0, ITEM_Z),
+                 children=[item_variant(i, n, p) for i, (n, p) in enumerate(ITEM_SHAPES)])
+    truck_speed = 0.04
+    objects = [
+        obj("Sun", rot=(50, -30, 0), comps=[comp("Light", color="#FFF4E0", intensity=1.0,
+                                                 ambientSky="#B8D8F0", ambientGround="#8C7A60")]),
+        obj("Sky", comps=[comp("Skybox", material="SkyGradient")]),
+        obj("GameManager", comps=[comp("GameManager", camPhase1="CamPhase1", camPhase2="CamPhase2",
+                                       camPhase3="CamPhase3")]),
+        obj("UIManager", comps=[comp("UIManager")]),
+        obj("PlayerManager", comps=[comp(
+            "PlayerManager", gamePlayControlIsAiming=aiming, movementSpeed=truck_speed, maxX=2.2, minX=-2.2,
+            initialNumberOfWoodPieces=logs, rotationSpeed=6.0, shootingPower=6.5,
+            woodTemplate={"template": "Log"}, woodParent="Logs", woodCreationPoint="Truck1/CreationPoint1",
+            arrow="Truck1/Arrow1", woodCreationPoint2="Truck2/CreationPoint2", arrow2="Truck2/Arrow2",
+            firstStack="FirstStack", secondStack="SecondStack", truck1="Truck1", truck2="Truck2",
+            truckCounterLogText1={"object": "Truck1/Counter1", "component": "TextLabel"},
+            truckCounterLogText2={"object": "Truck2/Counter2", "component": "TextLabel"},
+            secondTruckEffect=[{"object": "Truck2/StackEffect", "component": "ParticleSystem"}])]),
+        obj("TouchArea", comps=[comp("InputManager")]),
+        obj("Logs"),
+        t1, t2,
+        stack("FirstStack", (-2.0, TRACK_TOP_Y - 0.3, -2.6), slots=4, enabled=False),
+        stack("SecondStack", (0, 0, STACK_Z)),
+        track_base(),
+        phase1,
+        phase2,
+        final_tower(list(bonus_heights)),
+    ] + cameras()
+    return {
+        "settings": {
+            "gravity": [0, -9.81, 0],
+            "fixedDeltaTime": 0.02,
+            "cameraBlendTime": 1.5,
+            "ignoreLayerCollisions": [[LAYER_FRESH_LOG, LAYER_FRESH_LOG], [LAYER_FRESH_LOG, LAYER_LOG],
+                                      [LAYER_SENSOR, LAYER_LOG], [LAYER_SENSOR, LAYER_FRESH_LOG],
+                                      [LAYER_SENSOR, LAYER_DEFAULT], [LAYER_BONUS_LINE, LAYER_LOG],
+                                      [LAYER_BONUS_LINE, LAYER_FRESH_LOG]],
+        },
+        "objects": objects,
+    }
+
+
+LEVELS = {
+    "Level01": dict(logs=10),
+}
+
+
+def outputs():
+    files = {}
+    for name, spec in LEVELS.items():
+        files[f"scenes/{name}.json"] = level_scene(int(name[-2:]), **spec)
+        files[f"levels/{name}.json"] = {"sceneName": name}
+    files["templates/Log.json"] = log_template()
+    files["templates/Confetti.json"] = confetti_template()
+    for name, m in MATERIALS.items():
+        files[f"materials/{name}.json"] = m
+    return files
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--content", default=os.path.join(ROOT, "content"))
+    ap.add_argument("--check", action="store_true", help="fail when the content differs")
+    args = ap.parse_args()
+    stale = []
+    for rel, doc in sorted(outputs().items()):
+        path = os.path.join(args.content, rel)
+        text_out = json.dumps(doc, indent=1) + "\n"
+        old = open(path).read() if os.path.exists(path) else None
+        if old == text_out:
+            continue
+        if args.check:
+            stale.append(rel)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text_out)
+        print(f"wrote {rel}")
+    if stale:
+        print("content differs from tools/levelgen: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
