@@ -1,0 +1,181 @@
+// WoodPiece: set-up, the per-frame move (building move, nudges, extra weight), the operations the
+// catchers call, and the dissolve routine.
+#include "game/logs/WoodPiece.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
+
+// =============================================================================================
+// Engine callbacks
+// =============================================================================================
+
+void WoodPiece::Start() {
+    rig = GetComponent<Rigidbody>();
+    myCollider = GetComponent<CapsuleCollider>();
+    anim = GetComponent<Animator>();
+    if (initialVelocity != Vector3::zero() && rig) rig->setVelocity(initialVelocity);
+    gameObject()->setLayer(kFreshLayer);
+    ScheduleSwitchOnCollider();
+    lastPosition = transform()->position();
+}
+
+void WoodPiece::Update() {
+    const float t = Time::deltaTime();
+    if (isBuilding && !isreachedDestination) BuildingMove(t);
+
+    // A log stuck on a ledge or against a wall gets a small random kick, sideways and down, once
+    // it has stood still long enough in total.
+    if (!isBuilding && !isFired && transform()->position() == lastPosition) {
+        pushTimer += t;
+        if (pushTimer > pushTime) {
+            pushTimer = 0.0f;
+            const float a = Random::Range(-1.0f, 1.0f);
+            const float b = Random::Range(1.0f, 2.0f);
+            if (Rigidbody* body = Body())
+                body->AddForce(Vector3::right() * littlePushPower * 5.0f * a + Vector3::down() * littlePushPower * 5.0f * b,
+                               ForceMode::Impulse);
+        }
+    }
+
+    // Logs are light for their size; a little extra weight keeps them on the track.
+    if (Rigidbody* body = Body()) {
+        const float c = Random::Range(0.5f, 1.0f);
+        body->AddForce(Vector3::down() * littlePushPower * 5.0f * c, ForceMode::Force);
+    }
+
+    lastPosition = transform()->position();
+}
+
+void WoodPiece::BuildingMove(float t) {
+    Transform* tr = transform();
+    tr->setRotation(Quaternion::Lerp(tr->rotation(), rotationDestination, speed * 3.0f * t));
+    const Vector3 position = Vector3::MoveTowards(tr->position(), positionDestination, speed * t);
+    tr->setPosition(position);
+    tr->setLocalScale(Vector3::MoveTowards(tr->localScale(), scaleDestination, speed * 3.0f * t));
+    // The move ends a little short of the spot; turn and size stay where they got to.
+    if (Vector3::Distance(position, positionDestination) < 0.1f) {
+        isreachedDestination = true;
+        if (isMakingBuildAnimation)
+            if (Animator* a = OwnAnimator()) a->SetTrigger("build");
+    }
+}
+
+// =============================================================================================
+// Operations
+// =============================================================================================
+
+void WoodPiece::SwitchOnCollider() { gameObject()->setLayer(kSettledLayer); }
+
+bool WoodPiece::CanMultiply(Ref<Multiplier> gate) const {
+    for (const Ref<Multiplier>& m : multiplierList)
+        if (m.handle() == gate.handle()) return false;
+    return true;
+}
+
+void WoodPiece::StartBuild() {
+    OutOfMap();
+    isBuilding = true;
+    if (Rigidbody* body = Body()) {
+        body->setUseGravity(false);
+        body->setIsKinematic(true);
+    }
+    if (CapsuleCollider* c = OwnCollider()) c->setEnabled(false);
+}
+
+void WoodPiece::StartStack(bool isDestroyAnimator) {
+    OutOfMap();
+    isBuilding = true;
+    if (Rigidbody* body = Body()) DestroyImmediate(body);
+    if (CapsuleCollider* c = OwnCollider()) DestroyImmediate(c);
+    rig = nullptr;
+    myCollider = nullptr;
+    if (isDestroyAnimator) {
+        if (Animator* a = OwnAnimator()) DestroyImmediate(a);
+        anim = nullptr;
+    }
+}
+
+void WoodPiece::OutOfMap() { transform()->SetParent(nullptr, true); }
+
+void WoodPiece::PushForward(Vector3 powerVec) {
+    isPushed = true;
+    gameObject()->setLayer(kFreshLayer);
+    ScheduleSwitchOnCollider();
+    if (Rigidbody* body = Body()) body->AddForce(powerVec, ForceMode::Impulse);
+}
+
+void WoodPiece::GetFire() {
+    isFired = true;
+    if (fireEffect) fireEffect->SetActive(true);
+    if (Rigidbody* body = Body()) {
+        body->setUseGravity(false);
+        body->setIsKinematic(true);
+    }
+    gameObject()->setLayer(kFreshLayer);
+    StartCoroutine("GotFiredCouroutine", GotFiredCouroutine());
+}
+
+void WoodPiece::MakeBuildEffect() {
+    isFired = true;
+    if (Rigidbody* body = Body()) {
+        body->setUseGravity(false);
+        body->setIsKinematic(true);
+    }
+    gameObject()->setLayer(kFreshLayer);
+    if (woodBuildingEffect) woodBuildingEffect->SetActive(true);
+    StartCoroutine("GotFiredCouroutine", GotFiredCouroutine());
+}
+
+void WoodPiece::DestroyWood() { Destroy(gameObject()); }
+
+void WoodPiece::DestryAfterTime(float amount) { Destroy(gameObject(), amount); }
+
+void WoodPiece::DisableAnimator() {
+    if (Animator* a = OwnAnimator()) a->setEnabled(false);
+}
+
+// =============================================================================================
+// Dissolve
+// =============================================================================================
+
+// Shrinks the log by `fireSpeed` of scale length per second, one step per frame, and removes it
+// once nothing is left.
+Routine WoodPiece::GotFiredCouroutine() {
+    for (;;) {
+        const Vector3 scale = transform()->localScale();
+        if (scale == Vector3::zero()) {
+            Destroy(gameObject());
+            co_return;
+        }
+        const float length = scale.magnitude();
+        transform()->setLocalScale(Vector3::Lerp(scale, Vector3::zero(), Time::deltaTime() * fireSpeed / length));
+        co_await EndOfFrame{};
+    }
+}
+
+// =============================================================================================
+// Helpers
+// =============================================================================================
+
+Rigidbody* WoodPiece::Body() {
+    if (!rig && !hasStarted()) rig = GetComponent<Rigidbody>();
+    return rig.get();
+}
+
+CapsuleCollider* WoodPiece::OwnCollider() {
+    if (!myCollider && !hasStarted()) myCollider = GetComponent<CapsuleCollider>();
+    return myCollider.get();
+}
+
+Animator* WoodPiece::OwnAnimator() {
+    if (!anim && !hasStarted()) anim = GetComponent<Animator>();
+    return anim.get();
+}
+
+void WoodPiece::ScheduleSwitchOnCollider() {
+    Invoke("SwitchOnCollider", Random::Range(0.0f, 0.5f), [this] { SwitchOnCollider(); });
+}
