@@ -191,18 +191,16 @@ void ParticleSystem::GetQuads(std::vector<ParticleQuad>& out) const {
     const float sizeChange = sizeOverLifetimeEnd - 1.0f;
     const Color tintChange{colorOverLifetimeEnd.r - 1.0f, colorOverLifetimeEnd.g - 1.0f, colorOverLifetimeEnd.b - 1.0f,
                            colorOverLifetimeEnd.a - 1.0f};
-    const size_t base = out.size();
-    out.resize(base + run_.particles.size());
-    ParticleQuad* q = out.data() + base;
+    out.reserve(out.size() + run_.particles.size());
     for (const Particle& p : run_.particles) {
         const float f = p.lifetime > 0.0f ? std::min(p.age / p.lifetime, 1.0f) : 1.0f;
         const Vector3 v = p.position;
-        q->position = local ? Vector3{m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12], m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
-                                      m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]}
-                            : v;
-        q->size = p.startSize * (1.0f + sizeChange * f);
-        q->color = Color{p.startColor.r * (1.0f + tintChange.r * f), p.startColor.g * (1.0f + tintChange.g * f),
-                         p.startColor.b * (1.0f + tintChange.b * f), p.startColor.a * (1.0f + tintChange.a * f)};
-        ++q;
+        const Vector3 at = local ? Vector3{m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12],
+                                           m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13],
+                                           m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]}
+                                 : v;
+        out.push_back({at, p.startSize * (1.0f + sizeChange * f),
+                       Color{p.startColor.r * (1.0f + tintChange.r * f), p.startColor.g * (1.0f + tintChange.g * f),
+                             p.startColor.b * (1.0f + tintChange.b * f), p.startColor.a * (1.0f + tintChange.a * f)}});
     }
 }
