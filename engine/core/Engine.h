@@ -61,7 +61,8 @@ public:
     Scene* activeScene() { return active_.get(); }
     size_t objectCount() const { return objects_.size(); }
 
-    // Drops every object, scene, routine and system and resets the clock: a clean engine for tests.
+    // Drops every object, scene, routine and deferred call and resets the clock: a clean engine for
+    // tests. Systems stay installed and are told through OnEngineReset.
     void ResetForTests();
 
     // While held, components added to new objects wait to be woken together (scene loads and
