@@ -1,0 +1,162 @@
+// The window and its event bridge.
+//
+//   Open / Close   SDL video, the window, the GL context, vsync
+//   Events         pointer (mouse and touch), keys, focus, size
+#include "engine/render/GameWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/platform/Input.h"
+
+GameWindow::~GameWindow() { Close(); }
+
+bool GameWindow::Open(const WindowDesc& d, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why + ": " + SDL_GetError();
+        Close();
+        return false;
+    };
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("the video system could not start");
+        ownsVideo_ = true;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (d.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= d.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    window_ = SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(d.width, 1),
+                               std::max(d.height, 1), flags);
+    if (!window_) return fail("the window could not be opened");
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) return fail("no OpenGL 3.3 core context");
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    vsyncAccepted_ = d.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!d.vsync) SDL_GL_SetSwapInterval(0);
+    UpdateSize();
+    return true;
+}
+
+void GameWindow::Close() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    context_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ownsVideo_ = false;
+}
+
+void GameWindow::Swap() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void GameWindow::UpdateSize() {
+    SDL_GetWindowSize(window_, &windowW_, &windowH_);
+    SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    Input::SetScreenSize(drawableW_, drawableH_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+// ---------------------------------------------------------------------------------------------
+
+std::string KeyNameForInput(int keycode) {
+    std::string name = SDL_GetKeyName(static_cast<SDL_Keycode>(keycode));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+void GameWindow::Pointer(int phase, float x, float y, int id) {
+    // Window points to drawable pixels, and the origin to the bottom left.
+    float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
+    float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
+    lastX_ = x * sx;
+    lastY_ = static_cast<float>(drawableH_) - y * sy;
+    Input::QueuePointer({static_cast<PointerPhase>(phase), {lastX_, lastY_}, id});
+}
+
+bool GameWindow::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                closeRequested_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID != SDL_GetWindowID(window_)) break;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        focusLost_ = true;
+                        // A finger that leaves with the focus is lifted, so no drag stays stuck.
+                        if (mouseHeld_) {
+                            mouseHeld_ = false;
+                            Input::QueuePointer({PointerPhase::Up, {lastX_, lastY_}, 0});
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost_ = false; break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: minimised_ = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseHeld_ = true;
+                Pointer(static_cast<int>(PointerPhase::Down), static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
+                mouseHeld_ = false;
+                Pointer(static_cast<int>(PointerPhase::Up), static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
+                break;
+            case SDL_MOUSEMOTION:
+                // A finger only moves while it touches: motion without the button is not input.
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_) break;
+                Pointer(static_cast<int>(PointerPhase::Move), static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), 0);
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Fingers take pointer ids 0..7 in the order they land (the first finger is 0, as the
+                // mouse is: a phone has no mouse).
+                int slot = -1;
+                for (int i = 0; i < 8; ++i)
+                    if (fingers_[i] == static_cast<long long>(e.tfinger.fingerId)) slot = i;
+                if (e.type == SDL_FINGERDOWN && slot < 0)
+                    for (int i = 0; i < 8 && slot < 0; ++i)
+                        if (fingers_[i] < 0) {
+                            slot = i;
+                            fingers_[i] = static_cast<long long>(e.tfinger.fingerId);
+                        }
+                if (slot < 0) break;
+                float x = e.tfinger.x * static_cast<float>(windowW_), y = e.tfinger.y * static_cast<float>(windowH_);
+                PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::Down
+                                     : e.type == SDL_FINGERUP ? PointerPhase::Up
+                                                              : PointerPhase::Move;
+                Pointer(static_cast<int>(phase), x, y, slot);
+                if (e.type == SDL_FINGERUP) fingers_[slot] = -1;
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) Input::QueueKeyDown(KeyNameForInput(e.key.keysym.sym));
+                break;
+            case SDL_KEYUP: Input::QueueKeyUp(KeyNameForInput(e.key.keysym.sym)); break;
+            default: break;
+        }
+    }
+    return !closeRequested_;
+}
+
+void GameWindow::WaitForEvent(int ms) { SDL_WaitEventTimeout(nullptr, ms); }

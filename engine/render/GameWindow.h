@@ -1,0 +1,63 @@
+// GameWindow: the SDL window with its OpenGL 3.3 core context, and the bridge from SDL's events
+// to the engine's Input (the mouse's left button acts as a finger; real touches work too).
+//
+// Only window runs make one: SDL's dummy video driver has no OpenGL, so a headless run must never
+// open a window.
+#pragma once
+
+#include <string>
+
+struct WindowDesc {
+    int width = 540;  // pixels; portrait by default
+    int height = 960;
+    std::string title = "Timberyard";
+    bool resizable = true;
+    bool hidden = false;  // measurements draw without showing a window
+    bool vsync = true;
+};
+
+class GameWindow {
+public:
+    GameWindow() = default;
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    // Opens the window and makes its GL context current. False with the reason when it cannot
+    // (no display, no OpenGL 3.3).
+    bool Open(const WindowDesc& desc, std::string* error = nullptr);
+    void Close();
+    bool isOpen() const { return window_ != nullptr; }
+
+    // Takes every waiting event: pointer and keys go to Input, size changes to Input's screen
+    // size. Returns false once the window has been closed.
+    bool PumpEvents();
+    // Waits (up to `ms`) for an event, for a paused game that has nothing to draw.
+    void WaitForEvent(int ms);
+    // True while the window has lost focus or is minimised: the game should not advance.
+    bool paused() const { return focusLost_ || minimised_; }
+    bool closeRequested() const { return closeRequested_; }
+
+    void Swap();
+    // Whether the driver accepted vsync (it may still not wait: Xvfb accepts nothing).
+    bool vsyncAccepted() const { return vsyncAccepted_; }
+    int drawableWidth() const { return drawableW_; }
+    int drawableHeight() const { return drawableH_; }
+
+private:
+    void UpdateSize();
+    void Pointer(int phase, float x, float y, int id);
+
+    struct SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool ownsVideo_ = false;
+    bool vsyncAccepted_ = false;
+    bool focusLost_ = false, minimised_ = false, closeRequested_ = false;
+    bool mouseHeld_ = false;
+    int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
+    long long fingers_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // SDL finger id behind pointer id i
+    float lastX_ = 0, lastY_ = 0;
+};
+
+// Lower-case key names as Input knows them ("space", "t", "1", "left", "escape", ...).
+std::string KeyNameForInput(int sdlKeycode);

@@ -1,0 +1,1089 @@
+// The OpenGL renderer.
+//
+//   Shaders        the mesh, sky and sprite programs
+//   GL helpers     compiling, buffers, textures
+//   Impl           GPU state kept between frames
+//   Gathering      what is live: mesh instances, lines, particles, labels
+//   Frame          DrawFrame, stage by stage
+//   Sprites        the batch behind lines, particles, texts and rectangles
+//   Free functions TextDrawing.h and TextLabelDrawing.h
+#include "engine/render/RenderSystem.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <typeinfo>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Font.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Skybox.h"
+#include "engine/render/TextDrawing.h"
+#include "engine/render/TextLabelDrawing.h"
+#include "engine/ui/TextLabel.h"
+
+// ---------------------------------------------------------------------------------------------
+// Shaders
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const char* kMeshVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in float aPart;
+layout(location = 4) in vec4 iRow0;
+layout(location = 5) in vec4 iRow1;
+layout(location = 6) in vec4 iRow2;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iColor2;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+out vec2 vUV;
+out float vPart;
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    // Columns of the rotation-and-scale part; dividing by the squared scale per axis gives the
+    // inverse-transpose for rotation-and-scale matrices without inverting anything.
+    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+    vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
+    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+    vec3 s2 = max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
+    vec3 n = aNormal / s2;
+    vNormal = c0 * n.x + c1 * n.y + c2 * n.z;
+    vWorld = w;
+    vColor = mix(iColor, iColor2, aPart);
+    vUV = aUV;
+    vPart = aPart;
+    gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kMeshFS = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+in vec2 vUV;
+in float vPart;
+uniform int uLit;
+uniform vec3 uLightDir;     // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;     // start, end (world units)
+out vec4 fragColor;
+void main() {
+    vec4 base = vColor;
+    if (vPart > 0.5) {
+        // Cut face of a log: growth rings, and a band of bark at the rim.
+        float r = length(vUV);
+        float rings = 0.5 + 0.5 * cos(r * 34.0);
+        base.rgb *= mix(0.84, 1.0, rings);
+        base.rgb *= mix(1.0, 0.55, smoothstep(0.86, 0.9, r));
+    }
+    vec3 color = base.rgb;
+    if (uLit != 0) {
+        vec3 n = normalize(vNormal);
+        float ndl = max(dot(n, -uLightDir), 0.0);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        vec3 v = normalize(uCameraPos - vWorld);
+        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
+        color = base.rgb * (ambient + uLightColor * ndl) + vec3(rim);
+    }
+    float d = length(uCameraPos - vWorld);
+    float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0) * 0.65;
+    fragColor = vec4(mix(color, uFogColor, fog), base.a);
+}
+)";
+
+const char* kSkyVS = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    // One triangle that covers the screen.
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFS = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float t = smoothstep(-0.05, 0.65, dir.y);
+    fragColor = vec4(mix(uHorizon, uTop, t), 1.0);
+}
+)";
+
+const char* kSpriteVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMatrix;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uMatrix * vec4(aPos, 1.0);
+}
+)";
+
+const char* kSpriteFS = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uAlphaOnly;  // font atlas: coverage in the red channel
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUV);
+    if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+    fragColor = vColor * t;
+    if (fragColor.a < 0.004) discard;
+}
+)";
+
+// ---------------------------------------------------------------------------------------------
+// GL helpers
+// ---------------------------------------------------------------------------------------------
+
+GLuint Compile(GLenum kind, const char* src, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader did not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader did not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GLuint MakeTexture(int w, int h, GLenum format, const void* pixels, bool mipmaps) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return t;
+}
+
+Vector3 ToVec(Color c) { return {c.r, c.g, c.b}; }
+
+void Uniform3(GLint loc, Vector3 v) { glUniform3f(loc, v.x, v.y, v.z); }
+
+// Row r of a column-major matrix.
+void Row(const Matrix4& m, int r, float out[4]) {
+    out[0] = m.m[r];
+    out[1] = m.m[4 + r];
+    out[2] = m.m[8 + r];
+    out[3] = m.m[12 + r];
+}
+
+struct Plane {
+    float a, b, c, d;
+    float Distance(Vector3 p) const { return a * p.x + b * p.y + c * p.z + d; }
+};
+
+// The six planes of the view volume from a view-projection matrix (normals point inwards).
+void FrustumPlanes(const Matrix4& vp, Plane out[6]) {
+    auto row = [&](int r) { return std::array<float, 4>{vp.m[r], vp.m[4 + r], vp.m[8 + r], vp.m[12 + r]}; };
+    auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    std::array<float, 4> p[6];
+    for (int i = 0; i < 4; ++i) {
+        p[0][i] = r3[i] + r0[i];
+        p[1][i] = r3[i] - r0[i];
+        p[2][i] = r3[i] + r1[i];
+        p[3][i] = r3[i] - r1[i];
+        p[4][i] = r3[i] + r2[i];
+        p[5][i] = r3[i] - r2[i];
+    }
+    for (int k = 0; k < 6; ++k) {
+        float len = std::sqrt(p[k][0] * p[k][0] + p[k][1] * p[k][1] + p[k][2] * p[k][2]);
+        if (len < 1e-9f) len = 1;
+        out[k] = {p[k][0] / len, p[k][1] / len, p[k][2] / len, p[k][3] / len};
+    }
+}
+
+struct SpriteVertex {
+    float x, y, z;
+    float u, v;
+    float r, g, b, a;
+};
+
+struct QueuedText {
+    std::string text;
+    Matrix4 matrix;  // world texts: local to world; screen texts: translation only
+    TextStyle style;
+    bool world;
+};
+
+struct QueuedRect {
+    Vector2 min, max;
+    Color color;
+};
+
+// Texts and rectangles that code asked for this frame; drawn and emptied by the render step.
+struct DrawQueue {
+    std::vector<QueuedText> texts;
+    std::vector<QueuedRect> rects;
+};
+DrawQueue& Queue() {
+    static DrawQueue q;
+    return q;
+}
+
+RenderSystem* gActive = nullptr;
+std::function<LabelPlacement(const TextLabel&)> gPlacer;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Impl
+// ---------------------------------------------------------------------------------------------
+
+struct RenderSystem::Impl {
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei indexCount = 0;
+        float radius = 1;  // bounding sphere around the origin
+        long triangles = 0;
+    };
+    struct MeshProgram {
+        GLuint id = 0;
+        GLint viewProj, lit, lightDir, lightColor, ambSky, ambGround, cameraPos, fogColor, fogRange;
+    } mesh;
+    struct {
+        GLuint id = 0;
+        GLint invViewProj, top, horizon;
+    } sky;
+    struct {
+        GLuint id = 0;
+        GLint matrix, tex, alphaOnly;
+    } sprite;
+
+    std::vector<GpuMesh> meshes;
+    GLuint instanceBuffer = 0;
+    GLuint spriteVao = 0, spriteVbo = 0;
+    GLuint emptyVao = 0;
+    GLuint whiteTex = 0, particleTex = 0, fontTex = 0;
+    std::shared_ptr<Font> font;
+    bool fontTried = false;
+
+    int width = 540, height = 960;
+    RenderStats stats;
+
+    // This frame's view.
+    Matrix4 view, proj, viewProj;
+    Vector3 camPos;
+    Quaternion camRot;
+    bool haveCamera = false;
+
+    // Gathered every frame (kept to reuse their memory).
+    std::vector<RenderBatch> opaque;
+    struct TransparentItem {
+        int mesh;
+        bool lit;
+        float depth;
+        InstanceData data;
+    };
+    std::vector<TransparentItem> transparent;
+    std::vector<InstanceData> upload;
+    std::vector<ParticleQuad> particleQuads;
+    std::vector<const ParticleSystem*> particleSystems;
+    std::vector<const TextLabel*> labels;
+
+    // The sprite batch: vertices waiting for one draw with the same texture.
+    std::vector<SpriteVertex> sprites;
+    GLuint spriteTex = 0;
+    bool spriteAlphaOnly = false;
+    Matrix4 spriteMatrix;
+
+    struct Hook {
+        int id;
+        RenderStage stage;
+        std::function<void()> fn;
+    };
+    std::vector<Hook> hooks;
+    int nextHook = 1;
+
+    bool Init(std::string& error);
+    void Shutdown();
+
+    // Gathering
+    bool SetUpView();
+    void GatherMeshes();
+    void GatherTree();
+    // Frame
+    void DrawSky();
+    void DrawMeshBatches(const std::vector<RenderBatch>& batches);
+    void DrawTransparent();
+    void DrawLines();
+    void DrawParticles();
+    void DrawLabels(bool screen);
+    void DrawQueued(bool world);
+    void RunHooks(RenderStage stage);
+    void SetMeshUniforms();
+    void DrawInstances(int meshIndex, bool lit, size_t firstInstance, size_t count);
+    // Sprites
+    void BeginSprites(const Matrix4& matrix);
+    void SpriteQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector2 uv0, Vector2 uv1, Color color, GLuint tex,
+                    bool alphaOnly);
+    void FlushSprites();
+    bool EnsureFont();
+    void TextQuads(std::string_view text, const Matrix4& m, const TextStyle& style);
+};
+
+bool RenderSystem::Impl::Init(std::string& error) {
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 or later is needed, this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10);
+        return false;
+    }
+    mesh.id = Link(kMeshVS, kMeshFS, error);
+    if (!mesh.id) return false;
+    mesh.viewProj = glGetUniformLocation(mesh.id, "uViewProj");
+    mesh.lit = glGetUniformLocation(mesh.id, "uLit");
+    mesh.lightDir = glGetUniformLocation(mesh.id, "uLightDir");
+    mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
+    mesh.ambSky = glGetUniformLocation(mesh.id, "uAmbientSky");
+    mesh.ambGround = glGetUniformLocation(mesh.id, "uAmbientGround");
+    mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
+    mesh.fogColor = glGetUniformLocation(mesh.id, "uFogColor");
+    mesh.fogRange = glGetUniformLocation(mesh.id, "uFogRange");
+    sky.id = Link(kSkyVS, kSkyFS, error);
+    if (!sky.id) return false;
+    sky.invViewProj = glGetUniformLocation(sky.id, "uInvViewProj");
+    sky.top = glGetUniformLocation(sky.id, "uTop");
+    sky.horizon = glGetUniformLocation(sky.id, "uHorizon");
+    sprite.id = Link(kSpriteVS, kSpriteFS, error);
+    if (!sprite.id) return false;
+    sprite.matrix = glGetUniformLocation(sprite.id, "uMatrix");
+    sprite.tex = glGetUniformLocation(sprite.id, "uTex");
+    sprite.alphaOnly = glGetUniformLocation(sprite.id, "uAlphaOnly");
+
+    glGenBuffers(1, &instanceBuffer);
+    for (const std::string& name : Meshes::BuiltInNames()) {
+        const Mesh* m = Meshes::Find(name);
+        GpuMesh g;
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(MeshVertex)), m->vertices.data(),
+                     GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->indices.size() * sizeof(uint32_t)),
+                     m->indices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, part)));
+        for (GLuint a = 4; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        g.indexCount = static_cast<GLsizei>(m->indices.size());
+        g.triangles = static_cast<long>(m->triangleCount());
+        float r2 = 0;
+        for (const MeshVertex& v : m->vertices) r2 = std::max(r2, v.position.sqrMagnitude());
+        g.radius = std::sqrt(r2);
+        meshes.push_back(g);
+    }
+    glBindVertexArray(0);
+
+    glGenVertexArrays(1, &emptyVao);
+    glGenVertexArrays(1, &spriteVao);
+    glBindVertexArray(spriteVao);
+    glGenBuffers(1, &spriteVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, r)));
+    glBindVertexArray(0);
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    whiteTex = MakeTexture(1, 1, GL_RGBA, white, false);
+    // Particles: a soft round spot, so fire and smoke blend; confetti reads as small dots.
+    const int n = 64;
+    std::vector<unsigned char> spot(static_cast<size_t>(n * n * 4));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+            float d = std::sqrt(dx * dx + dy * dy);
+            float a = Mathf::Clamp01((1.0f - d) / 0.35f);
+            unsigned char* p = &spot[static_cast<size_t>((y * n + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<unsigned char>(a * a * (3 - 2 * a) * 255.0f);
+        }
+    particleTex = MakeTexture(n, n, GL_RGBA, spot.data(), true);
+    return glGetError() == GL_NO_ERROR || (error = "OpenGL reported an error while setting up", false);
+}
+
+void RenderSystem::Impl::Shutdown() {
+    for (GpuMesh& g : meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ebo);
+    }
+    meshes.clear();
+    GLuint bufs[] = {instanceBuffer, spriteVbo};
+    glDeleteBuffers(2, bufs);
+    GLuint vaos[] = {spriteVao, emptyVao};
+    glDeleteVertexArrays(2, vaos);
+    GLuint texs[] = {whiteTex, particleTex, fontTex};
+    glDeleteTextures(3, texs);
+    glDeleteProgram(mesh.id);
+    glDeleteProgram(sky.id);
+    glDeleteProgram(sprite.id);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gathering
+// ---------------------------------------------------------------------------------------------
+
+bool RenderSystem::Impl::SetUpView() {
+    Camera* cam = Camera::main();
+    haveCamera = cam != nullptr;
+    if (!cam) return false;
+    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    camPos = cam->viewPosition();
+    camRot = cam->viewRotation();
+    view = ViewMatrixFromPose(camPos, camRot);
+    proj = cam->projectionMatrix(aspect);
+    viewProj = proj * view;
+    return true;
+}
+
+void RenderSystem::Impl::GatherMeshes() {
+    for (RenderBatch& b : opaque) b.instances.clear();
+    if (opaque.size() != meshes.size() * 2) {
+        opaque.assign(meshes.size() * 2, RenderBatch{});
+        for (size_t i = 0; i < opaque.size(); ++i) {
+            opaque[i].mesh = static_cast<int>(i / 2);
+            opaque[i].lit = (i % 2) == 0;
+        }
+    }
+    transparent.clear();
+    Plane planes[6];
+    FrustumPlanes(viewProj, planes);
+    const Vector3 forward = camRot * Vector3::forward();
+    static const Color kCut = Color::FromBytes(236, 196, 138);
+    for (MeshRenderer* r : MeshRenderer::Live()) {
+        int mi = r->meshIndex();
+        if (mi < 0) continue;
+        const Material& mat = r->drawnMaterial();
+        Matrix4 m = r->transform()->localToWorldMatrix();
+        // Cull by the bounding sphere, scaled by the largest axis.
+        const Vector3 c0{m.m[0], m.m[1], m.m[2]}, c1{m.m[4], m.m[5], m.m[6]}, c2{m.m[8], m.m[9], m.m[10]};
+        float s2 = std::max({c0.sqrMagnitude(), c1.sqrMagnitude(), c2.sqrMagnitude()});
+        float radius = meshes[static_cast<size_t>(mi)].radius * std::sqrt(s2);
+        Vector3 centre{m.m[12], m.m[13], m.m[14]};
+        bool outside = false;
+        for (const Plane& p : planes)
+            if (p.Distance(centre) < -radius) {
+                outside = true;
+                break;
+            }
+        if (outside) {
+            ++stats.culled;
+            continue;
+        }
+        InstanceData d;
+        Row(m, 0, d.row0);
+        Row(m, 1, d.row1);
+        Row(m, 2, d.row2);
+        d.color = mat.color();
+        d.color2 = mat.HasProperty("_CutColor") ? mat.GetColor("_CutColor") : kCut;
+        d.color2.a = d.color.a;
+        const bool lit = mat.shader != MaterialShader::Unlit;
+        if (mat.transparent()) {
+            transparent.push_back({mi, lit, Vector3::Dot(centre - camPos, forward), d});
+        } else {
+            opaque[static_cast<size_t>(mi) * 2 + (lit ? 0 : 1)].instances.push_back(d);
+        }
+    }
+}
+
+void RenderSystem::Impl::GatherTree() {
+    particleSystems.clear();
+    labels.clear();
+    // Particle systems and labels are few; they are found by walking the live scenes, looking at
+    // each component's exact type (cheap) rather than casting.
+    const std::type_info& psType = typeid(ParticleSystem);
+    const std::type_info& labelType = typeid(TextLabel);
+    std::vector<Transform*> stack;
+    Engine& e = Engine::Get();
+    for (Scene* s : {e.activeScene(), &e.persistentScene()}) {
+        if (!s) continue;
+        for (Transform* root : s->rootObjects()) stack.push_back(root);
+    }
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        GameObject* g = t->gameObject();
+        if (!g || !g->activeInHierarchy()) continue;
+        const auto& comps = g->components();
+        for (size_t i = 1; i < comps.size(); ++i) {
+            const Component* c = comps[i].get();
+            const std::type_info& ti = typeid(*c);
+            if (ti == psType) {
+                if (c->enabled() && !c->IsDestroying()) particleSystems.push_back(static_cast<const ParticleSystem*>(c));
+            } else if (ti == labelType) {
+                if (c->enabled() && !c->IsDestroying()) labels.push_back(static_cast<const TextLabel*>(c));
+            }
+        }
+        for (Transform* ch : t->children()) stack.push_back(ch);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+// ---------------------------------------------------------------------------------------------
+
+void RenderSystem::DrawFrame() {
+    Impl& I = *impl_;
+    I.stats = RenderStats{};
+    glViewport(0, 0, I.width, I.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    Color bg = Color::black();
+    if (I.SetUpView()) bg = Camera::main()->backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (I.haveCamera) {
+        if (Camera::main()->clearFlags == CameraClearFlags::Skybox) I.DrawSky();
+        I.GatherMeshes();
+        I.GatherTree();
+        I.DrawMeshBatches(I.opaque);
+        I.DrawLines();
+        I.DrawTransparent();
+        I.DrawParticles();
+        I.DrawLabels(false);
+        I.RunHooks(RenderStage::World);
+        I.DrawQueued(true);
+    } else {
+        I.GatherTree();
+    }
+
+    // Overlay: screen pixels, no depth.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    I.DrawLabels(true);
+    I.RunHooks(RenderStage::Overlay);
+    I.DrawQueued(false);
+    Queue().texts.clear();
+    Queue().rects.clear();
+    glBindVertexArray(0);
+}
+
+void RenderSystem::Impl::DrawSky() {
+    MaterialPtr m = Skybox::Main() ? Skybox::Main()->drawnMaterial() : Materials::Find("Sky");
+    if (!m) return;
+    Color top = m->GetColor("_Color1"), horizon = m->GetColor("_Color2");
+    if (m->shader != MaterialShader::Gradient) top = horizon = m->color();
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sky.id);
+    Matrix4 inv = viewProj.Inverse();
+    glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, inv.m);
+    Uniform3(sky.top, ToVec(top));
+    Uniform3(sky.horizon, ToVec(horizon));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void RenderSystem::Impl::SetMeshUniforms() {
+    glUseProgram(mesh.id);
+    glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, viewProj.m);
+    Light* light = Light::Main();
+    Vector3 dir = light ? light->transform()->forward() : Vector3(0.35f, -0.8f, 0.45f).normalized();
+    Color lc = light ? light->color * light->intensity : Color(0.6f, 0.58f, 0.54f);
+    Color sky = light ? light->ambientSky : Color(0.55f, 0.58f, 0.64f);
+    Color ground = light ? light->ambientGround : Color(0.36f, 0.34f, 0.32f);
+    Uniform3(mesh.lightDir, dir.normalized());
+    Uniform3(mesh.lightColor, ToVec(lc));
+    Uniform3(mesh.ambSky, ToVec(sky));
+    Uniform3(mesh.ambGround, ToVec(ground));
+    Uniform3(mesh.cameraPos, camPos);
+    // Far things fade towards the sky's horizon, which keeps long tracks from ending in a hard edge.
+    Color fog = Camera::main() ? Camera::main()->backgroundColor : Color::black();
+    if (Camera::main() && Camera::main()->clearFlags == CameraClearFlags::Skybox) {
+        MaterialPtr m = Skybox::Main() ? Skybox::Main()->drawnMaterial() : Materials::Find("Sky");
+        if (m) fog = m->shader == MaterialShader::Gradient ? m->GetColor("_Color2") : m->color();
+    }
+    Uniform3(mesh.fogColor, ToVec(fog));
+    float farPlane = Camera::main() ? Camera::main()->farClipPlane : 1000.0f;
+    glUniform2f(mesh.fogRange, std::min(150.0f, farPlane * 0.5f), std::min(700.0f, farPlane));
+}
+
+void RenderSystem::Impl::DrawInstances(int meshIndex, bool lit, size_t first, size_t count) {
+    const GpuMesh& g = meshes[static_cast<size_t>(meshIndex)];
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    const GLsizei stride = sizeof(InstanceData);
+    const size_t base = first * sizeof(InstanceData);
+    auto at = [&](size_t off) { return reinterpret_cast<void*>(base + off); };
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, row0)));
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, row1)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, row2)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color2)));
+    glUniform1i(mesh.lit, lit ? 1 : 0);
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    ++stats.drawCalls;
+    stats.instances += static_cast<int>(count);
+    stats.triangles += g.triangles * static_cast<long>(count);
+}
+
+void RenderSystem::Impl::DrawMeshBatches(const std::vector<RenderBatch>& batches) {
+    size_t total = 0;
+    for (const RenderBatch& b : batches) total += b.instances.size();
+    if (total == 0) return;
+    upload.clear();
+    upload.reserve(total);
+    for (const RenderBatch& b : batches) upload.insert(upload.end(), b.instances.begin(), b.instances.end());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(InstanceData)), upload.data(),
+                 GL_STREAM_DRAW);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    // The view mirrors the engine's left-handed world into GL's right-handed eye space, so faces
+    // that wind anticlockwise around their outward normal arrive clockwise on screen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    SetMeshUniforms();
+    size_t first = 0;
+    for (const RenderBatch& b : batches) {
+        if (!b.instances.empty()) DrawInstances(b.mesh, b.lit, first, b.instances.size());
+        first += b.instances.size();
+    }
+}
+
+void RenderSystem::Impl::DrawTransparent() {
+    if (transparent.empty()) return;
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const TransparentItem& a, const TransparentItem& b) { return a.depth > b.depth; });
+    upload.clear();
+    for (const TransparentItem& t : transparent) upload.push_back(t.data);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(InstanceData)), upload.data(),
+                 GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    SetMeshUniforms();
+    // Far to near, in runs of the same mesh and shading.
+    for (size_t i = 0; i < transparent.size();) {
+        size_t j = i + 1;
+        while (j < transparent.size() && transparent[j].mesh == transparent[i].mesh && transparent[j].lit == transparent[i].lit)
+            ++j;
+        DrawInstances(transparent[i].mesh, transparent[i].lit, i, j - i);
+        i = j;
+    }
+    glDepthMask(GL_TRUE);
+}
+
+void RenderSystem::Impl::DrawLines() {
+    if (LineRenderer::Live().empty()) return;
+    BeginSprites(viewProj);
+    for (const LineRenderer* line : LineRenderer::Live()) {
+        std::vector<Vector3> pts = line->WorldPoints();
+        if (pts.size() < 2) continue;
+        const size_t n = pts.size();
+        std::vector<Vector3> side(n);
+        for (size_t i = 0; i < n; ++i) {
+            Vector3 tangent = pts[std::min(i + 1, n - 1)] - pts[i == 0 ? 0 : i - 1];
+            Vector3 toCam = camPos - pts[i];
+            Vector3 s = Vector3::Cross(tangent, toCam).normalized();
+            float t = static_cast<float>(i) / static_cast<float>(n - 1);
+            side[i] = s * (Mathf::Lerp(line->startWidth, line->endWidth, t) * 0.5f);
+        }
+        for (size_t i = 0; i + 1 < n; ++i) {
+            float t0 = static_cast<float>(i) / static_cast<float>(n - 1), t1 = static_cast<float>(i + 1) / static_cast<float>(n - 1);
+            Color c0 = Color::Lerp(line->startColor, line->endColor, t0);
+            Color c1 = Color::Lerp(line->startColor, line->endColor, t1);
+            // Two triangles with their own colours at each end of the segment.
+            Vector3 a = pts[i] - side[i], b = pts[i] + side[i], c = pts[i + 1] + side[i + 1], d = pts[i + 1] - side[i + 1];
+            if (spriteTex != whiteTex || spriteAlphaOnly) {
+                FlushSprites();
+                spriteTex = whiteTex;
+                spriteAlphaOnly = false;
+            }
+            auto v = [](Vector3 p, Color col) { return SpriteVertex{p.x, p.y, p.z, 0.5f, 0.5f, col.r, col.g, col.b, col.a}; };
+            sprites.insert(sprites.end(), {v(a, c0), v(b, c0), v(c, c1), v(a, c0), v(c, c1), v(d, c1)});
+        }
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    FlushSprites();
+}
+
+void RenderSystem::Impl::DrawParticles() {
+    particleQuads.clear();
+    for (const ParticleSystem* ps : particleSystems) ps->GetQuads(particleQuads);
+    if (particleQuads.empty()) return;
+    stats.particles = static_cast<int>(particleQuads.size());
+    const Vector3 forward = camRot * Vector3::forward();
+    std::sort(particleQuads.begin(), particleQuads.end(), [&](const ParticleQuad& a, const ParticleQuad& b) {
+        return Vector3::Dot(a.position - camPos, forward) > Vector3::Dot(b.position - camPos, forward);
+    });
+    const Vector3 right = camRot * Vector3::right(), up = camRot * Vector3::up();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginSprites(viewProj);
+    for (const ParticleQuad& q : particleQuads) {
+        Vector3 r = right * (q.size * 0.5f), u = up * (q.size * 0.5f);
+        SpriteQuad(q.position - r - u, q.position + r - u, q.position + r + u, q.position - r + u, {0, 0}, {1, 1}, q.color,
+                   particleTex, false);
+    }
+    FlushSprites();
+    glDepthMask(GL_TRUE);
+}
+
+namespace {
+Vector2 PivotOf(TextAlignment a) {
+    switch (a) {
+        case TextAlignment::UpperLeft: return {0, 1};
+        case TextAlignment::UpperCenter: return {0.5f, 1};
+        case TextAlignment::UpperRight: return {1, 1};
+        case TextAlignment::MiddleLeft: return {0, 0.5f};
+        case TextAlignment::MiddleCenter: return {0.5f, 0.5f};
+        case TextAlignment::MiddleRight: return {1, 0.5f};
+        case TextAlignment::LowerLeft: return {0, 0};
+        case TextAlignment::LowerCenter: return {0.5f, 0};
+        case TextAlignment::LowerRight: return {1, 0};
+    }
+    return {0.5f, 0.5f};
+}
+}  // namespace
+
+void RenderSystem::Impl::DrawLabels(bool screen) {
+    if (labels.empty() || (!screen && !haveCamera)) return;
+    if (!EnsureFont()) return;
+    if (screen) {
+        Matrix4 ortho;
+        ortho.m[0] = 2.0f / static_cast<float>(width);
+        ortho.m[5] = 2.0f / static_cast<float>(height);
+        ortho.m[12] = -1;
+        ortho.m[13] = -1;
+        BeginSprites(ortho);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        BeginSprites(viewProj);
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const TextLabel* label : labels) {
+        if (label->text.empty()) continue;
+        LabelPlacement place = gPlacer ? gPlacer(*label) : LabelPlacement{};
+        if (place.space == LabelSpace::Hidden || (place.space == LabelSpace::Screen) != screen) continue;
+        TextStyle style;
+        style.color = label->color;
+        style.pivot = PivotOf(label->alignment);
+        if (screen) {
+            style.size = label->fontSize * place.scale;
+            Vector2 at{Mathf::LerpUnclamped(place.min.x, place.max.x, style.pivot.x),
+                       Mathf::LerpUnclamped(place.min.y, place.max.y, style.pivot.y)};
+            Matrix4 m;
+            m.m[12] = at.x;
+            m.m[13] = at.y;
+            TextQuads(label->text, m, style);
+        } else {
+            style.size = label->fontSize * kWorldUnitsPerCanvasUnit;
+            TextQuads(label->text, label->transform()->localToWorldMatrix(), style);
+        }
+    }
+    FlushSprites();
+    glDepthMask(GL_TRUE);
+}
+
+void RenderSystem::Impl::DrawQueued(bool world) {
+    const auto& texts = Queue().texts;
+    const auto& rects = Queue().rects;
+    if (world) {
+        bool any = std::any_of(texts.begin(), texts.end(), [](const QueuedText& t) { return t.world; });
+        if (!any || !EnsureFont()) return;
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        BeginSprites(viewProj);
+        for (const QueuedText& t : texts)
+            if (t.world) TextQuads(t.text, t.matrix, t.style);
+        FlushSprites();
+        glDepthMask(GL_TRUE);
+        return;
+    }
+    Matrix4 ortho;
+    ortho.m[0] = 2.0f / static_cast<float>(width);
+    ortho.m[5] = 2.0f / static_cast<float>(height);
+    ortho.m[12] = -1;
+    ortho.m[13] = -1;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginSprites(ortho);
+    for (const QueuedRect& r : rects)
+        SpriteQuad({r.min.x, r.min.y, 0}, {r.max.x, r.min.y, 0}, {r.max.x, r.max.y, 0}, {r.min.x, r.max.y, 0}, {0, 0}, {1, 1},
+                   r.color, whiteTex, false);
+    if (EnsureFont())
+        for (const QueuedText& t : texts)
+            if (!t.world) TextQuads(t.text, t.matrix, t.style);
+    FlushSprites();
+}
+
+void RenderSystem::Impl::RunHooks(RenderStage stage) {
+    auto list = hooks;  // a hook may add or remove hooks
+    for (const Hook& h : list)
+        if (h.stage == stage && h.fn) h.fn();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sprites
+// ---------------------------------------------------------------------------------------------
+
+void RenderSystem::Impl::BeginSprites(const Matrix4& matrix) {
+    FlushSprites();
+    spriteMatrix = matrix;
+}
+
+void RenderSystem::Impl::SpriteQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector2 uv0, Vector2 uv1, Color col,
+                                    GLuint tex, bool alphaOnly) {
+    if (tex != spriteTex || alphaOnly != spriteAlphaOnly) {
+        FlushSprites();
+        spriteTex = tex;
+        spriteAlphaOnly = alphaOnly;
+    }
+    auto v = [&](Vector3 p, float u, float w) { return SpriteVertex{p.x, p.y, p.z, u, w, col.r, col.g, col.b, col.a}; };
+    sprites.insert(sprites.end(), {v(a, uv0.x, uv0.y), v(b, uv1.x, uv0.y), v(c, uv1.x, uv1.y), v(a, uv0.x, uv0.y),
+                                   v(c, uv1.x, uv1.y), v(d, uv0.x, uv1.y)});
+}
+
+void RenderSystem::Impl::FlushSprites() {
+    if (sprites.empty()) return;
+    glUseProgram(sprite.id);
+    glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, spriteMatrix.m);
+    glUniform1i(sprite.tex, 0);
+    glUniform1i(sprite.alphaOnly, spriteAlphaOnly ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, spriteTex ? spriteTex : whiteTex);
+    glBindVertexArray(spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites.size() * sizeof(SpriteVertex)), sprites.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites.size()));
+    ++stats.drawCalls;
+    sprites.clear();
+}
+
+bool RenderSystem::Impl::EnsureFont() {
+    if (fontTex) return true;
+    if (fontTried) return false;
+    fontTried = true;
+    font = Font::Default();
+    if (!font) return false;
+    fontTex = MakeTexture(font->atlasWidth(), font->atlasHeight(), GL_RED, font->atlas().data(), true);
+    return true;
+}
+
+void RenderSystem::Impl::TextQuads(std::string_view text, const Matrix4& m, const TextStyle& style) {
+    TextLayout layout = font->Layout(text, style.size);
+    // Place the box so that its pivot point lands on the origin; lines are centred or flushed
+    // like the box, so multi-line labels keep their alignment.
+    Vector2 size = layout.max - layout.min;
+    Vector2 offset{-layout.min.x - size.x * style.pivot.x, -layout.min.y - size.y * style.pivot.y};
+    for (const GlyphQuad& q : layout.quads) {
+        Vector2 a = q.min + offset, b = q.max + offset;
+        SpriteQuad(m.MultiplyPoint({a.x, a.y, 0}), m.MultiplyPoint({b.x, a.y, 0}), m.MultiplyPoint({b.x, b.y, 0}),
+                   m.MultiplyPoint({a.x, b.y, 0}), q.uvMin, q.uvMax, style.color, fontTex, true);
+        ++stats.glyphs;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// RenderSystem
+// ---------------------------------------------------------------------------------------------
+
+RenderSystem::RenderSystem() : impl_(std::make_unique<Impl>()) {}
+
+std::shared_ptr<RenderSystem> RenderSystem::Create(std::string* error) {
+    std::shared_ptr<RenderSystem> r(new RenderSystem());
+    std::string why;
+    if (!r->impl_->Init(why)) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    gActive = r.get();
+    return r;
+}
+
+RenderSystem::~RenderSystem() {
+    if (gActive == this) gActive = nullptr;
+    impl_->Shutdown();
+}
+
+RenderSystem* RenderSystem::Active() { return gActive; }
+
+void RenderSystem::SetViewport(int w, int h) {
+    impl_->width = std::max(w, 1);
+    impl_->height = std::max(h, 1);
+}
+int RenderSystem::viewportWidth() const { return impl_->width; }
+int RenderSystem::viewportHeight() const { return impl_->height; }
+const RenderStats& RenderSystem::stats() const { return impl_->stats; }
+
+int RenderSystem::AddHook(RenderStage stage, std::function<void()> hook) {
+    int id = impl_->nextHook++;
+    impl_->hooks.push_back({id, stage, std::move(hook)});
+    return id;
+}
+
+void RenderSystem::RemoveHook(int id) {
+    std::erase_if(impl_->hooks, [id](const Impl::Hook& h) { return h.id == id; });
+}
+
+void RenderSystem::ReadPixels(int x, int y, int w, int h, bool alpha, unsigned char* out) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, w, h, alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, out);
+}
+
+std::vector<RenderBatch> RenderSystem::LastBatches() const {
+    std::vector<RenderBatch> out;
+    for (const RenderBatch& b : impl_->opaque)
+        if (!b.instances.empty()) out.push_back(b);
+    return out;
+}
+
+void RenderSystem::DrawBare(const std::vector<RenderBatch>& batches) {
+    Impl& I = *impl_;
+    I.stats = RenderStats{};
+    glViewport(0, 0, I.width, I.height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!I.SetUpView()) return;
+    I.DrawSky();
+    I.DrawMeshBatches(batches);
+    glBindVertexArray(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Free functions
+// ---------------------------------------------------------------------------------------------
+
+Vector2 MeasureText(std::string_view text, float size) {
+    auto font = Font::Default();
+    return font ? font->Measure(text, size) : Vector2{};
+}
+
+void DrawScreenText(std::string_view text, Vector2 position, const TextStyle& style) {
+    if (!gActive || text.empty()) return;
+    Matrix4 m;
+    m.m[12] = position.x;
+    m.m[13] = position.y;
+    Queue().texts.push_back({std::string(text), m, style, false});
+}
+
+void DrawScreenRect(Vector2 min, Vector2 max, Color color) {
+    if (gActive) Queue().rects.push_back({min, max, color});
+}
+
+void DrawWorldText(std::string_view text, const Matrix4& localToWorld, const TextStyle& style) {
+    if (!gActive || text.empty()) return;
+    Queue().texts.push_back({std::string(text), localToWorld, style, true});
+}
+
+void SetTextLabelPlacer(std::function<LabelPlacement(const TextLabel&)> placer) { gPlacer = std::move(placer); }

@@ -1,0 +1,92 @@
+// RenderSystem: draws every frame with OpenGL 3.3 core, at frame step 7 (OnRender).
+//
+// Window runs make one on the window's GL context and add it to the engine; headless runs never
+// make one, so nothing in a headless run touches GL. Game code never talks to it: it sets
+// components (MeshRenderer, Material, LineRenderer, Camera, Skybox, Light, ParticleSystem,
+// TextLabel) and the renderer draws what is live.
+//
+// A frame, in drawing order:
+//   sky            the Skybox gradient (or the camera's background colour)
+//   opaque meshes  instanced: one draw per mesh and shading for all renderers that share them
+//   lines          camera-facing ribbons
+//   transparent    see-through meshes, far to near
+//   particles      camera-facing quads
+//   world texts    TextLabels at their transforms, texts queued in world space, world hooks
+//   overlay        screen-space texts and rectangles, overlay hooks (the UI canvas)
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+// One instance of a mesh as the GPU gets it: the rows of its world matrix and its colours
+// (colour2 is the colour of cut faces on logs).
+struct InstanceData {
+    float row0[4], row1[4], row2[4];
+    Color color;
+    Color color2;
+};
+
+struct RenderBatch {
+    int mesh = 0;     // index into Meshes::BuiltInNames()
+    bool lit = true;
+    std::vector<InstanceData> instances;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int instances = 0;  // mesh instances drawn (after culling)
+    int culled = 0;     // mesh instances outside the view
+    long triangles = 0;
+    int particles = 0;
+    int glyphs = 0;
+};
+
+enum class RenderStage {
+    World,    // after every 3D surface, in world space (depth tested)
+    Overlay,  // on top, in screen pixels (origin bottom left)
+};
+
+class RenderSystem : public EngineSystem {
+public:
+    // Sets up on the GL context that is current now. Null, with the reason, when it cannot.
+    static std::shared_ptr<RenderSystem> Create(std::string* error = nullptr);
+    ~RenderSystem() override;
+
+    // The renderer drawing this run, or null (headless runs, tests without a window).
+    static RenderSystem* Active();
+
+    void SetViewport(int width, int height);
+    int viewportWidth() const;
+    int viewportHeight() const;
+
+    void OnRender() override { DrawFrame(); }
+    // Draws the current state of the scenes into the back buffer (also outside a frame: the
+    // screenshot taken at exit draws the last state once more).
+    void DrawFrame();
+    const RenderStats& stats() const;
+
+    // Code that draws with the functions of TextDrawing.h at a stage, every frame.
+    int AddHook(RenderStage stage, std::function<void()> hook);
+    void RemoveHook(int id);
+
+    // Reads the back buffer's pixels (origin bottom left), RGB or RGBA rows bottom-up.
+    void ReadPixels(int x, int y, int width, int height, bool alpha, unsigned char* out);
+
+    // --- For measurements ---
+    // The opaque batches of the last frame, as drawn.
+    std::vector<RenderBatch> LastBatches() const;
+    // Draws only the sky and these batches from the main camera's view: the bare cost of the
+    // same meshes without the scene.
+    void DrawBare(const std::vector<RenderBatch>& batches);
+
+    struct Impl;
+
+private:
+    RenderSystem();
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,114 @@
+#include "engine/render/ScreenCapture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include <stb_image_write.h>
+
+#include "engine/platform/Input.h"
+#include "engine/render/RenderSystem.h"
+
+Texture2D::Texture2D(int width, int height, TextureFormat format)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format) {
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(channels()), 0);
+    if (format_ == TextureFormat::RGBA32)
+        for (size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;
+}
+
+void Texture2D::ReadPixels(int x, int y, int w, int h, int destX, int destY) {
+    RenderSystem* r = RenderSystem::Active();
+    const int screenW = r ? r->viewportWidth() : Input::screenWidth();
+    const int screenH = r ? r->viewportHeight() : Input::screenHeight();
+    // Clip the rectangle to the screen and to this image.
+    int x0 = std::max({x, 0, x - destX}), y0 = std::max({y, 0, y - destY});
+    int x1 = std::min({x + w, screenW, x + (width_ - destX)}), y1 = std::min({y + h, screenH, y + (height_ - destY)});
+    if (x1 <= x0 || y1 <= y0) return;
+    const int cw = x1 - x0, ch = y1 - y0, n = channels();
+    std::vector<uint8_t> block(static_cast<size_t>(cw) * static_cast<size_t>(ch) * static_cast<size_t>(n), 0);
+    if (r) r->ReadPixels(x0, y0, cw, ch, n == 4, block.data());
+    else if (n == 4)
+        for (size_t i = 3; i < block.size(); i += 4) block[i] = 255;
+    for (int row = 0; row < ch; ++row) {
+        const int dy = destY + (y0 - y) + row, dx = destX + (x0 - x);
+        std::copy_n(block.begin() + static_cast<long>(row) * cw * n, cw * n,
+                    pixels_.begin() + (static_cast<long>(dy) * width_ + dx) * n);
+    }
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
+    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) *
+                                static_cast<size_t>(channels())];
+    return Color::FromBytes(p[0], p[1], p[2], channels() == 4 ? p[3] : 255);
+}
+
+void Texture2D::SetPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    uint8_t* p = &pixels_[(static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) *
+                          static_cast<size_t>(channels())];
+    auto b = [](float v) { return static_cast<uint8_t>(Mathf::Clamp01(v) * 255.0f + 0.5f); };
+    p[0] = b(c.r);
+    p[1] = b(c.g);
+    p[2] = b(c.b);
+    if (channels() == 4) p[3] = b(c.a);
+}
+
+namespace {
+void Append(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// Files store the top row first; the image keeps the bottom row first.
+std::vector<uint8_t> TopDown(const Texture2D& t) {
+    const size_t row = static_cast<size_t>(t.width()) * static_cast<size_t>(t.channels());
+    std::vector<uint8_t> out(t.pixels().size());
+    for (int y = 0; y < t.height(); ++y)
+        std::copy_n(t.pixels().begin() + static_cast<long>(static_cast<size_t>(y) * row), row,
+                    out.begin() + static_cast<long>(static_cast<size_t>(t.height() - 1 - y) * row));
+    return out;
+}
+}  // namespace
+
+std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    std::vector<uint8_t> out;
+    if (width_ == 0 || height_ == 0) return out;
+    std::vector<uint8_t> rows = TopDown(*this);
+    stbi_write_png_to_func(Append, &out, width_, height_, channels(), rows.data(), width_ * channels());
+    return out;
+}
+
+std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
+    std::vector<uint8_t> out;
+    if (width_ == 0 || height_ == 0) return out;
+    std::vector<uint8_t> rows = TopDown(*this);
+    stbi_write_jpg_to_func(Append, &out, width_, height_, channels(), rows.data(), std::clamp(quality, 1, 100));
+    return out;
+}
+
+Texture2D ScreenCapture::CaptureScreen() {
+    RenderSystem* r = RenderSystem::Active();
+    if (!r) return Texture2D(0, 0);
+    Texture2D t(r->viewportWidth(), r->viewportHeight());
+    t.ReadPixels(0, 0, t.width(), t.height(), 0, 0);
+    return t;
+}
+
+bool ScreenCapture::SaveImage(const Texture2D& image, const std::string& path, std::string* error) {
+    std::string ext = path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.'));
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::vector<uint8_t> bytes = ext == ".png" ? image.EncodeToPNG() : image.EncodeToJPG();
+    if (bytes.empty()) {
+        if (error) *error = path + ": there is no image to write";
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        if (error) *error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,160 @@
+// The window's events as the game sees them: the mouse as a finger in bottom-left pixels, key
+// names, real touches, focus and closing.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "engine/platform/Input.h"
+#include "engine/render/GameWindow.h"
+#include "tests/support/EngineTest.h"
+
+namespace {
+class GameWindowTest : public EngineTest {
+protected:
+    static inline GameWindow* window = nullptr;
+    static inline std::string why;
+    std::vector<PointerEvent> got;
+
+    static void SetUpTestSuite() {
+        window = new GameWindow();
+        WindowDesc d;
+        d.width = 120;
+        d.height = 200;
+        d.hidden = true;
+        d.resizable = false;
+        d.vsync = false;
+        if (!window->Open(d, &why)) {
+            delete window;
+            window = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete window;
+        window = nullptr;
+    }
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (!window) GTEST_SKIP() << "no display: " << why;
+        InstallInputSystem();
+        Input::Reset();
+        window->PumpEvents();  // whatever the window system sent on its own
+        Input::BeginFrame();
+        Input::AddPointerListener([this](const PointerEvent& e) { got.push_back(e); });
+    }
+    static void Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.which = which;
+        } else {
+            e.button.x = x;
+            e.button.y = y;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.which = which;
+        }
+        SDL_PushEvent(&e);
+    }
+    static void WindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+        SDL_PushEvent(&e);
+    }
+    void Deliver() {
+        window->PumpEvents();
+        Engine::Get().Frame(kFrame);
+    }
+};
+
+TEST_F(GameWindowTest, LeftButtonIsAFingerInPixelsFromTheBottomLeft) {
+    EXPECT_EQ(Input::screenWidth(), window->drawableWidth());
+    Mouse(SDL_MOUSEMOTION, 5, 5);  // hovering is not touching
+    Mouse(SDL_MOUSEBUTTONDOWN, 10, 30);
+    Mouse(SDL_MOUSEMOTION, 40, 50);
+    Mouse(SDL_MOUSEBUTTONUP, 60, 70);
+    Deliver();
+    ASSERT_EQ(got.size(), 3u);
+    const float h = static_cast<float>(window->drawableHeight());
+    EXPECT_EQ(got[0].phase, PointerPhase::Down);
+    EXPECT_EQ(got[0].position, (Vector2{10, h - 30}));
+    EXPECT_EQ(got[1].phase, PointerPhase::Move);
+    EXPECT_EQ(got[1].position, (Vector2{40, h - 50}));
+    EXPECT_EQ(got[2].phase, PointerPhase::Up);
+    EXPECT_EQ(got[2].pointerId, 0);
+    EXPECT_FALSE(Input::pointerHeld());
+}
+
+TEST_F(GameWindowTest, TouchesAreFingersAndTheirMouseEchoesAreIgnored) {
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 77;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.25f;
+    SDL_PushEvent(&e);
+    Mouse(SDL_MOUSEBUTTONDOWN, 60, 50, SDL_TOUCH_MOUSEID);  // what SDL makes of the same touch
+    e.type = SDL_FINGERUP;
+    SDL_PushEvent(&e);
+    Deliver();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].phase, PointerPhase::Down);
+    EXPECT_EQ(got[0].pointerId, 0) << "the first finger is pointer 0";
+    EXPECT_NEAR(got[0].position.x, window->drawableWidth() * 0.5f, 0.5f);
+    EXPECT_NEAR(got[0].position.y, window->drawableHeight() * 0.75f, 0.5f);
+    EXPECT_EQ(got[1].phase, PointerPhase::Up);
+}
+
+TEST_F(GameWindowTest, KeysArriveByTheirLowerCaseNames) {
+    struct Case {
+        SDL_Keycode key;
+        const char* name;
+    };
+    for (Case c : {Case{SDLK_SPACE, "space"}, Case{SDLK_t, "t"}, Case{SDLK_1, "1"}, Case{SDLK_ESCAPE, "escape"},
+                   Case{SDLK_LEFT, "left"}}) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = c.key;
+        SDL_PushEvent(&e);
+        e.key.repeat = 1;  // held keys repeat; the game sees one press
+        SDL_PushEvent(&e);
+        Deliver();
+        EXPECT_TRUE(Input::GetKeyDown(c.name)) << c.name;
+        e.type = SDL_KEYUP;
+        e.key.repeat = 0;
+        SDL_PushEvent(&e);
+        Deliver();
+        EXPECT_TRUE(Input::GetKeyUp(c.name)) << c.name;
+        EXPECT_FALSE(Input::GetKey(c.name)) << c.name;
+    }
+}
+
+TEST_F(GameWindowTest, LosingFocusPausesAndLiftsAHeldFinger) {
+    Mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    Deliver();
+    EXPECT_TRUE(Input::pointerHeld());
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    window->PumpEvents();
+    EXPECT_TRUE(window->paused());
+    Engine::Get().Frame(kFrame);
+    EXPECT_FALSE(Input::pointerHeld()) << "no drag stays stuck while away";
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window->PumpEvents();
+    EXPECT_FALSE(window->paused());
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    window->PumpEvents();
+    EXPECT_TRUE(window->paused());
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
+    window->PumpEvents();
+    EXPECT_FALSE(window->paused());
+}
+
+// Last: closing ends the window's run.
+TEST_F(GameWindowTest, ZClosingTheWindowEndsTheRun) {
+    EXPECT_TRUE(window->PumpEvents());
+    WindowEvent(SDL_WINDOWEVENT_CLOSE);
+    EXPECT_FALSE(window->PumpEvents());
+    EXPECT_TRUE(window->closeRequested());
+}
+}  // namespace

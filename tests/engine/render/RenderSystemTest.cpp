@@ -1,0 +1,279 @@
+// What the renderer draws, read back from the frame: orientation, culling, visibility, materials,
+// the sky, lines, particles, texts, the rig's view and instancing.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraRig.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Skybox.h"
+#include "engine/render/TextDrawing.h"
+#include "engine/render/TextLabelDrawing.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/ui/TextLabel.h"
+#include "tests/engine/render/RenderTestWindow.h"
+
+namespace {
+const Color kBackground = Color::FromBytes(20, 30, 40);
+
+class RenderSystemTest : public RenderTest {
+protected:
+    Camera* cam = nullptr;
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (IsSkipped()) return;
+        GameObject* g = GameObject::Create("Main Camera");
+        g->tag = "MainCamera";
+        cam = g->AddComponent<Camera>();
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->backgroundColor = kBackground;
+    }
+    // An unlit shape, so its pixels are exactly its colour.
+    MeshRenderer* Shape(const char* mesh, Vector3 at, Color c, Vector3 scale = Vector3::one(),
+                        Quaternion rot = Quaternion::identity()) {
+        GameObject* g = GameObject::Create(mesh);
+        g->transform()->setPosition(at);
+        g->transform()->setRotation(rot);
+        g->transform()->setLocalScale(scale);
+        auto* r = g->AddComponent<MeshRenderer>();
+        r->mesh = mesh;
+        auto m = std::make_shared<Material>(std::string(mesh) + " paint", c);
+        m->shader = MaterialShader::Unlit;
+        r->setSharedMaterial(m);
+        return r;
+    }
+    static Color Centre(const Texture2D& t) { return t.GetPixel(kWidth / 2, kHeight / 2); }
+};
+
+TEST_F(RenderSystemTest, WorldRightAndUpLandOnTheScreensRightAndTop) {
+    Shape("Box", {1.5f, 0, 10}, Color::red());
+    Shape("Box", {0, 3, 10}, Color::blue());
+    Texture2D t = Draw();
+    // 10 units away, one unit is about 14 pixels.
+    EXPECT_TRUE(Near(t.GetPixel(kWidth / 2 + 20, kHeight / 2), Color::red())) << "+x is on the right";
+    EXPECT_TRUE(Near(t.GetPixel(kWidth / 2 - 20, kHeight / 2), kBackground)) << "and not mirrored to the left";
+    EXPECT_TRUE(Near(t.GetPixel(kWidth / 2, kHeight / 2 + 42), Color::blue())) << "+y is at the top";
+    EXPECT_TRUE(Near(t.GetPixel(kWidth / 2, kHeight / 2 - 42), kBackground));
+    EXPECT_TRUE(Near(Centre(t), kBackground));
+}
+
+TEST_F(RenderSystemTest, OneSidedPlaneShowsFromAboveOnly) {
+    Shape("Plane", {0, -2, 10}, Color::green(), {0.3f, 1, 0.3f});
+    cam->transform()->setPosition({0, 3, 0});
+    cam->transform()->LookAt({0, -2, 10});
+    EXPECT_TRUE(Near(Centre(Draw()), Color::green())) << "front faces survive culling";
+    cam->transform()->setPosition({0, -7, 0});
+    cam->transform()->LookAt({0, -2, 10});
+    EXPECT_TRUE(Near(Centre(Draw()), kBackground)) << "its underside is culled";
+}
+
+TEST_F(RenderSystemTest, HiddenRenderersAndInactiveObjectsAreNotDrawn) {
+    MeshRenderer* r = Shape("Box", {0, 0, 5}, Color::red());
+    EXPECT_TRUE(Near(Centre(Draw()), Color::red()));
+    r->setEnabled(false);
+    EXPECT_TRUE(Near(Centre(Draw()), kBackground));
+    r->setEnabled(true);
+    r->gameObject()->SetActive(false);
+    EXPECT_TRUE(Near(Centre(Draw()), kBackground));
+}
+
+TEST_F(RenderSystemTest, NearerSurfacesHideFartherOnes) {
+    Shape("Box", {0, 0, 20}, Color::red(), {4, 4, 1});
+    Shape("Sphere", {0, 0, 10}, Color::blue());
+    EXPECT_TRUE(Near(Centre(Draw()), Color::blue()));
+}
+
+TEST_F(RenderSystemTest, SharedMaterialColourShowsOnEveryUserAtTheNextFrame) {
+    MeshRenderer* a = Shape("Box", {-1.2f, 0, 8}, Color::red());
+    MeshRenderer* b = Shape("Box", {1.2f, 0, 8}, Color::red());
+    b->setSharedMaterial(a->sharedMaterial());
+    a->sharedMaterial()->setColor(Color::green());
+    Texture2D t = Draw();
+    EXPECT_TRUE(Near(t.GetPixel(kWidth / 2 - 14, kHeight / 2), Color::green()));
+    EXPECT_TRUE(Near(t.GetPixel(kWidth / 2 + 14, kHeight / 2), Color::green()));
+    b->material()->setColor(Color::blue());
+    t = Draw();
+    EXPECT_TRUE(Near(t.GetPixel(kWidth / 2 - 14, kHeight / 2), Color::green()));
+    EXPECT_TRUE(Near(t.GetPixel(kWidth / 2 + 14, kHeight / 2), Color::blue()));
+}
+
+TEST_F(RenderSystemTest, SeeThroughMaterialBlendsWithWhatIsBehind) {
+    Shape("Box", {0, 0, 20}, Color::red(), {8, 8, 1});
+    MeshRenderer* glass = Shape("Box", {0, 0, 8}, Color(0, 0, 1, 0.5f));
+    glass->sharedMaterial()->renderMode = RenderMode::Transparent;
+    Color c = Centre(Draw());
+    EXPECT_NEAR(c.r, 0.5f, 0.05f);
+    EXPECT_NEAR(c.b, 0.5f, 0.05f);
+}
+
+TEST_F(RenderSystemTest, LitSurfacesAreBrighterFacingTheSun) {
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->setEulerAngles({90, 0, 0});  // shining straight down
+    sun->AddComponent<Light>();
+    MeshRenderer* top = Shape("Box", {0, -1.5f, 6}, Color::white(), {2, 0.5f, 2});
+    top->sharedMaterial()->shader = MaterialShader::Lit;
+    cam->transform()->setPosition({0, 2, 0});
+    cam->transform()->LookAt({0, -1.5f, 6});
+    Color lit = Centre(Draw());
+    sun->transform()->setEulerAngles({-90, 0, 0});  // from below: the top only gets ambient light
+    Color dark = Centre(Draw());
+    EXPECT_GT(lit.r, dark.r + 0.2f);
+    EXPECT_GT(dark.r, 0.2f) << "ambient light keeps shadowed sides readable";
+}
+
+TEST_F(RenderSystemTest, SkyGradientFollowsItsTwoColourProperties) {
+    cam->clearFlags = CameraClearFlags::Skybox;
+    cam->gameObject()->AddComponent<Skybox>();
+    MaterialPtr sky = Materials::Find("Sky");
+    sky->SetColor("_Color1", Color::red());
+    sky->SetColor("_Color2", Color::blue());
+    cam->transform()->setEulerAngles({-80, 0, 0});  // looking up
+    EXPECT_TRUE(Near(Centre(Draw()), Color::red()));
+    cam->transform()->setEulerAngles({80, 0, 0});  // looking down
+    EXPECT_TRUE(Near(Centre(Draw()), Color::blue()));
+    sky->SetColor("_Color2", Color::green());
+    EXPECT_TRUE(Near(Centre(Draw()), Color::green())) << "a colour set by game code shows at the next frame";
+}
+
+TEST_F(RenderSystemTest, LineIsDrawnAlongItsPointsAndShrinksWithThem) {
+    GameObject* g = GameObject::Create("Bonus Line");
+    g->transform()->setPosition({0, 0, 10});
+    auto* line = g->AddComponent<LineRenderer>();
+    line->points = {{-3, 0, 0}, {3, 0, 0}};
+    line->setWidth(0.3f);
+    line->setColor(Color::yellow());
+    Texture2D t = Draw();
+    EXPECT_TRUE(Near(t.GetPixel(kWidth / 2, kHeight / 2), Color::yellow()));
+    EXPECT_TRUE(Near(t.GetPixel(kWidth / 2 + 20, kHeight / 2), Color::yellow()));
+    line->SetPosition(1, {0, 0, 0});
+    t = Draw();
+    EXPECT_TRUE(Near(t.GetPixel(kWidth / 2 + 20, kHeight / 2), kBackground)) << "point 1 pulled in";
+}
+
+TEST_F(RenderSystemTest, ParticlesAreDrawnAsQuadsFacingTheCamera) {
+    GameObject* g = GameObject::Create("Confetti");
+    g->transform()->setPosition({0, 0, 6});
+    g->SetActive(false);  // set up before it wakes, or it would play at once
+    auto* ps = g->AddComponent<ParticleSystem>();
+    ps->playOnAwake = false;
+    ps->looping = false;
+    ps->startSpeed = FloatRange(0);
+    ps->startSize = FloatRange(2);
+    ps->startLifetime = FloatRange(10);
+    ps->shapeRadius = 0;
+    ps->rateOverTime = 0;
+    ps->startColor.min = ps->startColor.max = Color::green();
+    ps->colorOverLifetimeEnd = Color::white();
+    ps->bursts = {ParticleBurst{0, 1, 1, 0.01f}};
+    g->SetActive(true);
+    EXPECT_TRUE(Near(Centre(Draw()), kBackground));
+    ps->Play();
+    Engine::Get().Frame(kFrame);
+    EXPECT_GT(ps->particleCount(), 0);
+    EXPECT_TRUE(Near(Centre(Draw()), Color::green(), 0.1f));
+    EXPECT_GT(renderer->stats().particles, 0);
+}
+
+TEST_F(RenderSystemTest, WorldLabelsAndScreenTextsShowTheirText) {
+    GameObject* g = GameObject::Create("Counter");
+    g->transform()->setPosition({0, 0, 5});
+    auto* label = g->AddComponent<TextLabel>();
+    label->text = "88";
+    label->fontSize = 300;  // 3 units tall
+    label->color = Color::red();
+    Texture2D t = Draw();
+    int red = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) red += Near(t.GetPixel(x, y), Color::red(), 0.2f);
+    EXPECT_GT(red, 100) << "the label is drawn at its transform";
+    EXPECT_GE(renderer->stats().glyphs, 2);
+
+    label->text.clear();
+    auto hook = renderer->AddHook(RenderStage::Overlay, [] {
+        TextStyle s;
+        s.size = 40;
+        s.color = Color::blue();
+        s.pivot = {0, 0};
+        DrawScreenText("OK", {2, 2}, s);  // bottom left corner
+    });
+    t = Draw();
+    renderer->RemoveHook(hook);
+    int blueLow = 0, blueHigh = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (Near(t.GetPixel(x, y), Color::blue(), 0.2f)) (y < 60 ? blueLow : blueHigh)++;
+    EXPECT_GT(blueLow, 50);
+    EXPECT_EQ(blueHigh, 0) << "screen pixels count from the bottom left";
+}
+
+TEST_F(RenderSystemTest, LabelsACanvasTakesOverAreDrawnOnTheScreenOrNotAtAll) {
+    GameObject* g = GameObject::Create("Hud Text");
+    g->transform()->setPosition({0, 0, 5});
+    auto* label = g->AddComponent<TextLabel>();
+    label->text = "X";
+    label->fontSize = 300;
+    label->color = Color::red();
+    SetTextLabelPlacer([](const TextLabel&) {
+        LabelPlacement p;
+        p.space = LabelSpace::Screen;
+        p.min = {0, 120};
+        p.max = {40, 160};
+        p.scale = 0.1f;  // 30 pixels
+        return p;
+    });
+    Texture2D t = Draw();
+    int top = 0, elsewhere = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (Near(t.GetPixel(x, y), Color::red(), 0.2f)) (x < 40 && y >= 120 ? top : elsewhere)++;
+    EXPECT_GT(top, 20);
+    EXPECT_EQ(elsewhere, 0);
+    SetTextLabelPlacer([](const TextLabel&) {
+        LabelPlacement p;
+        p.space = LabelSpace::Hidden;
+        return p;
+    });
+    EXPECT_TRUE(Near(Draw().GetPixel(20, 140), kBackground));
+    SetTextLabelPlacer(nullptr);
+}
+
+TEST_F(RenderSystemTest, RigPoseIsTheViewDrawn) {
+    Shape("Box", {20, 0, 0}, Color::red());
+    cam->gameObject()->AddComponent<CameraRig>();
+    GameObject* v = GameObject::Create("CamPhase1");
+    v->transform()->setPosition({10, 0, 0});
+    v->transform()->setEulerAngles({0, 90, 0});  // facing the box along +x
+    v->AddComponent<VirtualCamera>();
+    Engine::Get().Frame(kFrame);
+    EXPECT_TRUE(Near(Centre(Draw()), Color::red()));
+}
+
+TEST_F(RenderSystemTest, ThousandsOfLogsShareAFewDrawsAndHiddenOnesAreCulled) {
+    auto bark = Materials::Find("Log");
+    for (int i = 0; i < 2000; ++i) {
+        GameObject* g = GameObject::Create("Log");
+        g->transform()->setPosition({static_cast<float>(i % 20) - 10, static_cast<float>(i / 20) * 0.1f - 5, 30});
+        auto* r = g->AddComponent<MeshRenderer>();
+        r->mesh = "Log";
+        r->setSharedMaterial(bark);
+    }
+    GameObject* behind = GameObject::Create("Behind");
+    behind->transform()->setPosition({0, 0, -10});
+    behind->AddComponent<MeshRenderer>()->mesh = "Log";
+    Draw();
+    const RenderStats& s = renderer->stats();
+    EXPECT_EQ(s.instances, 2000);
+    EXPECT_EQ(s.culled, 1);
+    EXPECT_LE(s.drawCalls, 3);
+    EXPECT_EQ(s.triangles, 2000L * static_cast<long>(Meshes::Find("Log")->triangleCount()));
+}
+
+TEST_F(RenderSystemTest, DrawsNothingButTheClearColourWithoutACamera) {
+    Shape("Box", {0, 0, 5}, Color::red());
+    cam->gameObject()->SetActive(false);
+    EXPECT_TRUE(Near(Centre(Draw()), Color::black()));
+}
+}  // namespace
