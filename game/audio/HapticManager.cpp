@@ -1,12 +1,13 @@
 #include "game/audio/HapticManager.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Trace.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/Preferences.h"
 
 Ref<HapticManager> HapticManager::sharedInstance;
 
 namespace {
-void Played(const char* kind) { Trace::Emit("haptic", {{"kind", kind}}); }
+constexpr const char* kHapticStatusKey = "HAPTIC_STATUS";
 }  // namespace
 
 void HapticManager::Awake() {
@@ -18,29 +19,48 @@ void HapticManager::Awake() {
     DontDestroyOnLoad(gameObject());
 }
 
-void HapticManager::SwitchHapticStatus() { isHapticOn = !isHapticOn; }
+void HapticManager::Start() {
+    if (sharedInstance.get() != this) return;  // a copy that gave way to the live manager
+    // The library stays enabled whatever the player chooses; the switch only gates our requests.
+    Haptics::SetEnabled(true);
+    isHapticOn = Preferences::GetInt(kHapticStatusKey, 1) == 1;
+}
+
+void HapticManager::SwitchHapticStatus() {
+    isHapticOn = !isHapticOn;
+    Preferences::SetInt(kHapticStatusKey, isHapticOn ? 1 : 0);
+}
 
 void HapticManager::PlayWeakHaptic() {
-    if (isHapticOn) Played("light");
+    if (isHapticOn) Haptics::PlayImpact(HapticImpact::Light);
 }
+
 void HapticManager::PlayMidHaptic() {
-    if (isHapticOn) Played("medium");
+    if (isHapticOn) Haptics::PlayImpact(HapticImpact::Medium);
 }
+
 void HapticManager::PlayHeavyHaptic() {
-    if (isHapticOn) Played("heavy");
+    if (isHapticOn) Haptics::PlayImpact(HapticImpact::Heavy);
 }
+
 void HapticManager::PlayNativeHaptic() {
-    if (isHapticOn) Played("native");
+    if (isHapticOn) Haptics::Vibrate();
 }
 
 void HapticManager::SwitchContinousVacuumHaptic(bool state) {
     if (!isHapticOn) return;
     if (state) {
         if (isContinousHapticOn) return;
+        // A faint, soft hum meant to run for as long as the effect does.
+        ContinuousHapticDesc hum;
+        hum.intensity = 0.1f;
+        hum.sharpness = 0.1f;
+        hum.duration = 1000.0f;
+        hum.fullIntensity = true;
+        Haptics::StartContinuous(hum);
         isContinousHapticOn = true;
-        Played("continuous_start");
     } else {
+        Haptics::StopContinuous();
         isContinousHapticOn = false;
-        Played("continuous_stop");
     }
 }

@@ -1,8 +1,10 @@
 // HapticManager: short vibrations as feedback, and the player's vibration switch. One instance
-// lives for the whole run and survives scene loads.
+// lives for the whole run: it comes with the splash scene and survives every scene load; copies in
+// later scenes remove themselves. The switch is kept in the preferences under "HAPTIC_STATUS".
 //
-// For now each vibration is only marked in the trace; the haptics backend and the stored switch
-// come with the haptics themselves.
+// The game plays only the light impact: a gate cuts a log, a stack or the item takes a log, a
+// bonus line is reached. With the switch off nothing plays, and a continuous haptic can be neither
+// started nor stopped (one started before runs on until its 1000 s are over).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -12,11 +14,13 @@ class HapticManager : public ComponentBase<HapticManager> {
 public:
     static Ref<HapticManager> sharedInstance;
 
-    bool isHapticOn = true;
+    bool isHapticOn = true;  // replaced by the stored switch before the first frame
     bool isContinousHapticOn = false;
 
     void Awake() override;
+    void Start() override;
 
+    // The vibration button: flips the switch and stores it.
     void SwitchHapticStatus();
     bool GetHapticStatus() const { return isHapticOn; }
     void PlayWeakHaptic();
