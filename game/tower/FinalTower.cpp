@@ -99,7 +99,10 @@ void FinalTower::OnTriggerEnter(Collider* other) {
     if (GameData* data = GameData::sharedInstance.get()) {
         PlayerData& record = data->playerDataInstance;
         if (score > record.bestScore) {
-            if (!updatebestScore && ui) ui->PlayHigherThanBestEffect();
+            if (!updatebestScore) {
+                Trace::Emit("best_score", {{"score", score}});
+                if (ui) ui->PlayHigherThanBestEffect();
+            }
             updatebestScore = true;
             record.bestScore = score;
         }
