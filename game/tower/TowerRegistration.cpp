@@ -5,16 +5,18 @@
 #include "game/tower/BonusLine.h"
 #include "game/tower/FinalTower.h"
 
-// The sky material is a shared material named in the file ("Sky"); an unknown name makes a new
-// shared material of that name, which a scene's renderers may then use too.
+// The sky material is one of the shared materials, named in the file ("Sky"), so the colours the
+// tower sets show wherever that material is drawn.
 template <> struct FieldTraits<MaterialPtr> {
     static bool Read(const Json& j, MaterialPtr& out, ReadContext& ctx) {
-        if (j.is_null()) {
+        if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) {
             out = nullptr;
             return true;
         }
         if (!j.is_string()) return field_detail::ReportBadValue(ctx, "a material name", j), false;
-        out = Materials::GetOrCreate(j.get<std::string>());
+        const std::string& name = j.get_ref<const std::string&>();
+        if (!ctx.CheckAsset(Material::kAssetKind, name)) return false;
+        out = Materials::Find(name);
         return true;
     }
     static Json Write(const MaterialPtr& m, WriteContext&) { return m ? Json(m->name) : Json(nullptr); }
