@@ -202,12 +202,15 @@ Mesh Log(int sides) {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
+constexpr int kFarLogSides = 8;
 struct Catalogue {
     std::vector<std::string> names;
     std::vector<Mesh> meshes;
     Catalogue() {
+        Mesh far = MeshBuilder::Log(kFarLogSides);
+        far.name = "LogFar";
         for (Mesh m : {MeshBuilder::Box(), MeshBuilder::Capsule(), MeshBuilder::Cylinder(), MeshBuilder::Plane(),
-                       MeshBuilder::Sphere(), MeshBuilder::Log(), MeshBuilder::Quad()}) {
+                       MeshBuilder::Sphere(), MeshBuilder::Log(), MeshBuilder::Quad(), far}) {
             names.push_back(m.name);
             meshes.push_back(std::move(m));
         }

@@ -9,6 +9,8 @@
 //   "Log"       a cylinder of the same size with bark on its side and cut faces at both ends;
 //               the cut faces are marked (Vertex::part = 1) so shading can draw growth rings there
 //   "Quad"      1 x 1 in x and y, facing -z (the camera's side), used for sprites and texts
+//   "LogFar"    the log with fewer sides, which the renderer draws for logs that are small on
+//               the screen (the cost of a software rasteriser is mostly per triangle)
 //
 // Triangles wind so that the cross product (b - a) x (c - a) points out of the surface.
 #pragma once

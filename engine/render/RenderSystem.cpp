@@ -40,6 +40,9 @@
 
 namespace {
 
+// Lighting is worked out per vertex: with one directional light and a sky/ground ambient it is
+// exact on flat faces and smooth enough on round ones, and it keeps the per-pixel work (the
+// bulk of the cost on a software rasteriser) to a multiply, the log rings and the fog.
 const char* kMeshVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -51,89 +54,81 @@ layout(location = 6) in vec4 iRow2;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iColor2;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out vec2 vUV;
-out float vPart;
-void main() {
-    vec4 p = vec4(aPos, 1.0);
-    vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-    // Columns of the rotation-and-scale part; dividing by the squared scale per axis gives the
-    // inverse-transpose for rotation-and-scale matrices without inverting anything.
-    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
-    vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
-    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
-    vec3 s2 = max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
-    vec3 n = aNormal / s2;
-    vNormal = c0 * n.x + c1 * n.y + c2 * n.z;
-    vWorld = w;
-    vColor = mix(iColor, iColor2, aPart);
-    vUV = aUV;
-    vPart = aPart;
-    gl_Position = uViewProj * vec4(w, 1.0);
-}
-)";
-
-const char* kMeshFS = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec2 vUV;
-in float vPart;
+uniform vec3 uCameraPos;
+uniform vec3 uCameraForward;
 uniform int uLit;
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform vec3 uCameraPos;
+out vec4 vColor;
+out vec3 vRing;    // cut faces of logs: the point on the unit disc, and 1
+out float vDepth;  // distance in front of the camera, for the fog
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    vec4 base = mix(iColor, iColor2, aPart);
+    if (uLit != 0) {
+        // Columns of the rotation-and-scale part; dividing by the squared scale per axis gives
+        // the inverse-transpose for rotation-and-scale matrices without inverting anything.
+        vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+        vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
+        vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+        vec3 s2 = max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
+        vec3 m = aNormal / s2;
+        vec3 n = normalize(c0 * m.x + c1 * m.y + c2 * m.z);
+        float ndl = max(dot(n, -uLightDir), 0.0);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        base.rgb *= ambient + uLightColor * ndl;
+    }
+    vColor = base;
+    vRing = vec3(aUV, aPart);
+    vDepth = dot(w - uCameraPos, uCameraForward);
+    gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kMeshFS = R"(#version 330 core
+in vec4 vColor;
+in vec3 vRing;
+in float vDepth;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;     // start, end (world units)
 out vec4 fragColor;
 void main() {
-    vec4 base = vColor;
-    if (vPart > 0.5) {
+    vec3 color = vColor.rgb;
+    if (vRing.z > 0.5) {
         // Cut face of a log: growth rings, and a band of bark at the rim.
-        float r = length(vUV);
-        float rings = 0.5 + 0.5 * cos(r * 34.0);
-        base.rgb *= mix(0.84, 1.0, rings);
-        base.rgb *= mix(1.0, 0.55, smoothstep(0.86, 0.9, r));
+        float r = length(vRing.xy);
+        color *= mix(0.84, 1.0, 0.5 + 0.5 * cos(r * 34.0)) * mix(1.0, 0.55, smoothstep(0.86, 0.9, r));
     }
-    vec3 color = base.rgb;
-    if (uLit != 0) {
-        vec3 n = normalize(vNormal);
-        float ndl = max(dot(n, -uLightDir), 0.0);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        vec3 v = normalize(uCameraPos - vWorld);
-        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
-        color = base.rgb * (ambient + uLightColor * ndl) + vec3(rim);
-    }
-    float d = length(uCameraPos - vWorld);
-    float fog = clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0) * 0.65;
-    fragColor = vec4(mix(color, uFogColor, fog), base.a);
+    float fog = clamp((vDepth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0) * 0.65;
+    fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
 }
 )";
 
+// Drawn after the opaque surfaces, at the far plane: only the pixels nothing covers pay for it.
 const char* kSkyVS = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+noperspective out vec4 vNear;
+noperspective out vec4 vFar;
 void main() {
     // One triangle that covers the screen.
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vNdc = p;
+    vNear = uInvViewProj * vec4(p, -1.0, 1.0);
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFS = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+noperspective in vec4 vNear;
+noperspective in vec4 vFar;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
     float t = smoothstep(-0.05, 0.65, dir.y);
     fragColor = vec4(mix(uHorizon, uTop, t), 1.0);
 }
@@ -310,7 +305,7 @@ struct RenderSystem::Impl {
     };
     struct MeshProgram {
         GLuint id = 0;
-        GLint viewProj, lit, lightDir, lightColor, ambSky, ambGround, cameraPos, fogColor, fogRange;
+        GLint viewProj, lit, lightDir, lightColor, ambSky, ambGround, cameraPos, cameraForward, fogColor, fogRange;
     } mesh;
     struct {
         GLuint id = 0;
@@ -375,7 +370,9 @@ struct RenderSystem::Impl {
     void GatherTree();
     // Frame
     void DrawSky();
-    void DrawMeshBatches(const std::vector<RenderBatch>& batches);
+    // Uploads the batches' instances and draws them; `opaqueState` sets depth writes on and
+    // blending off first (the see-through pass sets its own state).
+    void DrawMeshBatches(const std::vector<RenderBatch>& batches, bool opaqueState = true);
     void DrawTransparent();
     void DrawLines();
     void DrawParticles();
@@ -408,6 +405,7 @@ bool RenderSystem::Impl::Init(std::string& error) {
     mesh.ambSky = glGetUniformLocation(mesh.id, "uAmbientSky");
     mesh.ambGround = glGetUniformLocation(mesh.id, "uAmbientGround");
     mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
+    mesh.cameraForward = glGetUniformLocation(mesh.id, "uCameraForward");
     mesh.fogColor = glGetUniformLocation(mesh.id, "uFogColor");
     mesh.fogRange = glGetUniformLocation(mesh.id, "uFogRange");
     sky.id = Link(kSkyVS, kSkyFS, error);
@@ -537,6 +535,8 @@ void RenderSystem::Impl::GatherMeshes() {
     FrustumPlanes(viewProj, planes);
     const Vector3 forward = camRot * Vector3::forward();
     static const Color kCut = Color::FromBytes(236, 196, 138);
+    static const int logMesh = Meshes::IndexOf("Log"), farLogMesh = Meshes::IndexOf("LogFar");
+    constexpr float kFarLogPixels = 24.0f;  // diameter on screen
     for (MeshRenderer* r : MeshRenderer::Live()) {
         int mi = r->meshIndex();
         if (mi < 0) continue;
@@ -556,6 +556,13 @@ void RenderSystem::Impl::GatherMeshes() {
         if (outside) {
             ++stats.culled;
             continue;
+        }
+        // Logs that are small on the screen are drawn with fewer sides; nobody sees the
+        // difference below this size, and the triangles are what a software rasteriser pays for.
+        if (mi == logMesh) {
+            float crossRadius = 0.5f * std::sqrt(std::min(c0.sqrMagnitude(), c2.sqrMagnitude()));
+            float depth = std::max(Vector3::Dot(centre - camPos, forward), 1e-3f);
+            if (crossRadius * proj.m[5] * static_cast<float>(height) / depth < kFarLogPixels) mi = farLogMesh;
         }
         InstanceData d;
         Row(m, 0, d.row0);
@@ -624,10 +631,10 @@ void RenderSystem::DrawFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (I.haveCamera) {
-        if (Camera::main()->clearFlags == CameraClearFlags::Skybox) I.DrawSky();
         I.GatherMeshes();
         I.GatherTree();
         I.DrawMeshBatches(I.opaque);
+        if (Camera::main()->clearFlags == CameraClearFlags::Skybox) I.DrawSky();
         I.DrawLines();
         I.DrawTransparent();
         I.DrawParticles();
@@ -654,7 +661,8 @@ void RenderSystem::Impl::DrawSky() {
     if (!m) return;
     Color top = m->GetColor("_Color1"), horizon = m->GetColor("_Color2");
     if (m->shader != MaterialShader::Gradient) top = horizon = m->color();
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -667,6 +675,7 @@ void RenderSystem::Impl::DrawSky() {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
     glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void RenderSystem::Impl::SetMeshUniforms() {
@@ -682,6 +691,7 @@ void RenderSystem::Impl::SetMeshUniforms() {
     Uniform3(mesh.ambSky, ToVec(sky));
     Uniform3(mesh.ambGround, ToVec(ground));
     Uniform3(mesh.cameraPos, camPos);
+    Uniform3(mesh.cameraForward, camRot * Vector3::forward());
     // Far things fade towards the sky's horizon, which keeps long tracks from ending in a hard edge.
     Color fog = Camera::main() ? Camera::main()->backgroundColor : Color::black();
     if (Camera::main() && Camera::main()->clearFlags == CameraClearFlags::Skybox) {
@@ -712,7 +722,7 @@ void RenderSystem::Impl::DrawInstances(int meshIndex, bool lit, size_t first, si
     stats.triangles += g.triangles * static_cast<long>(count);
 }
 
-void RenderSystem::Impl::DrawMeshBatches(const std::vector<RenderBatch>& batches) {
+void RenderSystem::Impl::DrawMeshBatches(const std::vector<RenderBatch>& batches, bool opaqueState) {
     size_t total = 0;
     for (const RenderBatch& b : batches) total += b.instances.size();
     if (total == 0) return;
@@ -725,8 +735,10 @@ void RenderSystem::Impl::DrawMeshBatches(const std::vector<RenderBatch>& batches
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    if (opaqueState) {
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
     // The view mirrors the engine's left-handed world into GL's right-handed eye space, so faces
     // that wind anticlockwise around their outward normal arrive clockwise on screen.
     glEnable(GL_CULL_FACE);
@@ -1044,6 +1056,11 @@ std::vector<RenderBatch> RenderSystem::LastBatches() const {
     std::vector<RenderBatch> out;
     for (const RenderBatch& b : impl_->opaque)
         if (!b.instances.empty()) out.push_back(b);
+    for (const Impl::TransparentItem& t : impl_->transparent) {
+        if (out.empty() || !out.back().transparent || out.back().mesh != t.mesh || out.back().lit != t.lit)
+            out.push_back(RenderBatch{t.mesh, t.lit, true, {}});
+        out.back().instances.push_back(t.data);
+    }
     return out;
 }
 
@@ -1055,8 +1072,17 @@ void RenderSystem::DrawBare(const std::vector<RenderBatch>& batches) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!I.SetUpView()) return;
+    std::vector<RenderBatch> opaque, seeThrough;
+    for (const RenderBatch& b : batches) (b.transparent ? seeThrough : opaque).push_back(b);
+    I.DrawMeshBatches(opaque);
     I.DrawSky();
-    I.DrawMeshBatches(batches);
+    if (!seeThrough.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        I.DrawMeshBatches(seeThrough, false);
+        glDepthMask(GL_TRUE);
+    }
     glBindVertexArray(0);
 }
 

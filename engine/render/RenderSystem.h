@@ -6,8 +6,8 @@
 // TextLabel) and the renderer draws what is live.
 //
 // A frame, in drawing order:
-//   sky            the Skybox gradient (or the camera's background colour)
 //   opaque meshes  instanced: one draw per mesh and shading for all renderers that share them
+//   sky            the Skybox gradient where nothing covers it (or the camera's background)
 //   lines          camera-facing ribbons
 //   transparent    see-through meshes, far to near
 //   particles      camera-facing quads
@@ -34,6 +34,7 @@ struct InstanceData {
 struct RenderBatch {
     int mesh = 0;     // index into Meshes::BuiltInNames()
     bool lit = true;
+    bool transparent = false;  // blended, drawn after the sky in the order given
     std::vector<InstanceData> instances;
 };
 
@@ -78,9 +79,9 @@ public:
     void ReadPixels(int x, int y, int width, int height, bool alpha, unsigned char* out);
 
     // --- For measurements ---
-    // The opaque batches of the last frame, as drawn.
+    // The mesh batches of the last frame as drawn: the opaque ones, then the see-through ones.
     std::vector<RenderBatch> LastBatches() const;
-    // Draws only the sky and these batches from the main camera's view: the bare cost of the
+    // Draws only these batches and the sky from the main camera's view: the bare cost of the
     // same meshes without the scene.
     void DrawBare(const std::vector<RenderBatch>& batches);
 

@@ -267,8 +267,11 @@ TEST_F(RenderSystemTest, ThousandsOfLogsShareAFewDrawsAndHiddenOnesAreCulled) {
     const RenderStats& s = renderer->stats();
     EXPECT_EQ(s.instances, 2000);
     EXPECT_EQ(s.culled, 1);
-    EXPECT_LE(s.drawCalls, 3);
-    EXPECT_EQ(s.triangles, 2000L * static_cast<long>(Meshes::Find("Log")->triangleCount()));
+    EXPECT_LE(s.drawCalls, 2) << "one per level of detail of the log";
+    // Logs far away are drawn with fewer sides, none with more than the log itself has.
+    EXPECT_LE(s.triangles, 2000L * static_cast<long>(Meshes::Find("Log")->triangleCount()));
+    EXPECT_GE(s.triangles, 2000L * static_cast<long>(Meshes::Find("LogFar")->triangleCount()));
+    EXPECT_LT(Meshes::Find("LogFar")->triangleCount(), Meshes::Find("Log")->triangleCount());
 }
 
 TEST_F(RenderSystemTest, DrawsNothingButTheClearColourWithoutACamera) {
