@@ -5,6 +5,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Input.h"
+#include "engine/scene_io/ComponentRegistry.h"
+#include "engine/scene_io/SceneLibrary.h"
+#include "game/GameRegistration.h"
 
 namespace {
 // With no content at all the program still runs: an empty scene stands in for the splash.
@@ -17,10 +20,22 @@ std::string DefaultContentDir() {
     return TIMBERYARD_CONTENT_DIR;
 }
 
-std::string RegisterContent(const std::string& /*contentDir*/) {
+void RegisterComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterEngineComponents(ComponentRegistry::Default());
+    RegisterGameComponents(ComponentRegistry::Default());
+}
+
+std::string RegisterContent(const std::string& contentDir) {
     static bool done = false;
     if (done) return {};
     done = true;
+    RegisterComponents();
+    // The content folder is read after registration: that is when the record kinds are known.
+    SceneLibrary::Default().SetContentDir(contentDir);
+    SceneLibrary::Default().RegisterScenes();
     if (!SceneManager::Has(kEmptyScene)) SceneManager::Register(kEmptyScene, {nullptr, [](Scene&) {}});
     return {};
 }

@@ -6,6 +6,8 @@
 
 #include "app/Options.h"
 
+// Registers the engine's and the game's components with the default registry, once per process.
+void RegisterComponents();
 // Registers components and scenes once per process. Returns an error line, empty when fine.
 std::string RegisterContent(const std::string& contentDir);
 // Loads the start scene for these options. Returns an error line, empty when fine.

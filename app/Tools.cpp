@@ -3,13 +3,19 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <iostream>
+
+#include "app/Boot.h"
 #include "app/Session.h"
+#include "app/WindowRun.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Haptics.h"
+#include "engine/scene_io/Validator.h"
 
 int RunValidateCommand(const ValidateOptions& o) {
-    (void)o;
-    std::fprintf(stderr, "timberyard validate: no scene files to check yet\n");
-    return 0;
+    RegisterComponents();
+    return RunValidate(o.paths, o.contentDir, std::cout);
 }
 
 int RunBalanceCommand(const BalanceOptions& o) {
@@ -19,8 +25,28 @@ int RunBalanceCommand(const BalanceOptions& o) {
 }
 
 int RunWindowed(const RunOptions& o) {
-    // Until the renderer lands, a window run plays headless at real speed's stand-in.
-    RunOptions headless = o;
-    headless.headless = true;
-    return RunHeadless(headless);
+    Session session;
+    std::string err = session.Setup(o);
+    if (!err.empty()) {
+        std::fprintf(stderr, "timberyard: %s\n", err.c_str());
+        return 2;
+    }
+    WindowRunOptions w;
+    w.width = o.screenWidth;
+    w.height = o.screenHeight;
+    w.maxSeconds = session.maxSeconds();
+    w.screenshotPath = o.screenshotFile;
+    bool devicesUp = false;
+    w.beforeFrame = [&] {
+        if (!devicesUp) {  // the sound card and controllers are asked for once the window is up
+            devicesUp = true;
+            InstallAudioSystem(AudioOutput::Device);
+            Haptics::UseGameControllers(true);
+        }
+        return session.BeforeFrame();
+    };
+    w.onEnd = [&](const std::string& reason, double wall) {
+        session.Finish(reason == "stopped" ? session.endReason() : reason, wall);
+    };
+    return RunWindow(w);
 }

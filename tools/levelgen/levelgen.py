@@ -413,8 +413,9 @@ def item_variant(index, name, points):
         refs.append(obj(f"Ref{k}", pos=(x, y, z), rot=(0, yaw, 0)))
         preview.append(obj(f"Ghost{k}", pos=(x, y, z), rot=(0, yaw, 0), comps=[mesh("Log", "Preview")]))
         real.append(obj(f"Log{k}", pos=(x, y, z), rot=(0, yaw, 0), comps=[mesh("Log", "Bark")]))
-    root = f"{name}{index:02d}"
-    return obj(root, active=False, comps=[
+    own = f"{name}{index:02d}"
+    root = f"LevelPhase2/{own}"  # paths run from the scene's root objects
+    return obj(own, active=False, comps=[
         comp("Item", bulkAmount=1, logsParent=f"{root}/References", transparentModel=f"{root}/Preview",
              realModel=f"{root}/Finished", confittiEffect=[f"{root}/ConfettiLeft", f"{root}/ConfettiRight"]),
         box_collider((4.0, 3.0, 4.5), (0, 1.0, -0.4), trigger=True),
@@ -463,8 +464,9 @@ def final_tower(bonus_heights):
         obj("BottomGround", children=[
             solid("Disc", (0, -0.1, 0), (2.2, 0.2, 2.2), "Platform", mesh_kind="Cylinder", collider=False),
             obj("Sensor", tag="BonusSensor", layer=LAYER_SENSOR, comps=[
+                # Two bodiless triggers never meet: the sensor carries a kinematic body.
                 comp("Rigidbody", isKinematic=True, useGravity=False),
-                box_collider((0.4, 0.1, 0.4)),
+                box_collider((0.4, 0.1, 0.4), trigger=True),
             ]),
         ]),
         obj("FakeLogs", pos=(0, 9.0, 0)),
