@@ -1,0 +1,83 @@
+// Whole levels played by the program itself, headless, read back from the trace.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/RunSupport.h"
+
+namespace {
+// Index of the first event at or after `from` matching ev (and value/by when given), or -1.
+int Find(const std::vector<nlohmann::json>& trace, size_t from, const std::string& ev,
+         const std::string& key = "", const std::string& value = "") {
+    for (size_t i = from; i < trace.size(); ++i) {
+        const auto& e = trace[i];
+        if (e.value("ev", "") != ev) continue;
+        if (!key.empty() && e.value(key, "") != value) continue;
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+}  // namespace
+
+TEST(LevelPlay, Level01PlaysThroughItsThreePhasesToAWin) {
+    auto dir = FreshDir("level01");
+    RunResult r = RunGame("--headless --scene Level01 --autoplay tap --until end --seed 1 --data-dir '" +
+                              (dir / "data").string() + "'",
+                          dir / "t.jsonl");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto& t = r.trace;
+    // The road of a level, in order.
+    struct Step {
+        const char* ev;
+        const char* key;
+        const char* value;
+    };
+    int at = 0;
+    for (Step s : {Step{"state", "value", "InGame"}, Step{"phase", "value", "First"}, Step{"shot", "phase", "First"},
+                   Step{"caught", "by", "stack"}, Step{"phase", "value", "Second"}, Step{"shot", "phase", "Second"},
+                   Step{"caught", "by", "item"}, Step{"phase", "value", "Third"}, Step{"caught", "by", "tower"},
+                   Step{"analytics", "report", "level_finished"}, Step{"state", "value", "Win"}}) {
+        int next = Find(t, static_cast<size_t>(at), s.ev, s.key, s.value);
+        ASSERT_GE(next, 0) << "no " << s.ev << " " << s.value << " after event " << at << "\n" << r.output;
+        at = next;
+    }
+    auto finished = t[Find(t, 0, "analytics", "report", "level_finished")];
+    EXPECT_EQ(finished["completed"], true);
+    EXPECT_EQ(finished["level"], "1");
+    EXPECT_GT(finished["score"].get<double>(), 0.0);
+    EXPECT_EQ(Find(t, 0, "state", "value", "Lose"), -1);
+    EXPECT_EQ(t.back()["ev"], "end");
+    EXPECT_EQ(t.back()["reason"], "until end");
+}
+
+TEST(LevelPlay, Level01EndsWhateverTheSeedAndPolicy) {
+    auto dir = FreshDir("level01-seeds");
+    for (const char* policy : {"tap", "sweep"})
+        for (int seed : {2, 3, 4}) {
+            auto trace = dir / (std::string(policy) + std::to_string(seed) + ".jsonl");
+            RunResult r = RunGame(std::string("--headless --scene Level01 --until end --max-seconds 120 --autoplay ") +
+                                      policy + " --seed " + std::to_string(seed) + " --data-dir '" +
+                                      (dir / "data").string() + "'",
+                                  trace);
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_EQ(r.trace.back()["reason"], "until end") << policy << " seed " << seed;
+        }
+}
+
+TEST(LevelPlay, ScriptedTouchesAndADragFarPastTheBoundStillPlayTheLevelToItsEnd) {
+    auto dir = FreshDir("scripted");
+    // Touch, hold and drag far to the right while truck 1 shoots; later touch for truck 2.
+    std::ofstream(dir / "input.txt") << "0.5 down 270 300\n"
+                                        "0.6 move 300 300\n"
+                                        "0.7 move 2000 300\n"
+                                        "2.0 move 5000 300\n"
+                                        "3.0 up 5000 300\n"
+                                        "20 down 270 300\n"
+                                        "20.1 up 270 300\n";
+    RunResult r = RunGame("--headless --scene Level01 --until end --max-seconds 60 --seed 5 --input '" +
+                              (dir / "input.txt").string() + "' --data-dir '" + (dir / "data").string() + "'",
+                          dir / "t.jsonl");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_GE(Find(r.trace, 0, "state", "value", "InGame"), 0);
+    EXPECT_GE(Find(r.trace, 0, "shot", "phase", "First"), 0);
+    // The level ends one way or the other: logs pushed to the rail still roll down into the stack.
+    EXPECT_EQ(r.trace.back()["reason"], "until end") << r.output;
+}
