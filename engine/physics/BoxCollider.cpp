@@ -22,6 +22,6 @@ btCollisionShape* BoxCollider::CreateShape(Vector3 scale) const {
                    std::max(std::fabs(size_.z * scale.z) * 0.5f, kMinHalf));
     auto* box = new btBoxShape(half);
     // Bullet rounds a box's edges by its margin, kept inside the box; thin boxes need a thin one.
-    box->setMargin(std::min(box->getMargin(), 0.5f * half.minAxis()));
+    if (box->getMargin() > 0.5f * half.minAxis()) box->setMargin(0.5f * half.minAxis());
     return box;
 }

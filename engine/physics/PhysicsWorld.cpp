@@ -75,6 +75,35 @@ private:
     const PhysicsWorld& world_;
 };
 
+// Bullet tells this of every pair of objects whose boxes start or stop overlapping; it keeps those
+// with a trigger volume in them, so comparing overlaps after a step looks at those pairs only and
+// not at every contact in a pile of logs.
+class PhysicsWorld::TriggerPairs : public btOverlappingPairCallback {
+public:
+    explicit TriggerPairs(const PhysicsWorld& w) : world_(w) {}
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        if (world_.IsTriggerObject(Object(p0)) || world_.IsTriggerObject(Object(p1))) pairs[Key(p0, p1)] = {p0, p1};
+        return nullptr;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
+        pairs.erase(Key(p0, p1));
+        return nullptr;
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher*) override {
+        std::erase_if(pairs, [&](const auto& e) { return e.second.first == p || e.second.second == p; });
+    }
+    std::unordered_map<uint64_t, std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> pairs;
+
+private:
+    static const btCollisionObject* Object(btBroadphaseProxy* p) { return static_cast<const btCollisionObject*>(p->m_clientObject); }
+    static uint64_t Key(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+        uint32_t x = static_cast<uint32_t>(a->m_uniqueId), y = static_cast<uint32_t>(b->m_uniqueId);
+        if (x > y) std::swap(x, y);
+        return (uint64_t{x} << 32) | y;
+    }
+    const PhysicsWorld& world_;
+};
+
 namespace {
 struct Described {
     const PhysicsBody* body = nullptr;
@@ -126,6 +155,7 @@ PhysicsCollider* PhysicsWorld::ColliderAt(const btCollisionObject* o, int part) 
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     filter_ = std::make_unique<PairFilter>(*this);
+    triggerPairs_ = std::make_unique<TriggerPairs>(*this);
     emptyShape_ = std::make_unique<btEmptyShape>();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
@@ -133,6 +163,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    world_->getPairCache()->setInternalGhostPairCallback(triggerPairs_.get());
     gravity_ = scene.settings.gravity;
     world_->setGravity(ToBt(gravity_));
     matrix_ = scene.settings.collides;
@@ -447,9 +478,10 @@ void PhysicsWorld::RebuildBody(PhysicsBody& b) {
     } else {
         bt.setCollisionFlags(bt.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
     }
-    ApplyBodySettings(b);
+    // The pose first: the inertia in world axes is computed from it.
     bt.setWorldTransform(bodyPose);
     bt.setInterpolationWorldTransform(bodyPose);
+    ApplyBodySettings(b);
     b.lastPosition = p;
     b.lastRotation = q;
     b.lastScale = t->lossyScale();
@@ -654,29 +686,35 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::CompareOverlaps() {
     std::vector<Overlap>& now = scratch_;
     now.clear();
-    const int n = dispatcher_->getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        const int points = m->getNumContacts();
-        if (points == 0) continue;
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        if (((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0) continue;
-        // A compound body may touch the volume with several of its colliders: each point says which.
-        const bool compound = (o0->getUserIndex() == kPhysicsBodyObject && static_cast<const PhysicsBody*>(o0->getUserPointer())->compound) ||
-                              (o1->getUserIndex() == kPhysicsBodyObject && static_cast<const PhysicsBody*>(o1->getUserPointer())->compound);
-        uint64_t lastKey = 0;
-        for (int k = 0; k < points; ++k) {
-            const btManifoldPoint& pt = m->getContactPoint(k);
-            PhysicsCollider* a = ColliderAt(o0, pt.m_index0);
-            PhysicsCollider* b = ColliderAt(o1, pt.m_index1);
-            if (a && b) {
-                if (a->serial > b->serial) std::swap(a, b);
-                uint64_t key = (uint64_t{a->serial} << 32) | b->serial;
-                if (key != lastKey) now.push_back({key, a->collider, b->collider});
-                lastKey = key;
+    btOverlappingPairCache* cache = world_->getPairCache();
+    for (const auto& [key, proxies] : triggerPairs_->pairs) {
+        btBroadphasePair* pair = cache->findPair(proxies.first, proxies.second);
+        if (!pair || !pair->m_algorithm) continue;
+        manifolds_.resize(0);
+        pair->m_algorithm->getAllContactManifolds(manifolds_);
+        for (int i = 0; i < manifolds_.size(); ++i) {
+            const btPersistentManifold* m = manifolds_[i];
+            const int points = m->getNumContacts();
+            const btCollisionObject* o0 = m->getBody0();
+            const btCollisionObject* o1 = m->getBody1();
+            // A compound body may touch the volume with several of its colliders: each point
+            // says which.
+            const bool compound =
+                (o0->getUserIndex() == kPhysicsBodyObject && static_cast<const PhysicsBody*>(o0->getUserPointer())->compound) ||
+                (o1->getUserIndex() == kPhysicsBodyObject && static_cast<const PhysicsBody*>(o1->getUserPointer())->compound);
+            uint64_t lastKey = 0;
+            for (int k = 0; k < points; ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                PhysicsCollider* a = ColliderAt(o0, pt.m_index0);
+                PhysicsCollider* b = ColliderAt(o1, pt.m_index1);
+                if (a && b) {
+                    if (a->serial > b->serial) std::swap(a, b);
+                    uint64_t overlap = (uint64_t{a->serial} << 32) | b->serial;
+                    if (overlap != lastKey) now.push_back({overlap, a->collider, b->collider});
+                    lastKey = overlap;
+                }
+                if (!compound) break;
             }
-            if (!compound) break;
         }
     }
     std::sort(now.begin(), now.end(), [](const Overlap& x, const Overlap& y) { return x.key < y.key; });

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -146,6 +147,8 @@ private:
     };
     class PairFilter;
     friend class PairFilter;
+    class TriggerPairs;
+    friend class TriggerPairs;
 
     PhysicsBody* FindBodyFor(const Collider& c, const PhysicsBody* excluding) const;
     void Attach(PhysicsCollider& pc, PhysicsBody* body);
@@ -173,6 +176,7 @@ private:
     Scene& scene_;
     // Declared first so that they outlive the Bullet world that points at them.
     std::unique_ptr<PairFilter> filter_;
+    std::unique_ptr<TriggerPairs> triggerPairs_;
     std::unique_ptr<btEmptyShape> emptyShape_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -187,6 +191,7 @@ private:
     std::vector<PhysicsCollider*> movedStatics_;
     std::vector<Overlap> overlaps_;  // sorted by key
     std::vector<Overlap> scratch_;
+    btManifoldArray manifolds_;
     std::vector<TriggerEvent> events_;
     std::array<uint32_t, 32> matrix_;
     Vector3 gravity_;
