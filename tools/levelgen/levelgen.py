@@ -21,6 +21,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
 
 # Physics layers. Fresh logs (9) touch neither each other nor settled logs (8), so logs shot or
 # cut at one spot do not burst apart; settled logs pile up.
@@ -324,19 +325,11 @@ def track_base():
     return obj("Track", children=parts)
 
 
-def phase1_variant(index):
-    """Layout variant `index` of the phase-one track: bumpers that nudge logs on their way.
-
-    Later levels place gates and obstacles here; these variants only differ in where the
-    bumpers stand, so every variant lets the logs through."""
-    children = []
-    count = index % 4
-    for k in range(count):
-        z = TRACK_START_Z + 5 + k * 3.5
-        x = ((index * 7 + k * 5) % 9 - 4) * 0.5
-        children.append(solid(f"Bumper{k}", (x, track_y_at(z) + 0.2, z), (0.6, 0.4, 0.3), "Bumper",
-                              rot=(track_pitch(), 0, 0)))
-    return obj(f"Track{index:02d}", active=False, children=children)
+def phase1_variant(index, level):
+    """Layout variant `index` of the phase-one track for `level` (a dict of the level's settings):
+    what the track elements module places there (gates, obstacles, walls, pushers, dead zones)."""
+    import track_elements
+    return obj(f"Track{index:02d}", active=False, children=track_elements.phase1_elements(index, level))
 
 
 # Item shapes: each a list of reference points (position, yaw in degrees) around the item origin.
@@ -499,11 +492,25 @@ def cameras():
 # levels
 # ---------------------------------------------------------------------------------------------
 
-def level_scene(number, logs=10, aiming=False, bonus_heights=(0.9, 3.0, 6.0)):
+def phase2_variants(level):
+    """The item variants: the shapes above, where the building module may put its own."""
+    import building_items
+    variants = [item_variant(i, n, p) for i, (n, p) in enumerate(ITEM_SHAPES)]
+    for index, variant in building_items.phase2_overrides(level).items():
+        variants[index] = variant
+    return variants
+
+
+def level_scene(level):
+    """A level scene from its settings (see levels.py): number, logs, aiming, bonus_heights, ..."""
+    import scenery
+    import screens
+    aiming = level.get("aiming", False)
+    logs = level.get("logs", 10)
+    bonus_heights = level.get("bonus_heights", (0.9, 3.0, 6.0))
     t1, t2 = trucks(aiming)
-    phase1 = obj("LevelPhase1", tag="LevelPhase1", children=[phase1_variant(i) for i in range(18)])
-    phase2 = obj("LevelPhase2", tag="LevelPhase2", pos=(0, 0, ITEM_Z),
-                 children=[item_variant(i, n, p) for i, (n, p) in enumerate(ITEM_SHAPES)])
+    phase1 = obj("LevelPhase1", tag="LevelPhase1", children=[phase1_variant(i, level) for i in range(18)])
+    phase2 = obj("LevelPhase2", tag="LevelPhase2", pos=(0, 0, ITEM_Z), children=phase2_variants(level))
     truck_speed = 0.04
     objects = [
         obj("Sun", rot=(50, -30, 0), comps=[comp("Light", color="#FFF4E0", intensity=1.0,
@@ -530,7 +537,7 @@ def level_scene(number, logs=10, aiming=False, bonus_heights=(0.9, 3.0, 6.0)):
         phase1,
         phase2,
         final_tower(list(bonus_heights)),
-    ] + cameras()
+    ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level)
     return {
         "settings": {
             "gravity": [0, -9.81, 0],
@@ -545,20 +552,24 @@ def level_scene(number, logs=10, aiming=False, bonus_heights=(0.9, 3.0, 6.0)):
     }
 
 
-LEVELS = {
-    "Level01": dict(logs=10),
-}
-
-
 def outputs():
+    """Every file this generator owns, by path under content/."""
+    import building_items
+    import levels
+    import scenery
+    import screens
+    import track_elements
     files = {}
-    for name, spec in LEVELS.items():
-        files[f"scenes/{name}.json"] = level_scene(int(name[-2:]), **spec)
+    for name, level in levels.LEVELS.items():
+        files[f"scenes/{name}.json"] = level_scene(level)
         files[f"levels/{name}.json"] = {"sceneName": name}
     files["templates/Log.json"] = log_template()
     files["templates/Confetti.json"] = confetti_template()
     for name, m in MATERIALS.items():
         files[f"materials/{name}.json"] = m
+    # Feature modules add their own templates, materials and scenes.
+    for module in (track_elements, building_items, scenery, screens):
+        files.update(module.extra_files())
     return files
 
 
