@@ -83,6 +83,18 @@ def mesh(kind="Box", material="Default"):
     return comp("MeshRenderer", mesh=kind, material=material)
 
 
+def log_mesh(material="Bark", name="Mesh"):
+    """A log's visible body as a child: the built-in mesh (1 across, 2 long along y) scaled to a
+    log of LOG_RADIUS and LOG_LENGTH and laid along x, the axis the log's capsule uses."""
+    return obj(name, rot=(0, 0, 90), scale=(2 * LOG_RADIUS, LOG_LENGTH / 2, 2 * LOG_RADIUS),
+               comps=[mesh("Log", material)])
+
+
+def log_shape(name, pos, rot=None, material="Bark"):
+    """An object shaped like a log (item previews, finished models, slot markers)."""
+    return obj(name, pos=pos, rot=rot, children=[log_mesh(material)])
+
+
 def box_collider(size=(1, 1, 1), center=(0, 0, 0), trigger=False, enabled=True):
     c = {"size": r(list(size)), "center": r(list(center))}
     if trigger:
@@ -157,14 +169,14 @@ def look_rotation(direction):
 MATERIALS = {
     "Wood": {"color": "#B07A48"},
     "Bark": {"color": "#8A5A32", "colors": {"_CutColor": "#EBC58E"}},
-    "Grass": {"color": "#7CC46A"},
-    "Track": {"color": "#D9B98C"},
+    "Grass": {"color": "#5DA84A"},
+    "Track": {"color": "#C89D66"},
     "Rail": {"color": "#6F4B2E"},
     "TruckRed": {"color": "#E2483D"},
     "TruckBlue": {"color": "#3D7DE2"},
     "Cabin": {"color": "#F2F2F2"},
     "Tyre": {"color": "#303030"},
-    "Stone": {"color": "#A7A9AC"},
+    "Stone": {"color": "#8D9196"},
     "Arrow": {"color": "#FFD23F", "shader": "Unlit"},
     "Marker": {"color": "#FFFFFF"},
     "Preview": {"color": [1.0, 1.0, 1.0, 0.28], "renderMode": "Transparent", "shader": "Unlit"},
@@ -198,8 +210,8 @@ def log_template():
         comp("Rigidbody", mass=1.0, drag=0.05, angularDrag=0.3),
         comp("CapsuleCollider", radius=LOG_RADIUS, height=LOG_LENGTH, direction=0),
         {"Animator": {"controller": anim}},
-        mesh("Log", "Bark"),
     ], children=[
+        log_mesh("Bark"),
         fire_effect("Fire", active=False),
         particles("BuildEffect", active=False, play_on_awake=True, duration=1.0, looping=True,
                   startLifetime=[0.3, 0.5], startSpeed=[0.3, 0.8], startSize=[0.08, 0.14],
@@ -248,13 +260,13 @@ def truck(name, pos, body_mat, counter_value, params, states, transitions, clips
         solid("Body", (0, 0.55, 0), (1.6, 0.8, 2.4), body_mat, collider=False),
         solid("Cab", (0, 1.15, -0.8), (1.4, 0.7, 0.8), "Cabin", collider=False),
         solid("Bed", (0, 1.0, 0.4), (1.5, 0.15, 1.6), "Wood", collider=False),
-        solid("WheelFL", (-0.8, 0.25, 0.8), (0.2, 0.5, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
+        solid("WheelFL", (-0.8, 0.25, 0.8), (0.5, 0.1, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
               rot=(0, 0, 90)),
-        solid("WheelFR", (0.8, 0.25, 0.8), (0.2, 0.5, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
+        solid("WheelFR", (0.8, 0.25, 0.8), (0.5, 0.1, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
               rot=(0, 0, 90)),
-        solid("WheelBL", (-0.8, 0.25, -0.8), (0.2, 0.5, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
+        solid("WheelBL", (-0.8, 0.25, -0.8), (0.5, 0.1, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
               rot=(0, 0, 90)),
-        solid("WheelBR", (0.8, 0.25, -0.8), (0.2, 0.5, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
+        solid("WheelBR", (0.8, 0.25, -0.8), (0.5, 0.1, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
               rot=(0, 0, 90)),
         obj(creation_name, pos=(0, 1.6, 1.5)),
         obj(arrow_name, pos=(0, 1.2, 1.4), rot=arrow_rot, children=[
@@ -296,7 +308,7 @@ def stack(name, pos, slots=4, enabled=True, trigger_size=(6.4, 2.5, 2.6), trigge
     children = []
     for i in range(slots):
         z = (i - (slots - 1) / 2.0) * (2 * LOG_RADIUS + 0.05)
-        children.append(obj(f"Slot{i}", pos=(0, 0.2, z), comps=[mesh("Log", "Marker")]))
+        children.append(log_shape(f"Slot{i}", (0, 0.2, z), material="Marker"))
     return obj(name, pos=pos, comps=[
         comp("WoodStack", heightStep=0.32, initialNumber=0, myCollider=name),
         box_collider(trigger_size, trigger_center, trigger=True, enabled=enabled),
@@ -404,8 +416,8 @@ def item_variant(index, name, points):
     refs, preview, real = [], [], []
     for k, ((x, y, z), yaw) in enumerate(points):
         refs.append(obj(f"Ref{k}", pos=(x, y, z), rot=(0, yaw, 0)))
-        preview.append(obj(f"Ghost{k}", pos=(x, y, z), rot=(0, yaw, 0), comps=[mesh("Log", "Preview")]))
-        real.append(obj(f"Log{k}", pos=(x, y, z), rot=(0, yaw, 0), comps=[mesh("Log", "Bark")]))
+        preview.append(log_shape(f"Ghost{k}", (x, y, z), (0, yaw, 0), "Preview"))
+        real.append(log_shape(f"Log{k}", (x, y, z), (0, yaw, 0), "Bark"))
     own = f"{name}{index:02d}"
     root = f"LevelPhase2/{own}"  # paths run from the scene's root objects
     return obj(own, active=False, comps=[
@@ -427,8 +439,8 @@ def final_tower(bonus_heights):
     for i in range(ring):
         a = 2 * math.pi * i / ring
         # Logs stand tangent to the ring, so each ring reads as a wreath around the platform.
-        slots.append(obj(f"Slot{i}", pos=(1.25 * math.sin(a), 0.0, 1.25 * math.cos(a)),
-                         rot=(0, math.degrees(a) + 90, 0), comps=[mesh("Log", "Marker")]))
+        slots.append(log_shape(f"Slot{i}", (1.25 * math.sin(a), 0.0, 1.25 * math.cos(a)),
+                               (0, math.degrees(a), 0), "Marker"))
     lines = []
     for k, h in enumerate(bonus_heights):
         lines.append(obj(f"Line{k}", pos=(0, h, 0), layer=LAYER_BONUS_LINE, comps=[
@@ -455,7 +467,7 @@ def final_tower(bonus_heights):
     ], children=[
         obj("Slots", children=slots),
         obj("BottomGround", children=[
-            solid("Disc", (0, -0.1, 0), (2.2, 0.2, 2.2), "Platform", mesh_kind="Cylinder", collider=False),
+            solid("Disc", (0, -0.1, 0), (2.2, 0.1, 2.2), "Platform", mesh_kind="Cylinder", collider=False),
             obj("Sensor", tag="BonusSensor", layer=LAYER_SENSOR, comps=[
                 # Two bodiless triggers never meet: the sensor carries a kinematic body.
                 comp("Rigidbody", isKinematic=True, useGravity=False),
@@ -470,8 +482,8 @@ def final_tower(bonus_heights):
 def cameras():
     # Phase one looks down the track from behind truck 1; phase two across the yard at the item;
     # phase three follows the rising platform (its offset z is eased back by the bonus lines).
-    cam1_pos = (0, TRACK_TOP_Y + 6.5, -8.0)
-    cam1_look = (0, 0.5, 11.0)
+    cam1_pos = (0, TRACK_TOP_Y + 9.0, -7.5)
+    cam1_look = (0, 0.5, 10.0)
     cam2_pos = (0, 6.5, TRUCK2_Z - 5.0)
     cam2_look = (0, 1.0, ITEM_Z)
     return [
@@ -513,8 +525,8 @@ def level_scene(level):
     phase2 = obj("LevelPhase2", tag="LevelPhase2", pos=(0, 0, ITEM_Z), children=phase2_variants(level))
     truck_speed = 0.04
     objects = [
-        obj("Sun", rot=(50, -30, 0), comps=[comp("Light", color="#FFF4E0", intensity=1.0,
-                                                 ambientSky="#B8D8F0", ambientGround="#8C7A60")]),
+        obj("Sun", rot=(50, -30, 0), comps=[comp("Light", color="#FFF4E0", intensity=0.85,
+                                                 ambientSky="#6F8BA8", ambientGround="#5A4C3C")]),
         obj("Sky", comps=[comp("Skybox", material="SkyGradient")]),
         obj("GameManager", comps=[comp("GameManager", camPhase1="CamPhase1", camPhase2="CamPhase2",
                                        camPhase3="CamPhase3")]),
