@@ -484,8 +484,8 @@ def cameras():
     # phase three follows the rising platform (its offset z is eased back by the bonus lines).
     cam1_pos = (0, TRACK_TOP_Y + 9.0, -7.5)
     cam1_look = (0, 0.5, 10.0)
-    cam2_pos = (0, 6.5, TRUCK2_Z - 5.0)
-    cam2_look = (0, 1.0, ITEM_Z)
+    cam2_pos = (0, 5.8, TRUCK2_Z - 1.0)
+    cam2_look = (0, 0.6, ITEM_Z - 0.3)
     return [
         obj("CamPhase1", pos=cam1_pos, rot=look_rotation([b - a for a, b in zip(cam1_pos, cam1_look)]),
             comps=[comp("VirtualCamera", fieldOfView=58)]),
@@ -493,7 +493,7 @@ def cameras():
             active=False, comps=[comp("VirtualCamera", fieldOfView=55)]),
         obj("CamPhase3", pos=(0, 6, ITEM_Z - 12), active=False, comps=[
             comp("VirtualCamera", fieldOfView=55),
-            comp("Transposer", followOffset=[0, 5.0, -13.0], bindingMode="WorldSpace"),
+            comp("Transposer", followOffset=[0, 4.5, -9.5], bindingMode="WorldSpace"),
         ]),
         obj("MainCamera", pos=cam1_pos, comps=[comp("Camera", fieldOfView=58, farClipPlane=400),
                                                comp("CameraRig")]),
