@@ -11,6 +11,8 @@ struct ShapeCase {
     bool closed;  // a solid around its centre (every face's normal points away from it)
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
 class BuiltInMesh : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(BuiltInMesh, HasTheSizeCollidersAreMadeFor) {
