@@ -186,6 +186,8 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     auto* b = new PhysicsBody;
     b->world = this;
     b->rigidbody = &rb;
+    b->object = rb.gameObject();
+    b->transform = rb.transform();
     btRigidBody::btRigidBodyConstructionInfo info(rb.mass_, nullptr, emptyShape_.get(), btVector3(1, 1, 1) * rb.mass_);
     info.m_friction = kFriction;
     info.m_restitution = kRestitution;
@@ -614,8 +616,8 @@ void PhysicsWorld::SyncIn(float dt) {
     // Game code may have moved transforms, changed layers or scaled objects since the last step.
     for (size_t i = 0; i < bodies_.size(); ++i) {
         PhysicsBody& b = *bodies_[i];
-        GameObject* g = b.rigidbody->gameObject();
-        Transform* t = g->transform();
+        GameObject* g = b.object;
+        Transform* t = b.transform;
         if (!Same(t->lossyScale(), b.lastScale)) {
             RebuildBody(b);
         } else {
@@ -635,7 +637,7 @@ void PhysicsWorld::SyncIn(float dt) {
                 b.lastRotation = q;
             }
         }
-        PlaceRidingTriggers(b);
+        if (b.hasTriggers) PlaceRidingTriggers(b);
         b.activeBeforeStep = b.bt->isActive();
     }
     for (size_t i = 0; i < statics_.size(); ++i) {
@@ -675,7 +677,7 @@ void PhysicsWorld::WriteBack() {
         if (!active && !b->activeBeforeStep) continue;
         awake += active;
         const btTransform& w = b->bt->getWorldTransform();
-        Transform* t = b->rigidbody->transform();
+        Transform* t = b->transform;
         t->SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
         b->lastPosition = t->position();
         b->lastRotation = t->rotation();

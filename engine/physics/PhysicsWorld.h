@@ -30,7 +30,9 @@
 #include "engine/physics/Physics.h"
 
 class Collider;
+class GameObject;
 class Rigidbody;
+class Transform;
 class PhysicsWorld;
 
 // =============================================================================================
@@ -65,6 +67,8 @@ struct PhysicsCollider {
 struct PhysicsBody {
     PhysicsWorld* world = nullptr;
     Rigidbody* rigidbody = nullptr;
+    GameObject* object = nullptr;  // the body's object and its transform, looked at every step
+    Transform* transform = nullptr;
     std::unique_ptr<btRigidBody> bt;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<PhysicsCollider*> colliders;  // solid parts and riding triggers
