@@ -5,6 +5,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
+#include "engine/render/MaterialField.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Skybox.h"
@@ -50,7 +51,7 @@ void RegisterRenderComponents(ComponentRegistry& r) {
         .Field("intensity", &Light::intensity)
         .Field("ambientSky", &Light::ambientSky)
         .Field("ambientGround", &Light::ambientGround);
-    r.Add<Skybox>("Skybox").Property("material", &Skybox::materialAsset, &Skybox::setMaterialAsset);
+    r.Add<Skybox>("Skybox").Field("material", &Skybox::material);
     RegisterEffectsComponents(r);
     RegisterRenderAssets(AssetCatalogue::Default());
 }

@@ -6,7 +6,6 @@
 #include "engine/core/Component.h"
 #include "engine/render/LiveList.h"
 #include "engine/render/Material.h"
-#include "engine/scene_io/AssetCatalogue.h"
 
 class Skybox : public ComponentBase<Skybox> {
 public:
@@ -19,9 +18,7 @@ public:
     static Skybox* Main();
     // The sky material in use (this component's, else the shared "Sky").
     MaterialPtr drawnMaterial() const;
-    // As files name it.
-    AssetRef<Material> materialAsset() const { return material ? AssetRef<Material>(material->name) : AssetRef<Material>(); }
-    void setMaterialAsset(AssetRef<Material> m) { material = m.name.empty() ? nullptr : Materials::Find(m.name); }
+
 
     LiveSlot liveSlot;
 };
