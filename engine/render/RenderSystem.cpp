@@ -893,7 +893,7 @@ void RenderSystem::Impl::DrawLabels(bool screen) {
             m.m[13] = at.y;
             TextQuads(label->text, m, style);
         } else {
-            style.size = label->fontSize * kWorldUnitsPerCanvasUnit;
+            style.size = label->fontSize;
             TextQuads(label->text, label->transform()->localToWorldMatrix(), style);
         }
     }

@@ -2,9 +2,10 @@
 // world at its transform; the canvas layout can take labels over by installing a placer that
 // puts them on the screen (or hides them, when it draws them itself).
 //
-// World labels: the text lies in the label's local x-y plane, read from its -z side, centred on
-// the transform as its alignment says; a size of fontSize canvas units is fontSize x 0.01 local
-// units (a world canvas of the usual 0.01 scale), so a label of size 36 is 0.36 units tall.
+// World labels: the text lies in the label's local x-y plane, read from its -z side, placed on
+// the transform as its alignment says; fontSize is the text's height in the label's local units
+// (a counter of fontSize 0.9 over a truck is 0.9 units tall at scale 1, and shrinks with the
+// transform's scale).
 #pragma once
 
 #include <functional>
@@ -22,8 +23,6 @@ struct LabelPlacement {
     Vector2 min, max;
     float scale = 1.0f;
 };
-
-inline constexpr float kWorldUnitsPerCanvasUnit = 0.01f;
 
 // Null restores the default (every label in the world).
 void SetTextLabelPlacer(std::function<LabelPlacement(const TextLabel&)> placer);

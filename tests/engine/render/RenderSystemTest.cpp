@@ -182,7 +182,7 @@ TEST_F(RenderSystemTest, WorldLabelsAndScreenTextsShowTheirText) {
     g->transform()->setPosition({0, 0, 5});
     auto* label = g->AddComponent<TextLabel>();
     label->text = "88";
-    label->fontSize = 300;  // 3 units tall
+    label->fontSize = 3;  // world labels: local units
     label->color = Color::red();
     Texture2D t = Draw();
     int red = 0;
@@ -214,7 +214,7 @@ TEST_F(RenderSystemTest, LabelsACanvasTakesOverAreDrawnOnTheScreenOrNotAtAll) {
     g->transform()->setPosition({0, 0, 5});
     auto* label = g->AddComponent<TextLabel>();
     label->text = "X";
-    label->fontSize = 300;
+    label->fontSize = 300;  // canvas units
     label->color = Color::red();
     SetTextLabelPlacer([](const TextLabel&) {
         LabelPlacement p;
