@@ -35,7 +35,7 @@ constexpr int kSteps = 400;    // 8 simulated seconds: the pour, the pile, most 
 constexpr int kBlock = 20;      // steps per block before switching between engine and raw
 constexpr float kRadius = 0.15f, kHeight = 1.0f;
 constexpr float kBinHalf = 3.0f;  // a 6 m x 6 m floor
-constexpr float kWallHeight = 4.0f;
+constexpr float kWallHeight = 16.0f;  // tall enough that 4,000 logs stay in
 
 // ---------------------------------------------------------------------------------------------
 // Pile layout
