@@ -1,27 +1,12 @@
-#include "engine/render/Material.h"
+#include "engine/render/MaterialField.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/ui/TextLabel.h"
 #include "game/GameRegistration.h"
 #include "game/tower/BonusLine.h"
 #include "game/tower/FinalTower.h"
 
-// The sky material is one of the shared materials, named in the file ("Sky"), so the colours the
-// tower sets show wherever that material is drawn.
-template <> struct FieldTraits<MaterialPtr> {
-    static bool Read(const Json& j, MaterialPtr& out, ReadContext& ctx) {
-        if (j.is_null() || (j.is_string() && j.get_ref<const std::string&>().empty())) {
-            out = nullptr;
-            return true;
-        }
-        if (!j.is_string()) return field_detail::ReportBadValue(ctx, "a material name", j), false;
-        const std::string& name = j.get_ref<const std::string&>();
-        if (!ctx.CheckAsset(Material::kAssetKind, name)) return false;
-        out = Materials::Find(name);
-        return true;
-    }
-    static Json Write(const MaterialPtr& m, WriteContext&) { return m ? Json(m->name) : Json(nullptr); }
-};
-
+// The sky material is a shared material named in the file, so the colours the tower sets show
+// wherever that material is drawn (MaterialField.h reads it).
 void RegisterTowerComponents(ComponentRegistry& r) {
     r.Add<FinalTower>("FinalTower")
         .Field("logsParent", &FinalTower::logsParent)
