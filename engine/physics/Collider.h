@@ -6,6 +6,11 @@
 // back: it reports colliders of other objects that start or stop overlapping it
 // (Component::OnTriggerEnter / OnTriggerExit), at least one of the two moving with a body.
 //
+// Reports go to every component of the two objects (switched-off ones too), right after the
+// physics step that found them, exits first, then enters, each in the order the colliders came
+// into the world. A body's colliders meet others on the layer of the body's object; a trigger
+// or a static collider on its own object's layer.
+//
 // A collider is in the world while it is live and enabled. Disabling or removing one that lies
 // in a trigger volume reports no exit. Shapes are taken when the collider comes in or one of its
 // settings changes: later moves of a child collider relative to its body's object are not seen.

@@ -43,7 +43,9 @@ public:
     Vector3 angularVelocity() const;
     void setAngularVelocity(Vector3 w);
 
-    // In world space, through the centre of mass. No effect on a kinematic body.
+    // In world space, through the centre of mass. No effect on a kinematic body. An impulse or a
+    // velocity change wakes a sleeping body; a continuous force does not (nor keeps one awake), so
+    // a log at rest under steady extra weight can fall asleep.
     void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
 
     // A body at rest for a while sleeps (costs nothing) until something touches or moves it.
