@@ -10,4 +10,5 @@ void RegisterGameComponents(ComponentRegistry& r) {
     RegisterGameUiComponents(r);
     RegisterGameAudioComponents(r);
     RegisterProgressComponents(r);
+    RegisterSceneryComponents(r);
 }

@@ -14,6 +14,7 @@ void RegisterTowerComponents(ComponentRegistry& r);     // game/tower
 void RegisterGameUiComponents(ComponentRegistry& r);    // game/ui
 void RegisterGameAudioComponents(ComponentRegistry& r); // game/audio
 void RegisterProgressComponents(ComponentRegistry& r);  // game/progress
+void RegisterSceneryComponents(ComponentRegistry& r);   // game/scenery
 
 // Every folder above, in that order. The app calls it after RegisterEngineComponents.
 void RegisterGameComponents(ComponentRegistry& r);

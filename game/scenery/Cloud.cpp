@@ -1,0 +1,3 @@
+#include "game/scenery/Cloud.h"
+
+float Cloud::lowestRange() const { return 4.0f; }

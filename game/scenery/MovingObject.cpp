@@ -1,0 +1,3 @@
+#include "game/scenery/MovingObject.h"
+
+float MovingObject::lowestRange() const { return 7.0f; }
