@@ -1,33 +1,87 @@
+// GameData: see GameData.h.
+//
+//   set-up     registration, keep-alive, the first frame (load, then the splash's level)
+//   the file   save and load, with the `save` trace event
 #include "game/progress/GameData.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/DataFolder.h"
+#include "game/progress/LevelManager.h"
+#include "game/progress/SplashManager.h"
 
 Ref<GameData> GameData::sharedInstance;
 
+namespace {
+
+void TraceSave(const std::string& path, const PlayerData& r, int32_t tempNumber) {
+    Trace::Emit("save", {{"path", path},
+                         {"money", r.money},
+                         {"fakeLevelNumber", r.fakeLevelNumber},
+                         {"realLevelIndex", r.realLevelIndex},
+                         {"bestScore", r.bestScore},
+                         {"resetLevelIndex", r.resetLevelIndex},
+                         {"levelsOrder", r.levelsOrder},
+                         {"playerName", r.playerName},
+                         {"tempNumber", tempNumber}});
+}
+
+}  // namespace
+
+// ---- set-up ----
+
 void GameData::Awake() {
-    if (sharedInstance && sharedInstance.get() != this) {
-        Destroy(gameObject());
-    } else {
-        sharedInstance = this;
-    }
+    if (!sharedInstance) sharedInstance = this;
+    else if (sharedInstance.get() != this) Destroy(gameObject());
     DontDestroyOnLoad(gameObject());
 }
 
-void GameData::AdvanceLevel() {
-    PlayerData& d = playerDataInstance;
-    d.fakeLevelNumber += 1;
-    d.realLevelIndex += 1;
-    // Past the end of the order, play carries on where the order says it resumes.
-    if (!d.levelsOrder.empty() && d.realLevelIndex >= static_cast<int>(d.levelsOrder.size()))
-        d.realLevelIndex = d.resetLevelIndex;
-    Trace::Emit("save", {{"path", DataFolder::File("player.xr")},
-                         {"money", d.money},
-                         {"fakeLevelNumber", d.fakeLevelNumber},
-                         {"realLevelIndex", d.realLevelIndex},
-                         {"bestScore", d.bestScore},
-                         {"resetLevelIndex", d.resetLevelIndex},
-                         {"levelsOrder", d.levelsOrder},
-                         {"playerName", d.playerName}});
+void GameData::Start() {
+    Time::setTargetFrameRate(60);
+    LoadPlayerData();
+    // Without a catalogue (a level scene that brings its own GameData) there is nothing to load.
+    LevelManager* catalogue = LevelManager::sharedInstance.get();
+    if (!catalogue) return;
+    const LevelSOS* level = catalogue->CurrentEntry(playerDataInstance);
+    if (!level) return;
+    // Started with --scene, the level has already replaced the splash and its splash manager.
+    if (SplashManager* splash = SplashManager::sharedInstance.get()) splash->LoadLevel(level->sceneName);
+}
+
+void GameData::SaveAllData() { SavePlayerData(); }
+
+// ---- the file ----
+
+PlayerDataFile& GameData::FileAt(const std::string& filePath) {
+    if (!file_ || file_->path() != filePath)
+        file_.emplace(filePath, [](const std::string& line) { Debug::LogWarning(line); });
+    return *file_;
+}
+
+void GameData::SavePlayerData() {
+    path = DataFolder::Path() + PLAYER_DATA_FILE_NAME;
+    FileAt(path).Save(playerDataInstance);
+    TraceSave(path, playerDataInstance, playerDataInstance.tempNumber);
+}
+
+void GameData::LoadPlayerData() {
+    path = DataFolder::Path() + PLAYER_DATA_FILE_NAME;
+    // The catalogue's size judges the saved positions; without a catalogue they are not judged.
+    LevelManager* catalogue = LevelManager::Catalogue();
+    const int levelCount = catalogue ? static_cast<int>(catalogue->levels.size()) : 0;
+    // A new record keeps the scene's reset position, and a saved one outside the catalogue reads
+    // as damaged: a bad one in the scene would lose the progress at every start.
+    PlayerData& defaults = playerDataInstance;
+    if (levelCount > 0 && (defaults.resetLevelIndex < 0 || defaults.resetLevelIndex >= levelCount)) {
+        Debug::LogWarning("GameData: the stored resetLevelIndex " + std::to_string(defaults.resetLevelIndex) +
+                          " is outside the " + std::to_string(levelCount) + " levels of the catalogue; using 0");
+        defaults.resetLevelIndex = 0;
+    }
+    PlayerDataLoad load = FileAt(path).Load(defaults, levelCount);
+    playerDataInstance = std::move(load.record);
+    // Any record that did not come from the file itself (a new one, or the backup's) has just been
+    // written under the save's name.
+    if (load.source != PlayerDataLoad::Source::File) TraceSave(path, playerDataInstance, playerDataInstance.tempNumber);
 }

@@ -1,24 +1,57 @@
-// GameData: the player's progress for the whole run. It keeps the save record in memory and
-// survives every scene load.
+// GameData: the player's progress for the whole run. It sits on one object of the splash scene with
+// the level catalogue (LevelManager), survives every scene load, reads the save file once before
+// its first frame (or starts and writes a new record), and writes the whole record whenever the
+// progress changes through it. Before its first frame it also fixes the frame rate and has the
+// splash screen load the current level.
 //
-// For now it keeps the default record and advances it in memory only; loading and writing the
-// save file come with the progress screens and loader.
+// The save file is the data folder followed directly by PLAYER_DATA_FILE_NAME ("/player.xr"):
+// written in one step with the previous file kept as a backup, and a damaged file set aside with
+// one warning (PlayerDataFile.h). Each write sends a `save` trace event with the whole record.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/progress/PlayerData.h"
+#include "game/progress/PlayerDataFile.h"
+
+class ComponentRegistry;
 
 class GameData : public ComponentBase<GameData> {
 public:
+    using PlayerData = ::PlayerData;  // the record is GameData's own in the file: GameData+PlayerData
+
+    // The save is loaded before any level's set-up reads it (GameManager is -300), also when a
+    // level is loaded in place of the splash before the first frame.
+    static constexpr int kExecutionOrder = -400;
+
     static Ref<GameData> sharedInstance;
 
+    // The record in memory. Until the load it holds the default record stored in the scene, whose
+    // resetLevelIndex a new record keeps.
     PlayerData playerDataInstance;
 
     void Awake() override;
+    void Start() override;
 
-    // Moves the record to the next level (the level number shown grows by one) and saves it.
-    void AdvanceLevel();
+    // For controls: writes the record now.
+    void SaveAllData();
+    // The win's step (GameManager::Win): playerDataInstance.AdvanceLevel(), which saves.
+    void AdvanceLevel() { playerDataInstance.AdvanceLevel(); }
+
+private:
+    friend class ::PlayerData;
+    friend void RegisterProgressComponents(ComponentRegistry& r);
+
+    void SavePlayerData();
+    void LoadPlayerData();
+    PlayerDataFile& FileAt(const std::string& filePath);
+
+    std::string PLAYER_DATA_FILE_NAME = "/player.xr";  // begins with the separator
+    std::string path;                                  // the file last loaded or saved
+
+    // Kept between saves so a folder that cannot be written is warned about once, not every win.
+    std::optional<PlayerDataFile> file_;
 };

@@ -2,6 +2,10 @@
 // order, the order itself, the best tower score and the player's name. GameData keeps one of these
 // in memory for the whole run and PlayerDataFile writes it to "player.xr" as the record
 // `GameData+PlayerData` of the binary object serializer.
+//
+// Every operation that "saves" writes GameData::sharedInstance's record through GameData (nothing
+// is written without a live GameData). The level catalogue the record indexes is the LevelManager
+// beside GameData in the splash scene.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <vector>
 
 class PlayerDataFile;
+class GameData;
 
 class PlayerData {
 public:
@@ -22,10 +27,27 @@ public:
     std::vector<int32_t> levelsOrder;  // entry k: catalogue index of the level at position k
     std::string playerName = "Player";
 
-    // Starts the progress of a new player with a catalogue of LEVELCOUNT levels, played in
-    // catalogue order. resetLevelIndex is left as the default record has it.
+    // Starts the progress of a new player, playing the catalogue in its own order.
+    // resetLevelIndex is left as the default record has it.
+    void CreateNewData();
+    // The same for a catalogue of LEVELCOUNT levels (the save file uses this when it has to start
+    // over without asking the catalogue again).
     void CreateNewData(int levelCount);
 
+    // The catalogue index of the level to play now. Levels added to the catalogue since the order
+    // was saved are first appended to it (not saved until the next save). -1 when the position lies
+    // outside the order, which a loaded record never does.
+    int GetCurrentLevel();
+    // Shuffles the order for the next pass, then saves.
+    void ShuffleLevelsOrder();
+    // After a win: the shown number grows, play moves one position on (and past the last position
+    // of the order, reshuffles and resumes at resetLevelIndex), then saves.
+    void AdvanceLevel();
+    // One position back (never before the first), then saves. The shown number stays.
+    void BackLevel();
+    void AddCoin(int amount);  // then saves
+    void SaveName(std::string newName);  // then saves
+    void Save();
     void SetBestScore(int best) { bestScore = best; }  // does not save
     int GetBestScore() const { return bestScore; }
 
@@ -33,5 +55,9 @@ public:
 
 private:
     friend class PlayerDataFile;
+    friend class GameData;
+    // Grows the order to the catalogue's size, keeping the saved (maybe shuffled) part in front.
+    void UpdateLevelOrdersMaintainingShuffle();
+
     int32_t tempNumber = 0;  // reserved: written to and read from the file, used by nothing
 };

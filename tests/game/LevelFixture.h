@@ -40,6 +40,7 @@
 #include "game/logs/WoodPiece.h"
 #include "game/logs/WoodStack.h"
 #include "game/progress/GameData.h"
+#include "game/progress/PlayerDataFile.h"
 #include "game/tower/BonusLine.h"
 #include "game/tower/FinalTower.h"
 #include "game/ui/UIManager.h"
@@ -136,7 +137,12 @@ protected:
 
         GameObject* dataObject = Make("GameData", {});
         data = dataObject->AddComponent<GameData>();
-        data->playerDataInstance.fakeLevelNumber = o.levelNumber;
+        // GameData loads the save before the first frame: the level starts from a save file.
+        PlayerData saved;
+        saved.CreateNewData(3);
+        saved.fakeLevelNumber = o.levelNumber;
+        PlayerDataFile(DataFolder::Path() + "/player.xr").Save(saved);
+        data->playerDataInstance = saved;
         Make("Haptics", {})->AddComponent<HapticManager>();
 
         GameObject* managers = Make("Managers", {});

@@ -1,94 +1,29 @@
 // The save file against the real binary object serializer (Mono's BinaryFormatter): a record it
 // writes loads here, a record written here loads there, field for field, and a record written by a
 // program of another name (another code library in the stream) loads too. Skipped without Mono.
-#include "PlayerDataTestSupport.h"
+#include "MonoPeer.h"
 
 #include "engine/platform/NrbfReader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <map>
-#include <sstream>
-#include <sys/wait.h>
 
 namespace {
-
-struct ShellRun {
-    int status = -1;
-    std::string output;
-};
-
-ShellRun Shell(const std::string& command) {
-    ShellRun r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Hex(const std::string& s) {
-    static const char* digits = "0123456789abcdef";
-    std::string h;
-    for (unsigned char c : s) h += {digits[c >> 4], digits[c & 15]};
-    return h;
-}
-
-std::string Join(const std::vector<int32_t>& v) {
-    std::string s;
-    for (size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + std::to_string(v[i]);
-    return s;
-}
-
-// The fields of a record in the peer's notation.
-std::map<std::string, std::string> Fields(const PlayerData& r) {
-    return {{"money", std::to_string(r.money)},
-            {"fakeLevelNumber", std::to_string(r.fakeLevelNumber)},
-            {"realLevelIndex", std::to_string(r.realLevelIndex)},
-            {"bestScore", std::to_string(r.bestScore)},
-            {"resetLevelIndex", std::to_string(r.resetLevelIndex)},
-            {"tempNumber", std::to_string(TempNumberOf(r))},
-            {"playerName", Hex(r.playerName)},
-            {"levelsOrder", Join(r.levelsOrder)}};
-}
-
-std::map<std::string, std::string> ParseFields(const std::string& text) {
-    std::map<std::string, std::string> f;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        size_t eq = line.find('=');
-        if (eq != std::string::npos) f[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return f;
-}
 
 class MonoPeerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (Shell("command -v mcs && command -v mono").status != 0) {
+        if (!MonoInstalled()) {
             skipReason = new std::string("Mono (mcs, mono) is not installed; scripts/setup.sh --tests installs it");
             return;
         }
         scratch = new ScratchFolder;
-        std::string source = TIMBERYARD_FIXTURES_DIR "/mono/PlayerDataPeer.cs";
         // The same class in two programs: the game's own library name, and another one.
         for (const char* name : {"Timberyard", "OtherGame"}) {
-            ShellRun build = Shell("mcs -nologo -out:" + Quote(scratch->path() + "/" + name + ".exe") +
-                              " " + Quote(source));
-            if (build.status != 0) {
-                buildError = new std::string(build.output);
+            std::string error = BuildPeer(scratch->path(), name);
+            if (!error.empty()) {
+                buildError = new std::string(error);
                 return;
             }
         }
@@ -109,7 +44,7 @@ protected:
 
     // The peer writes R (its tempNumber included) with the real serializer.
     static void PeerWrites(const char* program, const PlayerData& r, const std::string& file) {
-        auto f = Fields(r);
+        auto f = PeerFields(r);
         ShellRun run = Shell(Peer(program) + " write " + Quote(file) + " " + f["money"] + " " +
                         f["fakeLevelNumber"] + " " + f["realLevelIndex"] + " " + f["bestScore"] + " " +
                         f["resetLevelIndex"] + " " + f["tempNumber"] + " " + Quote(f["playerName"]) + " " +
@@ -160,7 +95,7 @@ TEST_F(MonoPeerTest, ARecordWrittenByTheRealSerializerLoadsFieldForField) {
             continue;
         }
         ASSERT_TRUE(back) << error;
-        EXPECT_EQ(Fields(*back), Fields(r));
+        EXPECT_EQ(PeerFields(*back), PeerFields(r));
         EXPECT_EQ(*back, r);
     }
 }
@@ -173,7 +108,7 @@ TEST_F(MonoPeerTest, ARecordWrittenHereLoadsInTheRealSerializerFieldForField) {
         ASSERT_TRUE(saver.Save(r));
         ShellRun run = Shell(Peer("Timberyard") + " read " + Quote(file));
         ASSERT_EQ(run.status, 0) << run.output;
-        EXPECT_EQ(ParseFields(run.output), Fields(r)) << run.output;
+        EXPECT_EQ(ParsePeerFields(run.output), PeerFields(r)) << run.output;
     }
 }
 
@@ -188,7 +123,7 @@ TEST_F(MonoPeerTest, ARecordFromAProgramOfAnotherNameLoadsAsTheSaveFile) {
 
     PlayerDataLoad load = PlayerDataFile(file).Load(PlayerData{}, 1000);
     EXPECT_EQ(load.source, PlayerDataLoad::Source::File) << load.warning;
-    EXPECT_EQ(Fields(load.record), Fields(r));
+    EXPECT_EQ(PeerFields(load.record), PeerFields(r));
 }
 
 TEST_F(MonoPeerTest, NullNameAndOrderFromTheRealSerializerReadAsEmpty) {
