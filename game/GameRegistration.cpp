@@ -5,6 +5,7 @@
 void RegisterGameComponents(ComponentRegistry& r) {
     RegisterFlowComponents(r);
     RegisterLogsComponents(r);
+    RegisterTrackComponents(r);
     RegisterBuildingComponents(r);
     RegisterTowerComponents(r);
     RegisterGameUiComponents(r);

@@ -9,6 +9,7 @@ class ComponentRegistry;
 
 void RegisterFlowComponents(ComponentRegistry& r);      // game/flow
 void RegisterLogsComponents(ComponentRegistry& r);      // game/logs
+void RegisterTrackComponents(ComponentRegistry& r);     // game/track
 void RegisterBuildingComponents(ComponentRegistry& r);  // game/building
 void RegisterTowerComponents(ComponentRegistry& r);     // game/tower
 void RegisterGameUiComponents(ComponentRegistry& r);    // game/ui
