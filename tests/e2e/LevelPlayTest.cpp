@@ -81,3 +81,29 @@ TEST(LevelPlay, ScriptedTouchesAndADragFarPastTheBoundStillPlayTheLevelToItsEnd)
     // The level ends one way or the other: logs pushed to the rail still roll down into the stack.
     EXPECT_EQ(r.trace.back()["reason"], "until end") << r.output;
 }
+
+TEST(LevelPlay, APlayerStartsAtTheSplashWhichLoadsTheirLevelAndAWinIsSaved) {
+    auto dir = FreshDir("splash");
+    auto data = dir / "data";
+    RunResult r = RunGame("--headless --autoplay tap --until end --seed 1 --data-dir '" + data.string() + "'",
+                          dir / "t.jsonl");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto loads = EventsNamed(r, "scene_loaded");
+    ASSERT_GE(loads.size(), 2u);
+    EXPECT_EQ(loads[0]["name"], "Splash");
+    EXPECT_EQ(loads[1]["name"], "Level01");
+    auto saves = EventsNamed(r, "save");
+    ASSERT_GE(saves.size(), 2u);  // the new record at start, then the win
+    EXPECT_EQ(saves.front()["fakeLevelNumber"], 1);
+    EXPECT_EQ(saves.back()["fakeLevelNumber"], 2);
+    EXPECT_TRUE(std::filesystem::exists(data / "player.xr"));
+    EXPECT_TRUE(std::filesystem::exists(data / "analytics.jsonl"));
+
+    // The next start continues from the saved record: level 2 is reported.
+    RunResult again = RunGame("--headless --autoplay tap --until end --seed 2 --data-dir '" + data.string() + "'",
+                              dir / "t2.jsonl");
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    auto started = EventsNamed(again, "analytics");
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(started.front()["level"], "2");
+}

@@ -564,6 +564,34 @@ def level_scene(level):
     }
 
 
+def splash_scene(level_names):
+    """The first scene of the app: the lasting managers (progress with the level catalogue, audio,
+    haptics), and the loading bar the splash manager fills while the current level loads."""
+    return {
+        "objects": [
+            obj("GameData", comps=[
+                comp("GameData", PLAYER_DATA_FILE_NAME="/player.xr", playerDataInstance={"resetLevelIndex": 0}),
+                comp("LevelManager", levels=list(level_names)),
+            ]),
+            obj("AudioManager", comps=[comp(
+                "AudioManager", winSfx={"clip": "win"}, bgMusic="music",
+                sfxAudioSrc="AudioManager/Sfx", bgAudioSrc="AudioManager/Music")], children=[
+                obj("Music", comps=[comp("AudioSource", loop=True, playOnAwake=False, volume=0.6)]),
+                obj("Sfx", comps=[comp("AudioSource", playOnAwake=False)]),
+            ]),
+            obj("HapticManager", comps=[comp("HapticManager")]),
+            obj("SplashScreen", comps=[comp("SplashManager", loadingBar="SplashScreen/LoadingBar")], children=[
+                obj("LoadingBar", comps=[comp("Image", color=[1, 0.8, 0.2, 1], type="Filled",
+                                              fillMethod="Horizontal", fillAmount=0)]),
+            ]),
+            obj("Sky", comps=[comp("Skybox", material="SkyGradient")]),
+            obj("MainCamera", pos=(0, 1, -6), comps=[comp("Camera", fieldOfView=50)]),
+            text("Title", (0, 1.4, 0), "TIMBERYARD", size=0.9, color="#FFFFFF"),
+            log_shape("TitleLog", (0, 0.4, 0), (0, 20, 0)),
+        ],
+    }
+
+
 def outputs():
     """Every file this generator owns, by path under content/."""
     import building_items
@@ -575,6 +603,7 @@ def outputs():
     for name, level in levels.LEVELS.items():
         files[f"scenes/{name}.json"] = level_scene(level)
         files[f"levels/{name}.json"] = {"sceneName": name}
+    files["scenes/Splash.json"] = splash_scene(levels.LEVELS.keys())
     files["templates/Log.json"] = log_template()
     files["templates/Confetti.json"] = confetti_template()
     for name, m in MATERIALS.items():
