@@ -16,6 +16,7 @@ public:
     Color color = Color::white();
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
+    bool raycastTarget = true;  // takes presses (a see-through image still does: a touch blocker)
 
     float fillAmount() const { return fillAmount_; }
     // Kept within [0, 1] whatever is written, so a bar never over- or under-fills.

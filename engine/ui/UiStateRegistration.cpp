@@ -25,5 +25,6 @@ void RegisterUiStateComponents(ComponentRegistry& r) {
         .Field("color", &Image::color)
         .Enum("type", &Image::type, {{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}})
         .Enum("fillMethod", &Image::fillMethod, {{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical}})
-        .Property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
+        .Property("fillAmount", &Image::fillAmount, &Image::setFillAmount)
+        .Field("raycastTarget", &Image::raycastTarget);
 }

@@ -1,9 +1,12 @@
-// InputManager: registration, the gestures of the touch area, and the drag applied at each
+// InputManager: registration, the touch area and its gestures, and the drag applied at each
 // physics tick.
 #include "game/logs/InputManager.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSystem.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/PlayerManager.h"
 
@@ -15,35 +18,20 @@ void InputManager::Awake() {
         return;
     }
     sharedInstance = this;
-    // The listener outlives the component (the input system keeps it), so it holds a weak
-    // reference and goes quiet once the component is gone.
-    Ref<InputManager> self(this);
-    Input::AddPointerListener([self](const PointerEvent& e) {
-        if (InputManager* m = self.get()) m->HandlePointer(e);
-    });
+    InstallUiSystem();
 }
 
-void InputManager::HandlePointer(const PointerEvent& e) {
-    if (!isActiveAndEnabled()) {
-        tracker_.Cancel();
-        return;
-    }
-    bool inside = InsideTouchArea(e.position);
-    // Until the screens have their own event system, the win and lose screens are taken to cover
-    // the touch area: a new press no longer reaches it.
+void InputManager::OnPointerDown(PointerEventData&) { OnPointerDown(); }
+void InputManager::OnInitializePotentialDrag(PointerEventData& e) { e.dragThreshold = dragThreshold; }
+void InputManager::OnBeginDrag(PointerEventData& e) { OnBeginDrag(e.position); }
+void InputManager::OnEndDrag(PointerEventData&) { OnEndDrag(); }
+
+bool InputManager::ContainsScreenPoint(Vector2 p) const {
+    if (gameObject()->GetComponentInParent<Canvas>()) return false;  // its element is hit instead
+    // A scene without end screens of its own still keeps the finger off a finished level: the
+    // win and lose screens are taken to cover the touch area.
     if (GameManager* gm = GameManager::sharedInstance.get())
-        if (gm->gameState == GameState::Win || gm->gameState == GameState::Lose) inside = false;
-    tracker_.dragThreshold = dragThreshold;
-    for (const DragGesture& g : tracker_.Feed(e, inside)) {
-        switch (g.kind) {
-            case DragGestureKind::PointerDown: OnPointerDown(); break;
-            case DragGestureKind::BeginDrag: OnBeginDrag(g.position); break;
-            case DragGestureKind::EndDrag: OnEndDrag(); break;
-        }
-    }
-}
-
-bool InputManager::InsideTouchArea(Vector2 p) const {
+        if (gm->gameState == GameState::Win || gm->gameState == GameState::Lose) return false;
     const float w = static_cast<float>(Input::screenWidth()), h = static_cast<float>(Input::screenHeight());
     return p.x >= touchAreaMin.x * w && p.x <= touchAreaMax.x * w && p.y >= touchAreaMin.y * h &&
            p.y <= touchAreaMax.y * h;
