@@ -14,7 +14,7 @@ struct RunOptions {
     bool headless = false;
     std::string inputFile;           // scripted input
     std::string autoplay;            // "", "tap" or "sweep"
-    double maxSeconds = -1;          // game seconds; < 0: no limit in a window, 600 headless
+    double maxSeconds = -1;          // seconds of the run (unscaled); < 0: no limit in a window, 600 headless
     std::string until;               // "", "win", "lose" or "end"
     std::string traceFile;
     std::string screenshotFile;

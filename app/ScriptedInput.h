@@ -1,4 +1,5 @@
-// Scripted input (--input FILE): one event a line, `SECONDS KIND ARGS`, game seconds since start:
+// Scripted input (--input FILE): one event a line, `SECONDS KIND ARGS`, seconds since start
+// (the run's unscaled clock: the same as game time at time scale 1, still counting while paused):
 //   0.5 down X Y    0.6 move X Y    1.2 up X Y    3.0 key NAME
 // Pixels are screen pixels, origin bottom-left. Blank lines and lines starting with # are skipped.
 #pragma once

@@ -11,6 +11,7 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Preferences.h"
+#include "game/scenery/DevTools.h"
 
 namespace {
 constexpr double kHeadlessDefaultLimit = 600.0;  // game seconds: a safety net for unattended runs
@@ -48,11 +49,15 @@ std::string Session::Setup(const RunOptions& o) {
         }
         if (autoplay_) autoplay_->OnTrace(e);
     });
-    return StartGame(o);
+    std::string err = StartGame(o);
+    if (err.empty() && o.dev) InstallDevTools();
+    return err;
 }
 
 bool Session::BeforeFrame() {
-    const double t = Time::time();
+    // The run's own clock: frames of real time, which keep counting while the game is paused
+    // (time scale 0), so a paused run still ends and scripted keys can unpause it.
+    const double t = Time::unscaledTime();
     if (untilReached_) {
         endReason_ = "until " + opts_.until;
         return false;

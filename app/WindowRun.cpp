@@ -115,7 +115,7 @@ int RunWindow(const WindowRunOptions& o) {
         renderer->SetViewport(window.drawableWidth(), window.drawableHeight());
         Engine::Get().Frame(dt);
         window.Swap();
-        if (o.maxSeconds >= 0 && Time::time() + 1e-9 >= o.maxSeconds) {
+        if (o.maxSeconds >= 0 && Time::unscaledTime() + 1e-9 >= o.maxSeconds) {
             reason = "time limit";
             break;
         }

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", run.headless, "Play without a window, as fast as possible");
     app.add_option("--input", run.inputFile, "Scripted input file (SECONDS down|move|up X Y / key NAME)");
     app.add_option("--autoplay", run.autoplay, "Built-in player")->check(CLI::IsMember({"tap", "sweep"}));
-    app.add_option("--max-seconds", run.maxSeconds, "Stop after this many game seconds")->check(CLI::NonNegativeNumber);
+    app.add_option("--max-seconds", run.maxSeconds, "Stop after this many seconds of the run (frames of 1/60 s headless)")->check(CLI::NonNegativeNumber);
     app.add_option("--until", run.until, "Stop when the level is won, lost, or either")->check(CLI::IsMember({"win", "lose", "end"}));
     app.add_option("--trace", run.traceFile, "Write the trace (JSON lines) to FILE");
     app.add_option("--screenshot", run.screenshotFile, "Write the last frame to FILE (.png or .jpg) at exit");

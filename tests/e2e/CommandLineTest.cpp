@@ -59,9 +59,24 @@ TEST(CommandLine, ScriptedInputErrorsNameTheFileAndLine) {
 
 TEST(CommandLine, TheSameSeedGivesTheSameTrace) {
     auto dir = FreshDir("seed");
-    RunResult a = RunGame("--headless --max-seconds 3 --seed 9 --data-dir '" + (dir / "a").string() + "'", dir / "a.jsonl");
-    RunResult b = RunGame("--headless --max-seconds 3 --seed 9 --data-dir '" + (dir / "b").string() + "'", dir / "b.jsonl");
+    // Each run starts from an empty data folder at the same path (the path is in the trace).
+    const std::string data = "--data-dir '" + (dir / "data").string() + "'";
+    RunResult a = RunGame("--headless --max-seconds 3 --seed 9 " + data, dir / "a.jsonl");
+    std::filesystem::remove_all(dir / "data");
+    RunResult b = RunGame("--headless --max-seconds 3 --seed 9 " + data, dir / "b.jsonl");
     ASSERT_EQ(a.exitCode, 0);
     ASSERT_EQ(b.exitCode, 0);
     EXPECT_EQ(a.trace, b.trace);
+}
+
+TEST(CommandLine, APausedRunStillEndsAndAScriptedKeyResumesIt) {
+    auto dir = FreshDir("pause");
+    // Space pauses the game (time scale 0) and resumes it; the run's own clock keeps counting.
+    std::ofstream(dir / "input.txt") << "1 key space\n2 key space\n";
+    RunResult r = RunGame("--headless --scene Level01 --dev --max-seconds 4 --input '" + (dir / "input.txt").string() +
+                              "' --data-dir '" + (dir / "data").string() + "'",
+                          dir / "t.jsonl");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.trace.back()["reason"], "time limit");
+    EXPECT_NEAR(r.trace.back()["t"].get<double>(), 3.0, 0.05);  // one second of the four was paused
 }
