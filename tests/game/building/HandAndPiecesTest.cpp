@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,7 @@ struct FlightCase {
     int arrivalTick;    // -1: never arrives
     float restsAt;      // distance left once arrived
 };
+void PrintTo(const FlightCase& c, std::ostream* os) { *os << c.name; }
 
 class PieceFlight : public HandAndPieces, public ::testing::WithParamInterface<FlightCase> {};
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,7 @@ struct RampCase {
     bool v2Ends;
     int finalBulk;
 };
+void PrintTo(const RampCase& c, std::ostream* os) { *os << c.name; }
 
 class HandBuildRamps : public HandBuild, public ::testing::WithParamInterface<RampCase> {};
 
@@ -257,6 +259,7 @@ struct InterruptCase {
     double after;    // else after this many seconds of the build
     int handCloses;  // CloseHand calls on the hand
 };
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
 
 class HandBuildInterrupted : public HandBuild, public ::testing::WithParamInterface<InterruptCase> {};
 
