@@ -467,7 +467,7 @@ def final_tower(bonus_heights):
     ], children=[
         obj("Slots", children=slots),
         obj("BottomGround", children=[
-            solid("Disc", (0, -0.1, 0), (2.2, 0.1, 2.2), "Platform", mesh_kind="Cylinder", collider=False),
+            solid("Disc", (0, -0.08, 0), (2.2, 0.1, 2.2), "Platform", mesh_kind="Cylinder", collider=False),
             obj("Sensor", tag="BonusSensor", layer=LAYER_SENSOR, comps=[
                 # Two bodiless triggers never meet: the sensor carries a kinematic body.
                 comp("Rigidbody", isKinematic=True, useGravity=False),
