@@ -12,6 +12,10 @@
 
 class HapticManager : public ComponentBase<HapticManager> {
 public:
+    // Set up before a level's managers: when a level loads in the same frame as the splash scene
+    // (a run started with --scene), the screens already read the stored switch.
+    static constexpr int kExecutionOrder = -400;
+
     static Ref<HapticManager> sharedInstance;
 
     bool isHapticOn = true;  // replaced by the stored switch before the first frame

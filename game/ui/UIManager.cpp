@@ -1,12 +1,50 @@
+// UIManager: set-up, the bound controls, the screens and the counters.
 #include "game/ui/UIManager.h"
 
+#include <string>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Tween.h"
+#include "game/audio/AudioManager.h"
+#include "game/audio/HapticManager.h"
+#include "game/building/Item.h"
+#include "game/flow/GameManager.h"
+#include "game/logs/PlayerManager.h"
+#include "game/logs/WoodStack.h"
+#include "game/progress/GameData.h"
+#include "game/progress/LevelManager.h"
+#include "game/tower/FinalTower.h"
 
 Ref<UIManager> UIManager::sharedInstance;
 
 namespace {
 void ScreenShown(const char* name) { Trace::Emit("screen", {{"name", name}}); }
+
+void SetActive(const Ref<GameObject>& object, bool on) {
+    if (GameObject* g = object.get()) g->SetActive(on);
+}
+void SetLabelObjectActive(const Ref<TextLabel>& label, bool on) {
+    if (TextLabel* l = label.get()) l->gameObject()->SetActive(on);
+}
+void SetText(const Ref<TextLabel>& label, const std::string& text) {
+    if (TextLabel* l = label.get()) l->text = text;
+}
+void GrowIn(const Ref<Transform>& t) {
+    if (Transform* target = t.get()) DOScale(target, 1.0f, 1.0f);
+}
+
+// The save record the labels read; a level played without the splash scene shows a new
+// player's numbers.
+const PlayerData& Record() {
+    static const PlayerData fresh;
+    GameData* data = GameData::sharedInstance.get();
+    return data ? data->playerDataInstance : fresh;
+}
+
+std::string LevelText() { return "Level " + std::to_string(Record().fakeLevelNumber); }
 }  // namespace
 
 void UIManager::Awake() {
@@ -17,24 +55,156 @@ void UIManager::Awake() {
     sharedInstance = this;
 }
 
-void UIManager::Start() { ScreenShown("MainMenu"); }
+void UIManager::Start() {
+    SetActive(mainMenu, true);
+    SetActive(input, true);
+    for (const Ref<GameObject>* hidden : {&hud, &lose, &win, &preWinPanel, &winPanel}) SetActive(*hidden, false);
 
-void UIManager::OnClickStartGame() { ScreenShown("Hud"); }
-void UIManager::OnClickRestart() {}
-void UIManager::OnClickNextLevel() {}
-void UIManager::OnClickSwitchHapticStatus() {}
-void UIManager::OnClickSwitchAudioStatus() {}
-void UIManager::SwitchHapticStatusImage(bool) {}
-void UIManager::SwitchAudioStatusImage(bool) {}
+    // Set once: a win advances the record, but these keep the number of the level being played.
+    const std::string level = LevelText();
+    SetText(levelnum, level);
+    SetText(levelnumWin, level);
+    SetText(levelnumLose, level);
+    SetText(playerAllMoney, std::to_string(Record().money));
 
-void UIManager::ShowPreWinScreen() { ScreenShown("PreWin"); }
-void UIManager::ShowWinScreen() { ScreenShown("Win"); }
-void UIManager::ShowLoseScreen() { ScreenShown("Lose"); }
-void UIManager::SwitchToFirstPhase() {}
-void UIManager::SwitchToSecondPhase() {}
+    SwitchToFirstPhase();
 
-void UIManager::UpdateWoodRemaining() {}
-void UIManager::UpdateStackWood() {}
-void UIManager::UpdateItemWoodRemaining(bool) {}
-void UIManager::Updateheight(int) {}
-void UIManager::PlayHigherThanBestEffect() {}
+    if (HapticManager* haptics = HapticManager::sharedInstance.get()) SwitchHapticStatusImage(haptics->isHapticOn);
+    if (AudioManager* audio = AudioManager::sharedInstance.get()) SwitchAudioStatusImage(audio->GetAudioStatus());
+    ScreenShown("MainMenu");
+}
+
+// =============================================================================================
+// Controls
+// =============================================================================================
+
+void UIManager::OnClickStartGame() {
+    SetActive(mainMenu, false);
+    SetActive(hud, true);
+    ScreenShown("Hud");
+}
+
+void UIManager::OnClickRestart() { SceneManager::ReloadActiveScene(); }
+
+void UIManager::OnClickNextLevel() {
+    if (LevelManager* levels = LevelManager::sharedInstance.get()) {
+        levels->LoadLevel();
+        return;
+    }
+    // A level played on its own, without the splash scene's catalogue, has no next level to go
+    // to: it is played again.
+    SceneManager::ReloadActiveScene();
+}
+
+void UIManager::OnClickSwitchHapticStatus() {
+    HapticManager* haptics = HapticManager::sharedInstance.get();
+    if (!haptics) return;
+    haptics->SwitchHapticStatus();
+    SwitchHapticStatusImage(haptics->isHapticOn);
+}
+
+void UIManager::OnClickSwitchAudioStatus() {
+    AudioManager* audio = AudioManager::sharedInstance.get();
+    if (!audio) return;
+    audio->SwitchAudioStatus();
+    SwitchAudioStatusImage(audio->GetAudioStatus());
+}
+
+void UIManager::SwitchHapticStatusImage(bool status) {
+    if (Image* image = hapticStatus.get()) image->sprite = (status ? hapticOn : hapticOff).name;
+}
+
+void UIManager::SwitchAudioStatusImage(bool status) {
+    if (Image* image = audioStatus.get()) image->sprite = (status ? audioOn : audioOff).name;
+}
+
+// =============================================================================================
+// Screens
+// =============================================================================================
+
+void UIManager::ShowPreWinScreen() {
+    // From here on the tower rises by itself: the finger has nothing left to do.
+    SetActive(input, false);
+    SetActive(hud, false);
+    SetActive(win, true);
+    SetActive(preWinPanel, true);
+    SetText(bestheight, "Best: " + std::to_string(Record().bestScore));
+    ScreenShown("PreWin");
+}
+
+void UIManager::ShowWinScreen() {
+    FinalTower* tower = nullptr;
+    if (GameManager* gm = GameManager::sharedInstance.get()) tower = gm->finalTower.get();
+    if (tower && tower->updatebestScore) {
+        if (TextLabel* best = bestheight.get())
+            if (Transform* panel = best->transform()->parent()) DOPunchScale(panel, {1.05f, 1.05f, 1.05f}, 1.0f, 10, 1.0f);
+        SetText(bestheight, "Best: " + std::to_string(tower->score));
+    }
+    GrowIn(winLogo);
+    GrowIn(continueButton);
+    SetActive(winPanel, true);
+    ScreenShown("Win");
+}
+
+void UIManager::ShowLoseScreen() {
+    GrowIn(loseLogo);
+    GrowIn(restartButton);
+    SetActive(input, false);
+    SetActive(hud, false);
+    SetActive(lose, true);
+    ScreenShown("Lose");
+}
+
+void UIManager::SwitchToFirstPhase() {
+    SetLabelObjectActive(itemWoodRemainning, false);
+    UpdateStackWood();
+}
+
+void UIManager::SwitchToSecondPhase() {
+    SetLabelObjectActive(secondStackWood, false);
+    SetLabelObjectActive(itemWoodRemainning, true);
+    UpdateWoodRemaining();
+}
+
+// =============================================================================================
+// Counters
+// =============================================================================================
+
+void UIManager::UpdateWoodRemaining() {
+    if (PlayerManager* pm = PlayerManager::sharedInstance.get()) SetText(playerWoodRemainning, std::to_string(pm->currentWoodPieces));
+}
+
+void UIManager::UpdateStackWood() {
+    PlayerManager* pm = PlayerManager::sharedInstance.get();
+    WoodStack* stack = pm ? pm->secondStack.get() : nullptr;
+    if (stack) SetText(secondStackWood, std::to_string(stack->woodPieces.size()));
+}
+
+void UIManager::UpdateItemWoodRemaining(bool isStart) {
+    GameManager* gm = GameManager::sharedInstance.get();
+    Item* item = gm ? gm->levelItem.get() : nullptr;
+    if (!item) return;
+    const int needed = static_cast<int>(item->logsRefrence.size());
+    if (isStart) {
+        SetText(itemWoodRemainning, "0/" + std::to_string(needed));
+        return;
+    }
+    // The item counts the log before it calls, so the label runs one ahead and stops at N of N.
+    int shown = item->lastBallBulitIndex + 1;
+    if (shown > needed) shown = needed;
+    SetText(itemWoodRemainning, std::to_string(shown) + "/" + std::to_string(needed));
+}
+
+void UIManager::Updateheight(int heightNum) {
+    SetText(height, std::to_string(heightNum) + " ft");
+    Transform* panel = heightPanel.get();
+    if (!panel) return;
+    // Each log swells the panel a little, up to a cap it then hovers at.
+    const Vector3 s = panel->localScale();
+    if (s.x > 1.45f) panel->setLocalScale({1.45f, 1.45f, 1.45f});
+    else panel->setLocalScale(s + Vector3{0.005f, 0.005f, 0.005f});
+}
+
+void UIManager::PlayHigherThanBestEffect() {
+    if (TextLabel* label = height.get()) DOColor(label, Color(1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f), 1.0f);
+}

@@ -1,12 +1,24 @@
 // UIManager: the screens of a level scene (main menu, HUD, pre-win and win panels, lose screen)
-// and the HUD's counters. The other parts tell it what to show; it decides nothing.
+// and the HUD's counters. The other parts tell it what to show; it decides nothing. Each screen
+// shown is marked in the trace (`screen`).
 //
-// For now it only marks, in the trace, where a screen is shown; the labels, panels and tweens come
-// with the screens themselves.
+//   Fields      the screens, labels, switch pictures and grown-in controls the scene sets
+//   Controls    the four handlers bound to the scene's buttons, and the switch pictures
+//   Screens     pre-win, win, lose, and the phase changes of the HUD
+//   Counters    logs in the truck and the stack, item progress, tower height
+//
+// A scene may leave any reference empty (fixture scenes do): that part is then skipped.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/scene_io/AssetCatalogue.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Picture.h"
+#include "engine/ui/TextLabel.h"
 
 class UIManager : public ComponentBase<UIManager> {
 public:
@@ -14,10 +26,37 @@ public:
 
     static Ref<UIManager> sharedInstance;
 
+    // --- Fields ---------------------------------------------------------------------------------
+    Ref<GameObject> mainMenu;
+    Ref<GameObject> hud;
+    Ref<GameObject> lose;
+    Ref<GameObject> win;  // shown together with the pre-win panel
+    Ref<GameObject> input;  // the touch area
+    Ref<TextLabel> levelnum;
+    Ref<TextLabel> playerAllMoney;
+    Ref<Image> hapticStatus;
+    AssetRef<Picture> hapticOn, hapticOff;
+    Ref<Image> audioStatus;
+    AssetRef<Picture> audioOn, audioOff;
+    Ref<TextLabel> playerWoodRemainning;
+    Ref<TextLabel> secondStackWood;
+    Ref<TextLabel> itemWoodRemainning;
+    Ref<TextLabel> levelnumLose;
+    Ref<Transform> restartButton;
+    Ref<Transform> loseLogo;
+    Ref<GameObject> preWinPanel;
+    Ref<GameObject> winPanel;
+    Ref<TextLabel> levelnumWin;
+    Ref<TextLabel> height;
+    Ref<TextLabel> bestheight;
+    Ref<Transform> heightPanel;
+    Ref<Transform> continueButton;
+    Ref<Transform> winLogo;
+
     void Awake() override;
     void Start() override;
 
-    // Controls bound in the scene.
+    // --- Controls (bound in the scene) ------------------------------------------------------
     void OnClickStartGame();
     void OnClickRestart();
     void OnClickNextLevel();
@@ -26,14 +65,14 @@ public:
     void SwitchHapticStatusImage(bool status);
     void SwitchAudioStatusImage(bool status);
 
-    // Screens.
+    // --- Screens --------------------------------------------------------------------------------
     void ShowPreWinScreen();
     void ShowWinScreen();
     void ShowLoseScreen();
     void SwitchToFirstPhase();
     void SwitchToSecondPhase();
 
-    // HUD counters.
+    // --- Counters -------------------------------------------------------------------------------
     void UpdateWoodRemaining();
     void UpdateStackWood();
     void UpdateItemWoodRemaining(bool isStart);
