@@ -20,7 +20,7 @@ LAYER_UI = 5
 
 # Colours.
 WHITE = "#FFFFFF"
-SHADE = "#0000005C"      # pills behind counters over the 3D scene
+SHADE = "#00000085"      # pills behind counters over the 3D scene
 DIM = "#000000A6"        # backdrop of the end screens
 GOLD = "#FFD23F"
 GREEN = "#34C759"
@@ -91,7 +91,7 @@ def big_button(name, method, text, color, sprite, pos):
 def title(name, text, color):
     """The headline of an end screen: a coloured ribbon, grown in from nothing."""
     return ui(name, CENTRE, (0, 40), (880, 190), scale=0, comps=[image("Pill", color)],
-              children=[ui("Text", STRETCH, comps=[label(text, 84), shadow(4)])])
+              children=[ui("Text", STRETCH, comps=[label(text, 76), shadow(4)])])
 
 
 def counter_pill(name, anchors, pos, size, sprite, text, font_size, extra=(), children=()):
