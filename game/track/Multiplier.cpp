@@ -21,6 +21,7 @@
 
 void Multiplier::Start() {
     RandomValue();
+    Trace::Emit("gate", {{"gate", gameObject()->name}, {"value", multiplyValue}});
     // A gate rolled away is removed at the end of this frame; the rest of its set-up still runs.
     if (muliplierText) {
         char label[16];

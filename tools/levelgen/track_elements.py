@@ -1,12 +1,468 @@
 """What stands on the phase-one track of each layout variant: gates, obstacles, walls, pushers,
-dead zones. levelgen.py calls phase1_elements for each of the 18 variants of every level."""
+dead zones. levelgen.py calls phase1_elements for each of the 18 variants of every level.
+
+Sections:
+    materials    the colours of the track elements
+    elements     one builder per element: a gate (static or moving), a burnable block, a wall, a
+                 pusher pad, a pit; each stands on the slope, tilted with it
+    layouts      a level's designs (levels.py, key "track") laid out on the 18 variants
+    fixtures     the content folder of the track's end-to-end test (tests/fixtures/track)
+
+A level lists its designs; variant i shows design i mod n, mirrored left to right on every other
+pass through the list, so each design appears in every range of variants the game draws from.
+A design is a list of elements, each a tuple whose first item names its kind:
+
+    ("gate", z, x, width, base)                  a static gate; base is the value before the roll
+    ("gate", z, x, width, base, cap)             ... cutting at most `cap` logs
+    ("moving", z, x0, x1, width, base, speed)    a gate travelling between x0 and x1
+    ("moving", z, x0, x1, width, base, speed, cap)
+    ("obstacle", z, x, width, amount)            a burnable block that takes `amount` logs
+    ("wall", z, number)                          a wall across the track
+    ("pusher", z, x, width, pow)                 a pad throwing logs up and on
+    ("pit", z, x, width, depth)                  a dead zone in the track
+
+z runs down the track from TRACK_START_Z to TRACK_START_Z + TRACK_LENGTH; x across it, 0 in the
+middle, the rails at +-TRACK_WIDTH / 2.
+
+Run on its own, this module writes the fixture content of the end-to-end test:
+
+    python3 tools/levelgen/track_elements.py            # writes tests/fixtures/track
+    python3 tools/levelgen/track_elements.py --check    # fails when those files are stale
+"""
+
+import argparse
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import levelgen as lg  # noqa: E402
+
+# ---------------------------------------------------------------------------------------------
+# materials
+# ---------------------------------------------------------------------------------------------
+
+MATERIALS = {
+    "GateFrame": {"color": "#34506B"},
+    "GateSign": {"color": "#2E9E5B"},
+    "GateRail": {"color": "#5B6770"},
+    "Saw": {"color": "#D5DAE0"},
+    "SawHub": {"color": "#4A5058"},
+    "Charred": {"color": "#4B3326"},
+    "Ember": {"color": "#FF7A2F", "shader": "Unlit"},
+    "WallPlank": {"color": "#C98F55"},
+    "WallSign": {"color": "#F6EDD8"},
+    "PusherBase": {"color": "#3F4852"},
+    "PusherPad": {"color": "#FF8A1F"},
+    "Pit": {"color": "#17120F"},
+    "Hazard": {"color": "#F2C230"},
+}
+
+# ---------------------------------------------------------------------------------------------
+# elements
+# ---------------------------------------------------------------------------------------------
+
+GATE_HEIGHT = 1.9      # the beam over the track
+SAW_HEIGHT = 0.62      # the blade's centre: low enough to meet a rolling log
+SAW_DIAMETER = 0.55
+PUSHER_TILT = 15.0     # degrees the pad's push leans down the track from the track's normal
+
+
+def on_track(x, z, lift=0.0):
+    """A point on the slope's top, `lift` above it (world and variant space are the same)."""
+    return (x, lg.track_y_at(z) + lift, z)
+
+
+def tilt():
+    return (lg.track_pitch(), 0, 0)
+
+
+def chips_effect(name, pos):
+    """Wood chips flying from a saw while it cuts: a stream, played and stopped by the gate. The
+    cone opens up and on, away from the camera."""
+    p = lg.particles(name, pos, duration=1.0, looping=True, rateOverTime=70, startLifetime=[0.3, 0.6],
+                        startSpeed=[2.0, 4.0], startSize=[0.05, 0.1],
+                        startColor={"min": "#F3D5A2", "max": "#B07A48"}, gravityModifier=1.0,
+                        simulationSpace="World", shape="Cone", shapeAngle=40, shapeRadius=0.15,
+                        sizeOverLifetimeEnd=0.6)
+    p["transform"]["rotation"] = [-60, 0, 0]
+    return p
+
+
+def smoke_effect(name, pos, spread=0.6):
+    """Grey smoke rising where a burnable block stood; it keeps rising after the block is gone."""
+    return lg.particles(name, pos, active=False, play_on_awake=True, duration=2.0, looping=True, rateOverTime=10,
+                        startLifetime=[2.0, 3.0], startSpeed=[0.4, 0.9], startSize=[0.35, 0.7],
+                        startColor={"min": "#6E6A66", "max": "#A7A29C"}, gravityModifier=-0.05,
+                        simulationSpace="World", shape="Sphere", shapeRadius=spread, sizeOverLifetimeEnd=2.2,
+                        colorOverLifetimeEnd=[1, 1, 1, 0])
+
+
+def flames_effect(name, pos, spread):
+    return lg.particles(name, pos, play_on_awake=True, duration=1.0, looping=True, rateOverTime=45,
+                        startLifetime=[0.3, 0.7], startSpeed=[0.6, 1.4], startSize=[0.18, 0.34],
+                        startColor={"min": "#FF4A10", "max": "#FFC93A"}, gravityModifier=-0.25,
+                        simulationSpace="World", shape="Sphere", shapeRadius=spread, sizeOverLifetimeEnd=0.1,
+                        colorOverLifetimeEnd=[1, 1, 1, 0])
+
+
+def splinters_effect(name, pos, width):
+    """A burst of planks' splinters when a wall gives way (switched on once, plays once)."""
+    return lg.particles(name, pos, active=False, play_on_awake=True, duration=1.0, looping=False, rateOverTime=0,
+                        bursts=[{"time": 0, "count": 45}], startLifetime=[0.6, 1.2], startSpeed=[2.0, 5.0],
+                        startSize=[0.08, 0.18], startColor={"min": "#E2B27A", "max": "#8A5A32"},
+                        gravityModifier=1.2, simulationSpace="World", shape="Sphere", shapeRadius=width / 3)
+
+
+def saw(name):
+    """One blade on its arm, hanging from the beam; the gate copies it for its extra blades."""
+    arm = GATE_HEIGHT - SAW_HEIGHT
+    return lg.obj(name, pos=(0, SAW_HEIGHT, 0), children=[
+        lg.solid("Arm", (0, arm / 2, 0), (0.05, arm, 0.05), "SawHub", collider=False),
+        lg.solid("Disc", (0, 0, 0), (SAW_DIAMETER, 0.02, SAW_DIAMETER), "Saw", rot=(0, 0, 90),
+                 mesh_kind="Cylinder", collider=False),
+        lg.solid("Hub", (0, 0, 0), (0.16, 0.035, 0.16), "SawHub", rot=(0, 0, 90), mesh_kind="Cylinder",
+                 collider=False),
+    ])
+
+
+def gate(root, name, z, x, width, base, cap=None, moving=None):
+    """A multiplier gate: two posts and a beam across `width`, the "X" sign on top, a blade
+    hanging in the middle, chips at its foot. `moving` = (x0, x1, speed) makes it travel between
+    two markers beside it, pausing at each."""
+    path = f"{root}/{name}"
+    fields = dict(type="Static", multiplyValue=base, muliplierText=f"{path}/Sign/Label", sawBlade=f"{path}/Saw",
+                  woodCutEffect=f"{path}/Chips")
+    if cap is not None:
+        fields["maxMultiplyAmount"] = cap
+    extra = []
+    if moving:
+        x0, x1, speed = moving
+        fields.update(type="Moving", speed=speed, wayPointsParent=f"{root}/{name}Path")
+        extra.append(lg.obj(f"{name}Path", children=[
+            lg.obj("A", pos=on_track(x0, z)), lg.obj("B", pos=on_track(x1, z))]))
+        # The groove the posts slide in, from one end of the run to the other.
+        reach = abs(x1 - x0) + width + 0.4
+        centre = (x0 + x1) / 2
+        extra.append(lg.obj(f"{name}Groove", pos=on_track(centre, z), rot=tilt(), children=[
+            lg.solid("Near", (0, 0.02, -0.12), (reach, 0.04, 0.06), "GateRail", collider=False),
+            lg.solid("Far", (0, 0.02, 0.12), (reach, 0.04, 0.06), "GateRail", collider=False),
+        ]))
+    half = width / 2 + 0.08
+    g = lg.obj(name, pos=on_track(x, z), rot=tilt(), comps=[
+        lg.comp("Multiplier", **fields),
+        lg.box_collider((width, 1.4, 0.5), (0, 0.7, 0), trigger=True),
+    ], children=[
+        lg.solid("PostLeft", (-half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
+        lg.solid("PostRight", (half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
+        lg.solid("Beam", (0, GATE_HEIGHT, 0), (width + 0.32, 0.2, 0.2), "GateFrame", collider=False),
+        lg.obj("Sign", pos=(0, GATE_HEIGHT + 0.45, 0), children=[
+            lg.solid("Board", (0, 0, 0.05), (1.15, 0.62, 0.06), "GateSign", collider=False),
+            lg.text("Label", (0, 0, -0.03), f"X{base}", size=0.48, color="#FFFFFF"),
+        ]),
+        saw("Saw"),
+        chips_effect("Chips", (0, 0.3, 0.15)),
+    ])
+    return extra + [g]
+
+
+def obstacle(root, name, z, x, width, amount):
+    """A burnable block: a charred crate with logs on top, flames, its count above, and the smoke
+    it leaves when it burns down."""
+    path = f"{root}/{name}"
+    logs_on_top = []
+    for k in range(max(1, int(round(width)))):
+        px = (k - (max(1, int(round(width))) - 1) / 2) * 0.34
+        logs_on_top.append(lg.obj(f"Log{k}", pos=(px, 0.95, 0), rot=(0, 90, 0), children=[lg.log_mesh("Bark")]))
+    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), comps=[
+        lg.comp("Obstacle", amountToBurn=amount, remainingAmountToBurnText=f"{path}/Count", myCollider=path,
+                smokeEffect=f"{path}/Smoke"),
+        lg.box_collider((width, 1.1, 0.9), (0, 0.55, 0), trigger=True),
+    ], children=[
+        lg.solid("Block", (0, 0.4, 0), (width, 0.8, 0.8), "Charred", collider=False),
+        lg.solid("Glow", (0, 0.81, 0), (width - 0.1, 0.02, 0.7), "Ember", collider=False),
+        lg.obj("Logs", children=logs_on_top),
+        flames_effect("Flames", (0, 1.0, 0), spread=width / 3),
+        lg.text("Count", (0, 1.75, 0), str(amount), size=0.55, color="#FFE9C7"),
+        smoke_effect("Smoke", (0, 0.9, 0), spread=width / 3),
+    ])]
+
+
+def wall_controller():
+    """"amount" bows the boards down the track as logs press in; "break" throws them over."""
+    strain = {"name": "strain", "length": 1.0, "tracks": [
+        {"path": "Boards", "property": "position", "keys": [[0, [0, 0, 0]], [1, [0, 0, 0.1]]]},
+        {"path": "Boards", "property": "rotation", "keys": [[0, [0, 0, 0]], [1, [7, 0, 0]]]},
+    ]}
+    fall = {"name": "break", "length": 0.6, "tracks": [
+        {"path": "Boards", "property": "position", "keys": [[0, [0, 0, 0.1]], [0.6, [0, -0.1, 0.9]]]},
+        {"path": "Boards", "property": "rotation", "keys": [[0, [7, 0, 0]], [0.6, [84, 0, 0]]]},
+        {"path": "Boards", "property": "active", "stepped": True, "keys": [[0, True], [0.6, False]]},
+    ]}
+    return lg.controller(
+        parameters=[{"name": "amount", "type": "Float"}, {"name": "break", "type": "Trigger"}],
+        clips=[strain, fall],
+        states=[{"name": "Strain", "clip": "strain", "timeParameter": "amount"}, {"name": "Broken", "clip": "break"}],
+        transitions=[{"from": "*", "to": "Broken", "conditions": [{"trigger": "break"}]}],
+        default="Strain")
+
+
+def wall(root, name, z, number, width=None):
+    """A wall of three boards between two posts across the track. Its own box (the first
+    collider) counts the logs pressing into it from up the track; the boards and posts hold them."""
+    width = width or lg.TRACK_WIDTH
+    path = f"{root}/{name}"
+    planks = [lg.solid(f"Plank{k}", (0, 0.2 + 0.4 * k, 0.1), (width - 0.1, 0.34, 0.16), "WallPlank")
+              for k in range(3)]
+    post_x = width / 2 - 0.12
+    posts = [lg.obj(n, pos=(sx * post_x, 0.75, 0.1), scale=(0.22, 0.8, 0.22),
+                    comps=[lg.mesh("Capsule", "Rail"), {"CapsuleCollider": {"radius": 0.5, "height": 2.0}}])
+             for n, sx in (("PostLeft", -1), ("PostRight", 1))]
+    return [lg.obj(name, pos=on_track(0, z), rot=tilt(), comps=[
+        lg.box_collider((width, 1.4, 1.9), (0, 0.7, -0.9), trigger=True),
+        lg.comp("BreakableWood", numberTobreak=number,
+                boxColliders=[f"{path}/Boards/Plank{k}" for k in range(3)],
+                capsuleColliders=[f"{path}/PostLeft", f"{path}/PostRight"],
+                breakEffects=[f"{path}/Splinters"], numberTobreakText=f"{path}/Sign/Number"),
+        {"Animator": {"controller": wall_controller()}},
+    ], children=[
+        lg.obj("Boards", children=planks),
+        *posts,
+        lg.obj("Sign", pos=(0, 1.75, 0.1), children=[
+            lg.solid("Board", (0, 0, 0.05), (0.95, 0.6, 0.06), "WallSign", collider=False),
+            lg.text("Number", (0, 0, -0.03), str(number), size=0.46, color="#3B2A1A"),
+        ]),
+        splinters_effect("Splinters", (0, 0.7, 0), width),
+    ])]
+
+
+def pusher_controller():
+    flap = {"name": "open", "length": 0.35, "tracks": [
+        {"path": "Pad/Plate", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.1, [-38, 0, 0]], [0.35, [0, 0, 0]]]},
+    ]}
+    return lg.controller(parameters=[{"name": "open", "type": "Trigger"}], clips=[flap],
+                         states=[{"name": "Idle"}, {"name": "Open", "clip": "open"}],
+                         transitions=[{"from": "*", "to": "Open", "conditions": [{"trigger": "open"}]}],
+                         default="Idle")
+
+
+def pusher(root, name, z, x, width, pow):
+    """A springboard: the pusher's own up axis leans PUSHER_TILT degrees down the track, so it
+    throws logs up and on; the pad under it lies flat on the slope and flips up as it throws."""
+    return [lg.obj(name, pos=on_track(x, z, 0.01), rot=(lg.track_pitch() + PUSHER_TILT, 0, 0), comps=[
+        lg.comp("Pusher", pow=pow),
+        lg.box_collider((width, 0.7, 0.9), (0, 0.2, 0.05), trigger=True),
+        {"Animator": {"controller": pusher_controller()}},
+    ], children=[
+        lg.obj("Pad", rot=(-PUSHER_TILT, 0, 0), children=[
+            lg.solid("Base", (0, 0.03, 0), (width, 0.06, 0.95), "PusherBase", collider=False),
+            lg.obj("Plate", pos=(0, 0.08, -0.42), children=[
+                lg.solid("Board", (0, 0, 0.42), (width - 0.12, 0.05, 0.82), "PusherPad", collider=False),
+                lg.solid("Stripe", (0, 0.03, 0.7), (width - 0.3, 0.01, 0.08), "Hazard", collider=False),
+            ]),
+        ]),
+    ])]
+
+
+def pit(root, name, z, x, width, depth):
+    """A dead zone: a dark gap in the track with warning edges; whatever log rolls in is gone."""
+    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), comps=[
+        lg.comp("DeadZone"),
+        # Shallow: a log rolling over the gap meets it, a log thrown over it does not.
+        lg.box_collider((width, 0.35, depth), (0, 0.12, 0), trigger=True),
+    ], children=[
+        lg.solid("Hole", (0, 0.012, 0), (width, 0.02, depth), "Pit", collider=False),
+        lg.solid("EdgeNear", (0, 0.02, -depth / 2), (width, 0.03, 0.1), "Hazard", collider=False),
+        lg.solid("EdgeFar", (0, 0.02, depth / 2), (width, 0.03, 0.1), "Hazard", collider=False),
+    ])]
+
+
+def verges(root):
+    """Dead zones on the grass beside the rails: a log thrown off the track leaves play at once
+    instead of holding the phase open until the stuck watcher gives up on it."""
+    half = lg.TRACK_WIDTH / 2 + 0.3
+    length = lg.TRACK_LENGTH + 4.0
+    mid_z = lg.TRACK_START_Z + lg.TRACK_LENGTH / 2
+    out = []
+    for name, sx in (("VergeLeft", -1), ("VergeRight", 1)):
+        out.append(lg.obj(name, pos=(sx * (half + 5.0), 0.5, mid_z), comps=[
+            lg.comp("DeadZone"), lg.box_collider((10.0, 1.0, length), trigger=True)]))
+    return out
+
+
+# ---------------------------------------------------------------------------------------------
+# layouts
+# ---------------------------------------------------------------------------------------------
+
+
+def mirrored(element):
+    """The same element with left and right swapped."""
+    kind = element[0]
+    e = list(element)
+    if kind in ("gate", "obstacle", "pusher", "pit"):
+        e[2] = -e[2]
+    elif kind == "moving":
+        e[2], e[3] = -e[3], -e[2]
+    return tuple(e)
+
+
+def build(root, design):
+    """The objects of one design, named by kind and order."""
+    out = []
+    counts = {}
+    for element in design:
+        kind = element[0]
+        k = counts.get(kind, 0)
+        counts[kind] = k + 1
+        name = f"{kind.capitalize()}{k}"
+        args = element[1:]
+        if kind == "gate":
+            z, x, width, base = args[:4]
+            out += gate(root, name, z, x, width, base, cap=args[4] if len(args) > 4 else None)
+        elif kind == "moving":
+            z, x0, x1, width, base, speed = args[:6]
+            out += gate(root, f"Moving{k}", z, x0, width, base, cap=args[6] if len(args) > 6 else None,
+                        moving=(x0, x1, speed))
+        elif kind == "obstacle":
+            out += obstacle(root, name, *args)
+        elif kind == "wall":
+            out += wall(root, name, *args)
+        elif kind == "pusher":
+            out += pusher(root, name, *args)
+        elif kind == "pit":
+            out += pit(root, name, *args)
+        else:
+            raise ValueError(f"unknown track element {kind!r}")
+    return out + verges(root)
+
+
+def design_for(index, level):
+    designs = level.get("track") or [[]]
+    design = designs[index % len(designs)]
+    if (index // len(designs)) % 2 == 1:
+        design = [mirrored(e) for e in design]
+    return design
 
 
 def phase1_elements(index, level):
     """Objects placed on variant `index` of the track for `level` (a dict from levels.py)."""
-    return []
+    return build(f"LevelPhase1/Track{index:02d}", design_for(index, level))
 
 
 def extra_files():
     """Templates, materials or scenes of the track elements, by path under content/."""
-    return {}
+    return {f"materials/{name}.json": m for name, m in MATERIALS.items()}
+
+
+# ---------------------------------------------------------------------------------------------
+# fixtures
+# ---------------------------------------------------------------------------------------------
+
+FIXTURE_DIR = os.path.join(lg.ROOT, "tests", "fixtures", "track")
+
+# Every variant of the fixture level: an X3 gate (base 3) across the whole track, then an X2 gate
+# (base 3) across it too, so that each log shot reaches the stack as 3 x 2 = 6 logs once the
+# rolls come out at 3 and 2 (the test picks such a seed).
+GATE_PAIR = dict(number=1, logs=4, track=[[("gate", 7.0, 0.0, 5.6, 3), ("gate", 12.5, 0.0, 5.6, 3)]])
+
+
+def strings_in(doc, found=None):
+    """Every string value of a document (names of materials and meshes among them)."""
+    found = set() if found is None else found
+    if isinstance(doc, dict):
+        for v in doc.values():
+            strings_in(v, found)
+    elif isinstance(doc, list):
+        for v in doc:
+            strings_in(v, found)
+    elif isinstance(doc, str):
+        found.add(doc)
+    return found
+
+
+def templates_named(doc, found=None):
+    """Names of the templates a document copies or refers to."""
+    found = set() if found is None else found
+    if isinstance(doc, dict):
+        t = doc.get("template")
+        if isinstance(t, str):
+            found.add(t)
+        for v in doc.values():
+            templates_named(v, found)
+    elif isinstance(doc, list):
+        for v in doc:
+            templates_named(v, found)
+    return found
+
+
+# Rigidbody constraints: rotation about world y and z frozen, so a log can only roll about its own
+# long axis (x) and always lies across the track.
+ROLL_ONLY = (1 << 5) | (1 << 6)
+
+
+def rolling_log(template):
+    """The log template with logs that only roll. A gate's copies appear inside one another and
+    spring apart when they start touching; free to turn, some end up lying along the slope and
+    stop there, so the count reaching the stack would depend on that. The test counts the gates'
+    work, not those tumbles."""
+    log = json.loads(json.dumps(template))
+    for c in log["components"]:
+        if "Rigidbody" in c:
+            c["Rigidbody"]["constraints"] = ROLL_ONLY
+    return log
+
+
+def fixture_outputs():
+    """The content folder of the end-to-end test: one level scene, GatePair, and the templates and
+    materials it uses. The scene is a shipped level's scene without the screens and scenery, and
+    with the smallest plain item in every phase-two variant: the test looks at the track and the
+    stack."""
+    import screens
+    import scenery
+    scene = lg.level_scene(GATE_PAIR)
+    decor = {o["name"] for o in screens.ui_objects(GATE_PAIR) + scenery.scenery_objects(GATE_PAIR)}
+    scene["objects"] = [o for o in scene["objects"] if o["name"] not in decor]
+    for o in scene["objects"]:
+        if o["name"] == "LevelPhase2":
+            name, points = lg.ITEM_SHAPES[0]
+            o["children"] = [lg.item_variant(i, name, points) for i in range(len(lg.ITEM_SHAPES))]
+    shipped = lg.outputs()
+    files = {"scenes/GatePair.json": scene}
+    for name in sorted(templates_named(scene)):
+        files[f"templates/{name}.json"] = shipped[f"templates/{name}.json"]
+    files["templates/Log.json"] = rolling_log(shipped["templates/Log.json"])
+    used = strings_in([files[k] for k in files])
+    for rel, doc in shipped.items():
+        if rel.startswith("materials/") and rel[len("materials/"):-len(".json")] in used:
+            files[rel] = doc
+    return files
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Writes the track's end-to-end fixture content.")
+    ap.add_argument("--check", action="store_true", help="fail when the fixture files differ")
+    args = ap.parse_args()
+    stale = []
+    for rel, doc in sorted(fixture_outputs().items()):
+        path = os.path.join(FIXTURE_DIR, rel)
+        text_out = json.dumps(doc, indent=1) + "\n"
+        old = open(path).read() if os.path.exists(path) else None
+        if old == text_out:
+            continue
+        if args.check:
+            stale.append(rel)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text_out)
+        print(f"wrote {os.path.relpath(path, lg.ROOT)}")
+    if stale:
+        print("fixture differs from tools/levelgen/track_elements.py: " + ", ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
