@@ -223,25 +223,19 @@ float PictureShape::Distance(Vector2 p) const {
         }
         case Kind::Circle: d = Length(p - a) - radius; break;
         case Kind::Ring: {
-            float span = to - from;
-            if (span < 0) span += 360.0f;
+            const ArcEnds& e = Arc();
             const Vector2 rel = p - a;
-            bool inArc = span >= 360.0f;
+            bool inArc = e.full;
             if (!inArc) {
-                float angle = std::atan2(rel.y, rel.x) * Mathf::Rad2Deg;
-                float t = std::fmod(angle - from, 360.0f);
-                if (t < 0) t += 360.0f;
-                inArc = t <= span;
+                // Anticlockwise from one end to the other: on the inner side of both end rays
+                // for an arc up to half a turn, outside the gap between them for a wider one.
+                const float afterFrom = e.fromDir.x * rel.y - e.fromDir.y * rel.x;
+                const float beforeTo = rel.x * e.toDir.y - rel.y * e.toDir.x;
+                inArc = e.wide ? !(afterFrom < 0 && beforeTo < 0) : (afterFrom >= 0 && beforeTo >= 0);
             }
-            if (inArc) {
-                d = std::fabs(Length(rel) - radius) - width * 0.5f;
-            } else {
-                // Round ends where the arc stops.
-                const Vector2 s{a.x + radius * std::cos(from * Mathf::Deg2Rad), a.y + radius * std::sin(from * Mathf::Deg2Rad)};
-                const Vector2 e{a.x + radius * std::cos(to * Mathf::Deg2Rad), a.y + radius * std::sin(to * Mathf::Deg2Rad)};
-                d = std::min(Length(p - s), Length(p - e)) - width * 0.5f;
-            }
-            return d;
+            if (inArc) return std::fabs(Length(rel) - radius) - width * 0.5f;
+            // Round ends where the arc stops.
+            return std::min(Length(rel - e.fromDir * radius), Length(rel - e.toDir * radius)) - width * 0.5f;
         }
         case Kind::Polygon: d = PolygonDistance(p, points); break;
         case Kind::Line: return SegmentDistance(p, a, b) - width * 0.5f;
@@ -249,6 +243,18 @@ float PictureShape::Distance(Vector2 p) const {
     // An outline: the band just inside the edge.
     if (stroke > 0) d = std::max(d, -d - stroke);
     return d;
+}
+
+const PictureShape::ArcEnds& PictureShape::Arc() const {
+    if (arc_.ready) return arc_;
+    float span = to - from;
+    if (span < 0) span += 360.0f;
+    arc_.full = span >= 360.0f;
+    arc_.wide = span > 180.0f;
+    arc_.fromDir = {std::cos(from * Mathf::Deg2Rad), std::sin(from * Mathf::Deg2Rad)};
+    arc_.toDir = {std::cos(to * Mathf::Deg2Rad), std::sin(to * Mathf::Deg2Rad)};
+    arc_.ready = true;
+    return arc_;
 }
 
 void PictureShape::Bounds(Vector2& min, Vector2& max) const {

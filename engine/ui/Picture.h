@@ -48,6 +48,17 @@ struct PictureShape {
     float Distance(Vector2 p) const;
     // Picture-unit bounds of what the shape covers.
     void Bounds(Vector2& min, Vector2& max) const;
+
+private:
+    // A ring's ends, worked out once: the distance is asked for every pixel it may cover.
+    struct ArcEnds {
+        bool ready = false;
+        bool full = false;
+        bool wide = false;       // more than half a turn
+        Vector2 fromDir, toDir;  // unit directions of its two ends
+    };
+    mutable ArcEnds arc_;
+    const ArcEnds& Arc() const;
 };
 
 // A run of pixels of one shape with the same coverage, relative to the drawn rectangle's lower
