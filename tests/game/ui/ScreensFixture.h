@@ -188,10 +188,9 @@ protected:
     static bool Shown(const TextLabel* l) { return l->gameObject()->activeSelf(); }
 };
 
-// Records every text a label shows over the frames it is watched, without repeats.
+// Records the text a label shows at the end of each frame it is watched, without repeats.
 class LabelWatch : public ComponentBase<LabelWatch> {
 public:
-    static constexpr int kExecutionOrder = 1000;  // after everything else in the frame
     Ref<TextLabel> label;
     std::vector<std::string> seen;
     void LateUpdate() override {
