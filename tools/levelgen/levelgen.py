@@ -530,7 +530,6 @@ def level_scene(level):
         obj("Sky", comps=[comp("Skybox", material="SkyGradient")]),
         obj("GameManager", comps=[comp("GameManager", camPhase1="CamPhase1", camPhase2="CamPhase2",
                                        camPhase3="CamPhase3")]),
-        obj("UIManager", comps=[comp("UIManager")]),
         obj("PlayerManager", comps=[comp(
             "PlayerManager", gamePlayControlIsAiming=aiming, movementSpeed=truck_speed, maxX=2.2, minX=-2.2,
             initialNumberOfWoodPieces=logs, rotationSpeed=6.0, shootingPower=6.5,
