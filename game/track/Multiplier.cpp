@@ -21,7 +21,7 @@
 
 void Multiplier::Start() {
     RandomValue();
-    Trace::Emit("gate", {{"gate", gameObject()->name}, {"value", multiplyValue}});
+    Trace::Emit("gate", {{"gate", gameObject()->name}, {"multiplyValue", multiplyValue}});
     // A gate rolled away is removed at the end of this frame; the rest of its set-up still runs.
     if (muliplierText) {
         char label[16];
@@ -120,7 +120,7 @@ void Multiplier::OnTriggerEnter(Collider* other) {
             ++made;
         }
     }
-    Trace::Emit("cut", {{"gate", gameObject()->name}, {"value", multiplyValue}, {"count", currentMultipyNumber},
+    Trace::Emit("cut", {{"gate", gameObject()->name}, {"multiplyValue", multiplyValue}, {"count", currentMultipyNumber},
                         {"made", made}});
 }
 

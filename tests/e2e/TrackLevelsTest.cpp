@@ -22,7 +22,7 @@ std::string LevelName(int n) {
 // The values the gates of a run rolled at set-up, by gate name.
 std::map<std::string, int> GateValues(const RunResult& r) {
     std::map<std::string, int> out;
-    for (const auto& e : EventsNamed(r, "gate")) out[e["gate"].get<std::string>()] = e["value"].get<int>();
+    for (const auto& e : EventsNamed(r, "gate")) out[e["gate"].get<std::string>()] = e["multiplyValue"].get<int>();
     return out;
 }
 
@@ -66,7 +66,7 @@ TEST(TrackLevels, AnX3GateThenAnX2GateBringSixLogsToTheStackForEveryLogShot) {
     std::map<std::string, int> cuts;
     for (const auto& e : EventsNamed(r, "cut")) {
         ++cuts[e["gate"].get<std::string>()];
-        EXPECT_EQ(e["value"], e["gate"] == "Gate0" ? 3 : 2);
+        EXPECT_EQ(e["multiplyValue"], e["gate"] == "Gate0" ? 3 : 2);
     }
     EXPECT_EQ(cuts["Gate0"], shots) << "the first gate cuts every log shot";
     EXPECT_EQ(cuts["Gate1"], 3 * shots) << "the second cuts those and the first gate's logs";
