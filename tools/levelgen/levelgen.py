@@ -613,29 +613,35 @@ def outputs():
     return files
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--content", default=os.path.join(ROOT, "content"))
-    ap.add_argument("--check", action="store_true", help="fail when the content differs")
-    args = ap.parse_args()
+def write_outputs(files, root, check, what="tools/levelgen"):
+    """Writes each {path under root: document} whose text changed; with check, writes nothing and
+    returns 1 when any differs (naming them), else 0."""
     stale = []
-    for rel, doc in sorted(outputs().items()):
-        path = os.path.join(args.content, rel)
+    for rel, doc in sorted(files.items()):
+        path = os.path.join(root, rel)
         text_out = json.dumps(doc, indent=1) + "\n"
         old = open(path).read() if os.path.exists(path) else None
         if old == text_out:
             continue
-        if args.check:
+        if check:
             stale.append(rel)
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as f:
             f.write(text_out)
-        print(f"wrote {rel}")
+        print(f"wrote {os.path.relpath(path, ROOT)}")
     if stale:
-        print("content differs from tools/levelgen: " + ", ".join(stale), file=sys.stderr)
+        print(f"content differs from {what}: " + ", ".join(stale), file=sys.stderr)
         return 1
     return 0
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--content", default=os.path.join(ROOT, "content"))
+    ap.add_argument("--check", action="store_true", help="fail when the content differs")
+    args = ap.parse_args()
+    return write_outputs(outputs(), args.content, args.check)
 
 
 if __name__ == "__main__":
