@@ -65,6 +65,7 @@ MATERIALS = {
 # ---------------------------------------------------------------------------------------------
 
 GATE_HEIGHT = 1.9      # the beam over the track
+SAW_YAW = 40.0         # blades turned part way towards the camera, so they read as discs
 SAW_HEIGHT = 0.62      # the blade's centre: low enough to meet a rolling log
 SAW_DIAMETER = 0.55
 PUSHER_TILT = 15.0     # degrees the pad's push leans down the track from the track's normal
@@ -121,9 +122,9 @@ def saw(name):
     arm = GATE_HEIGHT - SAW_HEIGHT
     return lg.obj(name, pos=(0, SAW_HEIGHT, 0), children=[
         lg.solid("Arm", (0, arm / 2, 0), (0.05, arm, 0.05), "SawHub", collider=False),
-        lg.solid("Disc", (0, 0, 0), (SAW_DIAMETER, 0.02, SAW_DIAMETER), "Saw", rot=(0, 0, 90),
+        lg.solid("Disc", (0, 0, 0), (SAW_DIAMETER, 0.02, SAW_DIAMETER), "Saw", rot=(0, SAW_YAW, 90),
                  mesh_kind="Cylinder", collider=False),
-        lg.solid("Hub", (0, 0, 0), (0.16, 0.035, 0.16), "SawHub", rot=(0, 0, 90), mesh_kind="Cylinder",
+        lg.solid("Hub", (0, 0, 0), (0.16, 0.035, 0.16), "SawHub", rot=(0, SAW_YAW, 90), mesh_kind="Cylinder",
                  collider=False),
     ])
 

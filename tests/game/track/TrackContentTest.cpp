@@ -1,0 +1,193 @@
+// The shipped levels' tracks, read from content/scenes: every element of every layout variant is
+// wired as its code expects, no two gates stand so close that a log can touch both at once (each
+// would cut the other's copies, over and over, up to their caps), and Level01 stays gentle.
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "engine/scene_io/ComponentRegistry.h"
+#include "engine/scene_io/SceneLibrary.h"
+#include "game/GameRegistration.h"
+#include "tests/game/track/TrackFixture.h"
+
+namespace {
+constexpr float kLogLength = 1.0f;  // the log template's capsule
+
+struct Bounds {
+    Vector3 min{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    Vector3 max{-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+    void Add(Vector3 p) {
+        for (int i = 0; i < 3; ++i) {
+            min[i] = std::min(min[i], p[i]);
+            max[i] = std::max(max[i], p[i]);
+        }
+    }
+    float Gap(const Bounds& o, int axis) const { return std::max(o.min[axis] - max[axis], min[axis] - o.max[axis]); }
+};
+
+// The world box around a trigger volume.
+Bounds WorldBounds(const BoxCollider* box) {
+    Bounds b;
+    const Transform* t = box->transform();
+    for (int corner = 0; corner < 8; ++corner) {
+        Vector3 local = box->center();
+        local.x += (corner & 1 ? 0.5f : -0.5f) * box->size().x;
+        local.y += (corner & 2 ? 0.5f : -0.5f) * box->size().y;
+        local.z += (corner & 4 ? 0.5f : -0.5f) * box->size().z;
+        b.Add(t->TransformPoint(local));
+    }
+    return b;
+}
+
+const BoxCollider* OwnTrigger(const Component* c) {
+    for (BoxCollider* box : c->gameObject()->GetComponents<BoxCollider>())
+        if (box->isTrigger()) return box;
+    return nullptr;
+}
+
+std::string LevelName(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Level%02d", n);
+    return name;
+}
+}  // namespace
+
+class TrackContentTest : public EngineTest {
+protected:
+    std::vector<std::string> problems;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            RegisterEngineComponents(ComponentRegistry::Default());
+            RegisterGameComponents(ComponentRegistry::Default());
+        }
+        SceneLibrary::Default().ClearCache();
+        SceneLibrary::Default().SetReporter([this](const LoadProblem& p) { problems.push_back(p.ToString()); });
+        SceneLibrary::Default().SetContentDir(std::string(TIMBERYARD_SOURCE_DIR) + "/content");
+        SceneLibrary::Default().RegisterScenes();
+    }
+    void TearDown() override {
+        SceneLibrary::Default().SetReporter(nullptr);
+        EngineTest::TearDown();
+    }
+
+    // The phase-one variants of a level, loaded as the game loads it.
+    std::vector<Transform*> Variants(const std::string& level) {
+        problems.clear();
+        EXPECT_TRUE(SceneManager::LoadScene(level));
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        GameObject* root = GameObject::FindWithTag("LevelPhase1");
+        if (!root) return {};
+        return root->transform()->children();
+    }
+};
+
+TEST_F(TrackContentTest, EveryElementOfEveryLayoutIsWiredAsItsCodeExpects) {
+    for (int n = 1; n <= 10; ++n) {
+        const std::vector<Transform*> variants = Variants(LevelName(n));
+        ASSERT_GE(variants.size(), 18u) << LevelName(n);
+        for (Transform* v : variants) {
+            SCOPED_TRACE(LevelName(n) + "/" + v->gameObject()->name);
+            GameObject* layout = v->gameObject();
+            const auto gates = layout->GetComponentsInChildren<Multiplier>(true);
+            EXPECT_FALSE(gates.empty()) << "a layout without a gate leaves big items out of reach";
+            for (Multiplier* g : gates) {
+                SCOPED_TRACE(g->gameObject()->name);
+                EXPECT_TRUE(g->muliplierText && g->sawBlade && g->woodCutEffect);
+                if (g->sawBlade) {
+                    EXPECT_EQ(g->sawBlade->transform()->parent(), g->transform());
+                }
+                EXPECT_GE(g->multiplyValue, 2) << "a lower base often rolls the gate away";
+                EXPECT_TRUE(OwnTrigger(g));
+                if (g->type == MultiplierTypes::Moving) {
+                    ASSERT_TRUE(g->wayPointsParent);
+                    EXPECT_GE(g->wayPointsParent->childCount(), 2);
+                    EXPECT_GT(g->speed, 0.0f);
+                    for (Transform* marker : g->wayPointsParent->children()) {
+                        // The gate slides across the track only.
+                        EXPECT_NEAR(marker->position().y, g->transform()->position().y, 1e-4f);
+                        EXPECT_NEAR(marker->position().z, g->transform()->position().z, 1e-4f);
+                    }
+                }
+            }
+            for (Obstacle* o : layout->GetComponentsInChildren<Obstacle>(true)) {
+                EXPECT_TRUE(o->remainingAmountToBurnText && o->smokeEffect);
+                EXPECT_TRUE(o->myCollider && o->myCollider->isTrigger() && o->myCollider->gameObject() == o->gameObject());
+                EXPECT_GE(o->amountToBurn, 1);
+            }
+            for (BreakableWood* w : layout->GetComponentsInChildren<BreakableWood>(true)) {
+                EXPECT_GE(w->numberTobreak, 1);
+                const BoxCollider* own = w->gameObject()->GetComponent<BoxCollider>();
+                EXPECT_TRUE(own && own->isTrigger()) << "the box the break switches off is the counting volume";
+                EXPECT_FALSE(w->boxColliders.empty());
+                for (const Ref<BoxCollider>& c : w->boxColliders) EXPECT_TRUE(c && !c->isTrigger());
+                EXPECT_TRUE(w->numberTobreakText && w->numberTobreakText->transform()->parent());
+                Animator* anim = w->gameObject()->GetComponent<Animator>();
+                ASSERT_TRUE(anim && anim->controller);
+                EXPECT_GE(anim->controller->FindParameter("amount"), 0);
+                EXPECT_GE(anim->controller->FindParameter("break"), 0);
+            }
+            for (Pusher* p : layout->GetComponentsInChildren<Pusher>(true)) {
+                EXPECT_GT(p->pow, 0.0f);
+                EXPECT_TRUE(OwnTrigger(p));
+                Animator* anim = p->gameObject()->GetComponent<Animator>();
+                ASSERT_TRUE(anim && anim->controller);
+                EXPECT_GE(anim->controller->FindParameter("open"), 0);
+                EXPECT_GT(p->transform()->up().z, 0.0f) << "a pusher throws down the track";
+            }
+            for (DeadZone* d : layout->GetComponentsInChildren<DeadZone>(true)) EXPECT_TRUE(OwnTrigger(d));
+        }
+    }
+}
+
+TEST_F(TrackContentTest, NoLogCanTouchTwoGatesAtOnce) {
+    for (int n = 1; n <= 10; ++n)
+        for (Transform* v : Variants(LevelName(n))) {
+            SCOPED_TRACE(LevelName(n) + "/" + v->gameObject()->name);
+            std::vector<std::pair<std::string, Bounds>> volumes;
+            for (Multiplier* g : v->gameObject()->GetComponentsInChildren<Multiplier>(true)) {
+                const BoxCollider* box = OwnTrigger(g);
+                ASSERT_TRUE(box);
+                Bounds b = WorldBounds(box);
+                if (g->type == MultiplierTypes::Moving && g->wayPointsParent) {
+                    // Everywhere along its run.
+                    const float at = g->transform()->position().x;
+                    for (Transform* marker : g->wayPointsParent->children()) {
+                        const float dx = marker->position().x - at;
+                        b.Add(b.min + Vector3(dx, 0, 0));
+                        b.Add(b.max + Vector3(dx, 0, 0));
+                    }
+                }
+                volumes.emplace_back(g->gameObject()->name, b);
+            }
+            for (size_t i = 0; i < volumes.size(); ++i)
+                for (size_t j = i + 1; j < volumes.size(); ++j) {
+                    const Bounds &a = volumes[i].second, &b = volumes[j].second;
+                    EXPECT_TRUE(a.Gap(b, 0) > kLogLength || a.Gap(b, 2) > kLogLength)
+                        << volumes[i].first << " and " << volumes[j].first << ": " << a.Gap(b, 0) << " across, "
+                        << a.Gap(b, 2) << " along";
+                }
+        }
+}
+
+TEST_F(TrackContentTest, LevelOneIsGentleOneWideGateAndNothingInTheWay) {
+    for (Transform* v : Variants("Level01")) {
+        SCOPED_TRACE(v->gameObject()->name);
+        GameObject* layout = v->gameObject();
+        const auto gates = layout->GetComponentsInChildren<Multiplier>(true);
+        ASSERT_GE(gates.size(), 1u);
+        EXPECT_LE(gates.size(), 2u);
+        for (Multiplier* g : gates) {
+            EXPECT_EQ(g->type, MultiplierTypes::Static);
+            EXPECT_GE(g->multiplyValue, 3) << "never rolled away, never below X2";
+        }
+        EXPECT_TRUE(layout->GetComponentsInChildren<Obstacle>(true).empty());
+        EXPECT_TRUE(layout->GetComponentsInChildren<BreakableWood>(true).empty());
+        EXPECT_TRUE(layout->GetComponentsInChildren<Pusher>(true).empty());
+        for (DeadZone* d : layout->GetComponentsInChildren<DeadZone>(true))
+            EXPECT_EQ(d->gameObject()->name.rfind("Verge", 0), 0u) << "only the grass beside the rails";
+    }
+}
