@@ -66,7 +66,6 @@ void BM_Level01Sweep(benchmark::State& state) {
     int seed = 1;
     for (auto _ : state) {
         Engine::Get().ResetForTests();
-        Input::Reset();
         Random::InitState(seed++);
         Sweeper player;
         Trace::SetListener([&](const nlohmann::json& e) { player.OnTrace(e); });

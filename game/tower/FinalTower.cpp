@@ -46,7 +46,7 @@ void FinalTower::Awake() {
             if (!line) continue;
             bonusLines.push_back(line);
             // Labels count up from the lowest line; they say nothing about the bonus itself.
-            if (line->xText) line->xText->text = "X" + std::to_string(i + 2);
+            if (line->xText) line->xText->text = std::string("X").append(std::to_string(i + 2));
         }
 }
 

@@ -207,7 +207,9 @@ def log_template():
     return obj("Log", layer=LAYER_FRESH_LOG, comps=[
         comp("WoodPiece", speed=6.0, fireSpeed=1.2, littlePushPower=0.2, pushTime=1.0,
              fireEffect="Log/Fire", woodBuildingEffect="Log/BuildEffect"),
-        comp("Rigidbody", mass=1.0, drag=0.05, angularDrag=0.3),
+        # Logs only roll about their own length: copies born inside one another at a gate spring
+        # apart without ending up lengthwise on the slope, where friction would hold them.
+        comp("Rigidbody", mass=1.0, drag=0.05, angularDrag=0.3, constraints=96),
         comp("CapsuleCollider", radius=LOG_RADIUS, height=LOG_LENGTH, direction=0),
         {"Animator": {"controller": anim}},
     ], children=[
