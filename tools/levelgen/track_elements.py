@@ -445,24 +445,7 @@ def main():
     ap = argparse.ArgumentParser(description="Writes the track's end-to-end fixture content.")
     ap.add_argument("--check", action="store_true", help="fail when the fixture files differ")
     args = ap.parse_args()
-    stale = []
-    for rel, doc in sorted(fixture_outputs().items()):
-        path = os.path.join(FIXTURE_DIR, rel)
-        text_out = json.dumps(doc, indent=1) + "\n"
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text_out:
-            continue
-        if args.check:
-            stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text_out)
-        print(f"wrote {os.path.relpath(path, lg.ROOT)}")
-    if stale:
-        print("fixture differs from tools/levelgen/track_elements.py: " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    return lg.write_outputs(fixture_outputs(), FIXTURE_DIR, args.check, "tools/levelgen/track_elements.py")
 
 
 if __name__ == "__main__":
