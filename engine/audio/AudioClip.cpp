@@ -30,16 +30,16 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path, std::stri
         if (error) *error = why;
         return nullptr;
     };
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* raw = nullptr;
     Uint32 rawLength = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &raw, &rawLength)) return fail(SDL_GetError());
+    if (!SDL_LoadWAV(path.c_str(), &wav, &raw, &rawLength)) return fail(SDL_GetError());
 
     // Keep mono as mono (half the memory); anything wider than stereo is folded into stereo.
-    const int channels = spec.channels == 1 ? 1 : 2;
+    const int channels = wav.channels == 1 ? 1 : 2;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, static_cast<Uint8>(channels),
-                          spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_F32SYS, static_cast<Uint8>(channels),
+                          wav.freq) < 0) {
         SDL_FreeWAV(raw);
         return fail(SDL_GetError());
     }
@@ -56,7 +56,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path, std::stri
     std::string name = path;
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) name.erase(0, slash + 1);
     if (auto dot = name.find_last_of('.'); dot != std::string::npos) name.erase(dot);
-    return FromSamples(std::move(name), std::move(samples), channels, spec.freq);
+    return FromSamples(std::move(name), std::move(samples), channels, wav.freq);
 }
 
 float AudioClip::SampleAt(double seconds, int channel, bool wrap) const {
