@@ -842,23 +842,6 @@ void RenderSystem::Impl::DrawParticles() {
     glDepthMask(GL_TRUE);
 }
 
-namespace {
-Vector2 PivotOf(TextAlignment a) {
-    switch (a) {
-        case TextAlignment::UpperLeft: return {0, 1};
-        case TextAlignment::UpperCenter: return {0.5f, 1};
-        case TextAlignment::UpperRight: return {1, 1};
-        case TextAlignment::MiddleLeft: return {0, 0.5f};
-        case TextAlignment::MiddleCenter: return {0.5f, 0.5f};
-        case TextAlignment::MiddleRight: return {1, 0.5f};
-        case TextAlignment::LowerLeft: return {0, 0};
-        case TextAlignment::LowerCenter: return {0.5f, 0};
-        case TextAlignment::LowerRight: return {1, 0};
-    }
-    return {0.5f, 0.5f};
-}
-}  // namespace
-
 void RenderSystem::Impl::DrawLabels(bool screen) {
     if (labels.empty() || (!screen && !haveCamera)) return;
     if (!EnsureFont()) return;
@@ -883,7 +866,7 @@ void RenderSystem::Impl::DrawLabels(bool screen) {
         if (place.space == LabelSpace::Hidden || (place.space == LabelSpace::Screen) != screen) continue;
         TextStyle style;
         style.color = label->color;
-        style.pivot = PivotOf(label->alignment);
+        style.pivot = AlignmentPivot(label->alignment);
         if (screen) {
             style.size = label->fontSize * place.scale;
             Vector2 at{Mathf::LerpUnclamped(place.min.x, place.max.x, style.pivot.x),

@@ -17,3 +17,19 @@ public:
     float fontSize = 36.0f;  // canvas units (reference pixels)
     TextAlignment alignment = TextAlignment::MiddleCenter;
 };
+
+// Where a label's text sits against its anchor point: (0, 0) lower left to (1, 1) upper right.
+inline Vector2 AlignmentPivot(TextAlignment a) {
+    switch (a) {
+        case TextAlignment::UpperLeft: return {0, 1};
+        case TextAlignment::UpperCenter: return {0.5f, 1};
+        case TextAlignment::UpperRight: return {1, 1};
+        case TextAlignment::MiddleLeft: return {0, 0.5f};
+        case TextAlignment::MiddleCenter: return {0.5f, 0.5f};
+        case TextAlignment::MiddleRight: return {1, 0.5f};
+        case TextAlignment::LowerLeft: return {0, 0};
+        case TextAlignment::LowerCenter: return {0.5f, 0};
+        case TextAlignment::LowerRight: return {1, 0};
+    }
+    return {0.5f, 0.5f};
+}

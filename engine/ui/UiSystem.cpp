@@ -204,21 +204,6 @@ private:
 // Drawing
 // ---------------------------------------------------------------------------------------------
 
-Vector2 PivotOf(TextAlignment a) {
-    switch (a) {
-        case TextAlignment::UpperLeft: return {0, 1};
-        case TextAlignment::UpperCenter: return {0.5f, 1};
-        case TextAlignment::UpperRight: return {1, 1};
-        case TextAlignment::MiddleLeft: return {0, 0.5f};
-        case TextAlignment::MiddleCenter: return {0.5f, 0.5f};
-        case TextAlignment::MiddleRight: return {1, 0.5f};
-        case TextAlignment::LowerLeft: return {0, 0};
-        case TextAlignment::LowerCenter: return {0.5f, 0};
-        case TextAlignment::LowerRight: return {1, 0};
-    }
-    return {0.5f, 0.5f};
-}
-
 const Picture* FindPicture(const std::string& name) {
     const Picture* pic = AssetCatalogue::Default().Find<Picture>(Picture::kAssetKind, name);
     if (!pic) {
@@ -282,7 +267,7 @@ void DrawLabel(const TextLabel& label, const UiPlacement& place) {
     style.size = label.fontSize * std::fabs(place.scale.y);
     if (style.size < 1.0f) return;  // shrunk to nothing (a title about to grow in)
     style.color = label.color;
-    style.pivot = PivotOf(label.alignment);
+    style.pivot = AlignmentPivot(label.alignment);
     const Vector2 at{Mathf::LerpUnclamped(place.rect.min.x, place.rect.max.x, style.pivot.x),
                      Mathf::LerpUnclamped(place.rect.min.y, place.rect.max.y, style.pivot.y)};
     if (const Shadow* sh = label.GetComponent<Shadow>(); sh && sh->enabled()) {
