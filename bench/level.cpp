@@ -13,20 +13,11 @@
 #include "engine/platform/Input.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
+#include "bench/BenchContent.h"
 #include "game/GameRegistration.h"
 
 namespace {
-void Boot() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterEngineComponents(ComponentRegistry::Default());
-    RegisterGameComponents(ComponentRegistry::Default());
-    SceneLibrary::Default().SetContentDir(TIMBERYARD_CONTENT_DIR);
-    SceneLibrary::Default().RegisterScenes();
-    DataFolder::Set("/tmp/timberyard-bench-data");
-    InstallInputSystem();
-}
+void Boot() { BootShippedContent("/tmp/timberyard-bench-data"); }
 
 // Touch to start, sweep while truck 1 shoots, touch again for truck 2 once it is ready.
 struct Sweeper {

@@ -22,6 +22,7 @@
 #include "engine/platform/Input.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
+#include "bench/BenchContent.h"
 #include "game/GameRegistration.h"
 #include "game/logs/PlayerManager.h"
 #include "game/progress/PlayerData.h"
@@ -33,18 +34,7 @@ constexpr int kLevelNumber = 10;
 constexpr int kLevelCount = 10;  // the shipped catalogue
 const char* kDataDir = "/tmp/timberyard-bench-track";
 
-void Boot() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterEngineComponents(ComponentRegistry::Default());
-    RegisterGameComponents(ComponentRegistry::Default());
-    SceneLibrary::Default().SetContentDir(TIMBERYARD_CONTENT_DIR);
-    SceneLibrary::Default().RegisterScenes();
-    DataFolder::Set(kDataDir);
-    InstallInputSystem();
-    Input::SetScreenSize(540, 960);
-}
+void Boot() { BootShippedContent(kDataDir); }
 
 // A save that has reached level 10, as a player who won the nine before it has.
 void SaveAtLevel() {

@@ -1,0 +1,24 @@
+// For benchmarks that play shipped content in process: the components and scenes registered
+// once, the data folder pointed at a scratch folder, input ready for a 540x960 screen.
+#pragma once
+
+#include <string>
+
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Input.h"
+#include "engine/scene_io/ComponentRegistry.h"
+#include "engine/scene_io/SceneLibrary.h"
+#include "game/GameRegistration.h"
+
+inline void BootShippedContent(const std::string& dataDir) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterEngineComponents(ComponentRegistry::Default());
+    RegisterGameComponents(ComponentRegistry::Default());
+    SceneLibrary::Default().SetContentDir(TIMBERYARD_CONTENT_DIR);
+    SceneLibrary::Default().RegisterScenes();
+    DataFolder::Set(dataDir);
+    InstallInputSystem();
+    Input::SetScreenSize(540, 960);
+}
