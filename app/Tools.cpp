@@ -20,7 +20,10 @@ int RunValidateCommand(const ValidateOptions& o) {
 
 int RunBalanceCommand(const BalanceOptions& o) {
     (void)o;
-    std::fprintf(stderr, "timberyard balance: there are no levels to balance yet\n");
+    std::fprintf(stderr,
+                 "timberyard balance: not available yet; meanwhile play a level several times with\n"
+                 "  timberyard --headless --scene %s --autoplay %s --until end --seed N\n",
+                 o.scene.c_str(), o.policy.c_str());
     return 2;
 }
 
