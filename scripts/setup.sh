@@ -11,7 +11,7 @@ packages=(
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             xvfb xauth mono-mcs mono-runtime)
+             xvfb xauth mono-mcs mono-runtime python3)
 fi
 
 missing=()
