@@ -379,9 +379,10 @@ void Engine::RemoveDestroyed() {
             listsDirty_ = true;
         }
     }
+    // Routines and calls of what goes now end before its memory does.
+    RoutineScheduler::Get().Compact();
+    DeferredCalls::Get().Compact();
     if (listsDirty_) {
-        RoutineScheduler::Get().Compact();
-        DeferredCalls::Get().Compact();
         auto gone = [](Component* c) { return c->removed_; };
         std::erase_if(startQueue_, gone);
         std::erase_if(updateList_, gone);
@@ -389,9 +390,6 @@ void Engine::RemoveDestroyed() {
         std::erase_if(lateList_, gone);
         std::erase_if(pendingAwake_, gone);
         listsDirty_ = false;
-    } else {
-        RoutineScheduler::Get().Compact();
-        DeferredCalls::Get().Compact();
     }
     dead.clear();
 }
