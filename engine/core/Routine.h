@@ -11,6 +11,8 @@
 // A returned Routine starts suspended; StartCoroutine files it under its owner and resumes it once.
 // Waits: WaitForSeconds (scaled time, so nothing passes at time scale 0), NextFrame, EndOfFrame
 // (after drawing; runs at time scale 0 too) and WaitUntil. Stopping destroys the coroutine frame.
+// A routine written as a lambda must take what it uses as parameters: its captures live in the
+// lambda object, which is gone once the StartCoroutine call returns.
 #pragma once
 
 #include <coroutine>

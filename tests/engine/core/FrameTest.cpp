@@ -192,12 +192,13 @@ TEST_F(FrameOrder, DestroyedChildCountsUntilTheEndOfTheFrame) {
         EXPECT_EQ(parent->transform()->childCount(), 1);
         EXPECT_TRUE(ref);
     });
-    watcher->StartCoroutine("look", [&]() -> Routine {
+    // A coroutine keeps its parameters, not a lambda's captures: pass what it reads.
+    watcher->StartCoroutine("look", [](GameObject* p, Ref<GameObject> r, int* count, bool* alive) -> Routine {
         co_await NextFrame{};
         co_await EndOfFrame{};
-        countAtEndOfFrame = parent->transform()->childCount();
-        refAtEndOfFrame = static_cast<bool>(ref);
-    }());
+        *count = p->transform()->childCount();
+        *alive = static_cast<bool>(r);
+    }(parent, ref, &countAtEndOfFrame, &refAtEndOfFrame));
     Frames(1);
     EXPECT_EQ(countAtEndOfFrame, 1);
     EXPECT_TRUE(refAtEndOfFrame);

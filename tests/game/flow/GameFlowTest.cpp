@@ -2,6 +2,8 @@
 // refuses, what a win and a loss report, the stuck-wood limit, and the end camera.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 
 #include "tests/game/LevelFixture.h"
@@ -62,7 +64,7 @@ struct FlowCase {
     const char* name;
     GameState state;
     GamePhase phase;
-    void (GameManager::*op)();
+    std::function<void(GameManager&)> op;
     GameState wantState;
     GamePhase wantPhase;
     std::vector<std::string> wantEvents;  // in order
@@ -97,7 +99,7 @@ TEST_F(GameFlow, StateAndPhaseRequestsChangeOnlyFromTheRightPlace) {
         Fresh();
         gm->gameState = c.state;
         gm->phase = c.phase;
-        (gm->*c.op)();
+        c.op(*gm);
         EXPECT_EQ(gm->gameState, c.wantState);
         EXPECT_EQ(gm->phase, c.wantPhase);
         EXPECT_EQ(EventNames(), c.wantEvents);
