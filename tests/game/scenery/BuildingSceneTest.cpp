@@ -16,6 +16,7 @@
 #include "game/scenery/BuildManager.h"
 #include "game/scenery/PrinterRaycast.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/ShippedContent.h"
 
 class BuildingScene : public EngineTest {
 protected:
@@ -23,16 +24,8 @@ protected:
         EngineTest::SetUp();
         SceneManager::ClearForTests();
         InstallInputSystem();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            RegisterEngineComponents(ComponentRegistry::Default());
-            RegisterGameComponents(ComponentRegistry::Default());
-        }
-        SceneLibrary::Default().SetContentDir(std::string(TIMBERYARD_SOURCE_DIR) + "/content");
         problems.clear();
-        SceneLibrary::Default().SetReporter([this](const LoadProblem& p) { problems.push_back(p.ToString()); });
-        SceneLibrary::Default().RegisterScenes();
+        UseShippedContent([this](const LoadProblem& p) { problems.push_back(p.ToString()); });
     }
     void TearDown() override {
         SceneLibrary::Default().SetReporter(nullptr);

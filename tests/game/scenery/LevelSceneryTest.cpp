@@ -18,6 +18,7 @@
 #include "game/scenery/MovingObject.h"
 #include "game/scenery/Rotator.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/ShippedContent.h"
 
 class LevelScenery : public EngineTest {
 protected:
@@ -25,15 +26,7 @@ protected:
         EngineTest::SetUp();
         SceneManager::ClearForTests();
         InstallInputSystem();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            RegisterEngineComponents(ComponentRegistry::Default());
-            RegisterGameComponents(ComponentRegistry::Default());
-        }
-        SceneLibrary::Default().SetContentDir(std::string(TIMBERYARD_SOURCE_DIR) + "/content");
-        SceneLibrary::Default().SetReporter([](const LoadProblem&) {});
-        SceneLibrary::Default().RegisterScenes();
+        UseShippedContent([](const LoadProblem&) {});
     }
     void TearDown() override {
         SceneLibrary::Default().SetReporter(nullptr);

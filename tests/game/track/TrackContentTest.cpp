@@ -9,6 +9,7 @@
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameRegistration.h"
 #include "tests/game/track/TrackFixture.h"
+#include "tests/support/ShippedContent.h"
 
 namespace {
 constexpr float kLogLength = 1.0f;  // the log template's capsule
@@ -58,16 +59,8 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            RegisterEngineComponents(ComponentRegistry::Default());
-            RegisterGameComponents(ComponentRegistry::Default());
-        }
         SceneLibrary::Default().ClearCache();
-        SceneLibrary::Default().SetReporter([this](const LoadProblem& p) { problems.push_back(p.ToString()); });
-        SceneLibrary::Default().SetContentDir(std::string(TIMBERYARD_SOURCE_DIR) + "/content");
-        SceneLibrary::Default().RegisterScenes();
+        UseShippedContent([this](const LoadProblem& p) { problems.push_back(p.ToString()); });
     }
     void TearDown() override {
         SceneLibrary::Default().SetReporter(nullptr);
