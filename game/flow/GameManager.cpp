@@ -165,7 +165,10 @@ void GameManager::Win() {
 }
 
 void GameManager::Lose() {
-    if (gameState == GameState::Lose) return;
+    // A won level stays won. A hidden item wins in phase two while that phase's watchers are
+    // still running: once the truck is spent they would call for a loss, replace the win screen,
+    // report the level as failed and let RETRY replay it under the next level's number.
+    if (gameState == GameState::Lose || gameState == GameState::Win) return;
     SetGameState(GameState::Lose);
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowLoseScreen();
     Analytics::LevelFinished(false, 0.0f, std::to_string(LevelNumber()));

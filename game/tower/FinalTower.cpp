@@ -105,6 +105,7 @@ void FinalTower::OnTriggerEnter(Collider* other) {
             }
             updatebestScore = true;
             record.bestScore = score;
+            if (ui) ui->UpdateBestHeight(score);
         }
     }
 

@@ -34,6 +34,8 @@ void RegisterGameUiComponents(ComponentRegistry& r) {
         .Field("heightPanel", &UIManager::heightPanel)
         .Field("continueButton", &UIManager::continueButton)
         .Field("winLogo", &UIManager::winLogo)
+        .Field("tapPrompt", &UIManager::tapPrompt)
+        .Field("tapPromptTarget", &UIManager::tapPromptTarget)
         .Method("OnClickStartGame", &UIManager::OnClickStartGame)
         .Method("OnClickRestart", &UIManager::OnClickRestart)
         .Method("OnClickNextLevel", &UIManager::OnClickNextLevel)
