@@ -1,4 +1,4 @@
-// UIManager: set-up, the bound controls, the screens and the counters.
+// UIManager: set-up, the bound controls, the screens, the counters and the second-touch prompt.
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
@@ -245,7 +245,7 @@ void UIManager::ShowTapPrompt() {
     GameObject* prompt = tapPrompt.get();
     if (!prompt || prompt->activeSelf()) return;
     prompt->SetActive(true);
-    LateUpdate();  // in place before it is first drawn
+    PlaceTapPrompt();  // in place before it is first drawn
     Trace::Emit("tap_prompt", {{"action", "show"}});
 }
 
@@ -256,12 +256,10 @@ void UIManager::HideTapPrompt() {
     Trace::Emit("tap_prompt", {{"action", "hide"}});
 }
 
-bool UIManager::IsTapPromptShown() const {
-    const GameObject* prompt = tapPrompt.get();
-    return prompt && prompt->activeSelf();
-}
+// Every frame: the camera glides between the phase views, and the prompt keeps to truck two.
+void UIManager::LateUpdate() { PlaceTapPrompt(); }
 
-void UIManager::LateUpdate() {
+void UIManager::PlaceTapPrompt() {
     // The prompt stands over truck two as the camera shows it, kept whole on the screen.
     GameObject* prompt = tapPrompt.get();
     Transform* target = tapPromptTarget.get();

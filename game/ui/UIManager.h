@@ -92,5 +92,7 @@ public:
     // --- Prompt ---------------------------------------------------------------------------------
     void ShowTapPrompt();
     void HideTapPrompt();
-    bool IsTapPromptShown() const;
+
+private:
+    void PlaceTapPrompt();
 };
