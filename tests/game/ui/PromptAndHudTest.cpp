@@ -4,6 +4,8 @@
 // before it, and stays once a hidden item has won in phase two.
 #include "tests/game/ui/ScreensFixture.h"
 
+#include <functional>
+
 #include "engine/render/Camera.h"
 #include "game/building/ItemHidden.h"
 
@@ -172,7 +174,7 @@ TEST_F(PromptAndHud, TheBestFollowsTheTowerUpFromTheLogThatPassesIt) {
 TEST_F(PromptAndHud, TheWinScreenShowsOverWhateverCameBefore) {
     struct Case {
         const char* what;
-        void (UIManager::*before)();
+        std::function<void(UIManager&)> before;
         bool preWinShown;
     };
     const Case cases[] = {
@@ -186,7 +188,7 @@ TEST_F(PromptAndHud, TheWinScreenShowsOverWhateverCameBefore) {
         BuildAll();
         Steps(1);
         ui->OnClickStartGame();
-        (ui->*c.before)();
+        c.before(*ui);
         ui->ShowWinScreen();
         EXPECT_TRUE(Shown(win));
         EXPECT_TRUE(Shown(winPanel));
