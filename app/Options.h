@@ -19,6 +19,8 @@ struct RunOptions {
     std::string traceFile;
     std::string screenshotFile;
     bool dev = false;
+    bool verbose = false;            // the debug log on the terminal too, not only in its file
+    bool fullscreen = false;
 };
 
 struct ValidateOptions {

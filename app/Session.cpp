@@ -2,24 +2,42 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "app/Boot.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Preferences.h"
+#include "engine/scene_io/SceneLibrary.h"
 #include "game/scenery/DevTools.h"
 
 namespace {
 constexpr double kHeadlessDefaultLimit = 600.0;  // game seconds: a safety net for unattended runs
+
+// The game's debug log goes to DATA/timberyard.log; the previous run's is kept as .log.1. A
+// folder that cannot be written costs the file, never the run.
+void OpenDebugLog() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = DataFolder::Path();
+    fs::create_directories(dir, ec);
+    const fs::path log = dir / "timberyard.log";
+    if (fs::is_regular_file(log, ec)) fs::rename(log, dir / "timberyard.log.1", ec);
+    std::string err;
+    if (!Debug::OpenLogFile(log.string(), &err)) std::fprintf(stderr, "timberyard: warning: no log file: %s\n", err.c_str());
 }
+}  // namespace
 
 std::string Session::Setup(const RunOptions& o) {
     opts_ = o;
     DataFolder::Set(o.dataDir);
+    Debug::SetEchoInfo(o.verbose);
+    OpenDebugLog();
     Preferences::Reload();
     Random::InitState(o.seed ? *o.seed : std::random_device{}());
     if (!o.traceFile.empty()) {
@@ -40,6 +58,8 @@ std::string Session::Setup(const RunOptions& o) {
         if (ev == "scene_loaded") {
             lastScene_ = e.value("name", "");
             ++scenesLoaded_;
+        } else if (ev == "analytics" && e.value("report", "") == "level_finished") {
+            lastScore_ = e.value("score", 0.0);
         } else if (ev == "state") {
             lastState_ = e.value("value", "");
             const std::string& u = opts_.until;
@@ -58,6 +78,12 @@ bool Session::BeforeFrame() {
     // The run's own clock: frames of real time, which keep counting while the game is paused
     // (time scale 0), so a paused run still ends and scripted keys can unpause it.
     const double t = Time::unscaledTime();
+    // A scene that does not parse would play as an empty screen: stop, the problem is reported.
+    if (SceneLibrary::Default().TakeUnreadableScene()) {
+        failed_ = true;
+        endReason_ = "unreadable scene";
+        return false;
+    }
     if (untilReached_) {
         endReason_ = "until " + opts_.until;
         return false;
@@ -76,8 +102,12 @@ void Session::Finish(const std::string& reason, double wall) {
     Trace::Emit("end", {{"reason", reason}});
     Trace::SetListener(nullptr);
     Trace::Close();
-    std::printf("Timberyard: %s, last state %s, ended by %s after %.1f game s (%.2f s real, %.0fx real time)\n",
-                lastScene_.empty() ? "no scene" : lastScene_.c_str(), lastState_.c_str(), reason.c_str(), t, wall,
+    Debug::OpenLogFile("");
+    std::string result = lastState_ == "Win"    ? "won, score " + std::to_string(static_cast<long long>(lastScore_)) + " ft"
+                         : lastState_ == "Lose" ? std::string("lost")
+                                                : "not finished (state " + lastState_ + ")";
+    std::printf("Timberyard: %s %s; ended by %s after %.1f game s (%.2f s real, %.0fx real time)\n",
+                lastScene_.empty() ? "no scene" : lastScene_.c_str(), result.c_str(), reason.c_str(), t, wall,
                 wall > 0 ? t / wall : 0.0);
     std::fflush(stdout);
 }
@@ -93,5 +123,5 @@ int RunHeadless(const RunOptions& o) {
     while (s.BeforeFrame()) Engine::Get().Frame(1.0 / 60.0);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     s.Finish(s.endReason(), wall);
-    return 0;
+    return s.failed() ? 1 : 0;
 }

@@ -18,6 +18,8 @@ public:
     // Writes the trace's `end` event and prints a short summary to standard output.
     void Finish(const std::string& reason, double wallSeconds);
     const std::string& endReason() const { return endReason_; }
+    // True when the run stopped on an error (a scene that cannot be read): exit 1.
+    bool failed() const { return failed_; }
     double maxSeconds() const { return maxSeconds_; }
 
 private:
@@ -28,8 +30,10 @@ private:
     std::string endReason_;
     std::string lastState_ = "-";
     std::string lastScene_;
+    double lastScore_ = 0;  // the tower's height of the last won level, ft
     int scenesLoaded_ = 0;
     bool untilReached_ = false;
+    bool failed_ = false;
 };
 
 // Headless: frames of 1/60 s as fast as they run. Returns the exit code.

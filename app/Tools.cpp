@@ -11,6 +11,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Haptics.h"
+#include "engine/scene_io/SceneLibrary.h"
 #include "engine/scene_io/Validator.h"
 
 int RunValidateCommand(const ValidateOptions& o) {
@@ -34,7 +35,11 @@ int RunWindowed(const RunOptions& o) {
         std::fprintf(stderr, "timberyard: %s\n", err.c_str());
         return 2;
     }
+    // Escape's pause menu, made once and kept over every scene the run loads.
+    if (GameObject* menu = SceneLibrary::Default().Template("PauseMenu")) DontDestroyOnLoad(Instantiate(menu));
     WindowRunOptions w;
+    w.fullscreen = o.fullscreen;
+    w.iconPath = (o.contentDir.empty() ? DefaultContentDir() : o.contentDir) + "/icon.png";
     w.width = o.screenWidth;
     w.height = o.screenHeight;
     w.maxSeconds = session.maxSeconds();
@@ -51,5 +56,6 @@ int RunWindowed(const RunOptions& o) {
     w.onEnd = [&](const std::string& reason, double wall) {
         session.Finish(reason == "stopped" ? session.endReason() : reason, wall);
     };
-    return RunWindow(w);
+    const int code = RunWindow(w);
+    return code == 0 && session.failed() ? 1 : code;
 }

@@ -8,6 +8,8 @@
 
 struct WindowRunOptions {
     int width = 540, height = 960;  // window size, pixels (portrait by default)
+    bool fullscreen = false;
+    std::string iconPath;           // PNG shown as the window's icon, when readable
     double maxSeconds = -1;         // game seconds; < 0: no limit
     std::string screenshotPath;     // written at exit when set: PNG for .png, JPEG otherwise
     // Called before every frame (scripted input, autoplay, --until); false ends the run.

@@ -14,6 +14,7 @@ struct WindowDesc {
     bool resizable = true;
     bool hidden = false;  // measurements draw without showing a window
     bool vsync = true;
+    bool fullscreen = false;  // the desktop's own resolution, no mode change
 };
 
 class GameWindow {
@@ -39,6 +40,11 @@ public:
     bool closeRequested() const { return closeRequested_; }
 
     void Swap();
+    // The window's icon, from straight RGBA pixels (rows top to bottom).
+    void SetIcon(int width, int height, const unsigned char* rgba);
+    // F11 and Alt+Enter do this too; the drawable size and Input's screen size follow.
+    void ToggleFullscreen();
+    bool fullscreen() const;
     // Whether the driver accepted vsync (it may still not wait: Xvfb accepts nothing).
     bool vsyncAccepted() const { return vsyncAccepted_; }
     int drawableWidth() const { return drawableW_; }
