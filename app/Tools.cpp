@@ -11,7 +11,6 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Haptics.h"
-#include "engine/scene_io/SceneLibrary.h"
 #include "engine/scene_io/Validator.h"
 
 int RunValidateCommand(const ValidateOptions& o) {
@@ -35,13 +34,14 @@ int RunWindowed(const RunOptions& o) {
         std::fprintf(stderr, "timberyard: %s\n", err.c_str());
         return 2;
     }
-    // Escape's pause menu, made once and kept over every scene the run loads.
-    if (GameObject* menu = SceneLibrary::Default().Template("PauseMenu")) DontDestroyOnLoad(Instantiate(menu));
     WindowRunOptions w;
     w.fullscreen = o.fullscreen;
     w.iconPath = (o.contentDir.empty() ? DefaultContentDir() : o.contentDir) + "/icon.png";
-    w.width = o.screenWidth;
-    w.height = o.screenHeight;
+    w.width = session.screenWidth();
+    w.height = session.screenHeight();
+    w.passive = session.replaying();
+    w.frameDelta = [&](double dt) { return session.FrameDelta(dt); };
+    w.afterFrame = [&] { session.AfterFrame(); };
     w.maxSeconds = session.maxSeconds();
     w.screenshotPath = o.screenshotFile;
     bool devicesUp = false;
@@ -57,5 +57,5 @@ int RunWindowed(const RunOptions& o) {
         session.Finish(reason == "stopped" ? session.endReason() : reason, wall);
     };
     const int code = RunWindow(w);
-    return code == 0 && session.failed() ? 1 : code;
+    return code == 0 && (session.failed() || session.checkFailed()) ? 1 : code;
 }

@@ -87,6 +87,7 @@ int RunWindow(const WindowRunOptions& o) {
     desc.width = o.width;
     desc.height = o.height;
     desc.fullscreen = o.fullscreen;
+    desc.passive = o.passive;
     std::string error;
     if (!window.Open(desc, &error)) {
         std::fprintf(stderr, "timberyard: cannot open a window: %s; --headless plays without one\n", error.c_str());
@@ -126,7 +127,8 @@ int RunWindow(const WindowRunOptions& o) {
         last = now;
         first = false;
         renderer->SetViewport(window.drawableWidth(), window.drawableHeight());
-        Engine::Get().Frame(dt);
+        Engine::Get().Frame(o.frameDelta ? o.frameDelta(dt) : dt);
+        if (o.afterFrame) o.afterFrame();
         window.Swap();
         if (Application::quitRequested()) {
             reason = "quit";

@@ -19,7 +19,8 @@ const char* kUsage =
     "usage: timberyard [--data-dir DIR] [--content DIR] [--scene NAME] [--seed N] [--screen WxH]\n"
     "                  [--headless] [--input FILE] [--autoplay tap|sweep] [--max-seconds S]\n"
     "                  [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
-    "                  [--fullscreen] [--verbose]\n"
+    "                  [--fullscreen] [--verbose] [--record FILE]\n"
+    "       timberyard --replay FILE [--window] [--check TRACE] [--trace FILE]\n"
     "       timberyard validate [--content DIR] [FILE|DIR ...]\n"
     "       timberyard balance --scene NAME --runs N [--seed S] [--policy P]\n"
     "       timberyard --help | --version\n";
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
     app.add_flag("--dev", run.dev, "Add the development tools (pause, screen captures)");
     app.add_flag("--fullscreen", run.fullscreen, "Open the window full screen (F11 or Alt+Enter toggles)");
     app.add_flag("--verbose", run.verbose, "Echo the debug log on the terminal (it always goes to timberyard.log)");
+    app.add_option("--record", run.recordFile, "Write the session to a replay FILE as it is played");
+    auto* replayOpt = app.add_option("--replay", run.replayFile, "Play a replay FILE again, frame for frame (headless)");
+    app.add_flag("--window", run.replayWindow, "With --replay: play it in a window")->needs(replayOpt);
+    app.add_option("--check", run.checkTrace, "With --replay: compare its trace with this stored TRACE file")->needs(replayOpt);
 
     ValidateOptions validate;
     auto* validateCmd = app.add_subcommand("validate", "Check scene, template and catalogue files");
@@ -123,6 +128,15 @@ int main(int argc, char** argv) {
     if (*seedOpt) run.seed = seed;
     if (!screen.empty()) std::sscanf(screen.c_str(), "%dx%d", &run.screenWidth, &run.screenHeight);
     run.contentDir = content;
+    if (!run.replayFile.empty()) {
+        run.headless = !run.replayWindow;
+        if (!run.recordFile.empty()) {
+            std::fprintf(stderr, "timberyard: --record and --replay: a replay is not recorded again\n%s", kUsage);
+            return 2;
+        }
+    }
+    // A window run with the development tools keeps its last sessions, to look at again.
+    run.recordByDefault = run.dev && !run.headless && run.recordFile.empty() && run.replayFile.empty();
     if (run.headless && !run.screenshotFile.empty()) {
         std::fprintf(stderr, "timberyard: --screenshot needs a window: a headless run draws nothing\n%s", kUsage);
         return 2;

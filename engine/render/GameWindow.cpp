@@ -51,6 +51,7 @@ bool GameWindow::Open(const WindowDesc& d, std::string* error) {
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) return fail("no OpenGL 3.3 core context");
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    passive_ = d.passive;
     vsyncAccepted_ = d.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!d.vsync) SDL_GL_SetSwapInterval(0);
     UpdateSize();
@@ -73,7 +74,6 @@ void GameWindow::SetIcon(int width, int height, const unsigned char* rgba) {
     if (!icon) return;
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
-    Trace::Emit("window_icon", {{"width", width}, {"height", height}});
 }
 
 void GameWindow::ToggleFullscreen() {
@@ -95,6 +95,7 @@ void GameWindow::UpdateSize() {
     const int oldW = drawableW_, oldH = drawableH_;
     SDL_GetWindowSize(window_, &windowW_, &windowH_);
     SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    if (passive_) return;
     Input::SetScreenSize(drawableW_, drawableH_);
     if (drawableW_ != oldW || drawableH_ != oldH)
         Trace::Emit("window", {{"width", drawableW_}, {"height", drawableH_}, {"fullscreen", fullscreen()}});
@@ -111,6 +112,7 @@ std::string KeyNameForInput(int keycode) {
 }
 
 void GameWindow::Pointer(int phase, float x, float y, int id) {
+    if (passive_) return;
     // Window points to drawable pixels, and the origin to the bottom left.
     float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
     float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
@@ -133,7 +135,7 @@ bool GameWindow::PumpEvents() {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         focusLost_ = true;
                         // A finger that leaves with the focus is lifted, so no drag stays stuck.
-                        if (mouseHeld_) {
+                        if (mouseHeld_ && !passive_) {
                             mouseHeld_ = false;
                             Input::QueuePointer({PointerPhase::Up, {lastX_, lastY_}, 0});
                         }
@@ -195,9 +197,11 @@ bool GameWindow::PumpEvents() {
                     ToggleFullscreen();
                     break;
                 }
-                Input::QueueKeyDown(KeyNameForInput(e.key.keysym.sym));
+                if (!passive_) Input::QueueKeyDown(KeyNameForInput(e.key.keysym.sym));
                 break;
-            case SDL_KEYUP: Input::QueueKeyUp(KeyNameForInput(e.key.keysym.sym)); break;
+            case SDL_KEYUP:
+                if (!passive_) Input::QueueKeyUp(KeyNameForInput(e.key.keysym.sym));
+                break;
             default: break;
         }
     }

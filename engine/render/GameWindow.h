@@ -15,6 +15,7 @@ struct WindowDesc {
     bool hidden = false;  // measurements draw without showing a window
     bool vsync = true;
     bool fullscreen = false;  // the desktop's own resolution, no mode change
+    bool passive = false;     // shows only: no input to the game, no say over its screen size
 };
 
 class GameWindow {
@@ -60,6 +61,7 @@ private:
     bool vsyncAccepted_ = false;
     bool focusLost_ = false, minimised_ = false, closeRequested_ = false;
     bool mouseHeld_ = false;
+    bool passive_ = false;
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
     long long fingers_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // SDL finger id behind pointer id i
     float lastX_ = 0, lastY_ = 0;
