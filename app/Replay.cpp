@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,36 +93,38 @@ int NumberOf(PointerPhase p) { return p == PointerPhase::Down ? 0 : p == Pointer
 bool IsInt(const Json& j) { return j.is_number_integer() || j.is_number_unsigned(); }
 
 void ReadHeader(const Json& j, size_t at, ReplayHeader& h) {
-    if (!j.is_object() || j.value("format", "") != kFormat) throw Fault{at, "not a Timberyard replay (no \"format\": \"timberyard-replay\")"};
+    if (!j.is_object() || j.value("format", Json()) != Json(kFormat)) throw Fault{at, "not a Timberyard replay (no \"format\": \"timberyard-replay\")"};
     if (!IsInt(j.value("version", Json())) || j["version"].get<int64_t>() != ReplayHeader::kVersion)
         throw Fault{at, "made by replay version " + j.value("version", Json()).dump() + "; this game reads version " +
                             std::to_string(ReplayHeader::kVersion)};
-    const Json& seed = j.value("seed", Json());
+    const Json seed = j.value("seed", Json());
     if (!seed.is_string() || seed.get<std::string>().empty() ||
         seed.get<std::string>().find_first_not_of("0123456789") != std::string::npos || seed.get<std::string>().size() > 20)
         throw Fault{at, "\"seed\" must be a whole number written as text"};
     errno = 0;
     h.seed = std::strtoull(seed.get<std::string>().c_str(), nullptr, 10);
     if (errno == ERANGE) throw Fault{at, "\"seed\" is too large"};
-    const Json& scene = j.value("scene", Json(""));
+    const Json scene = j.value("scene", Json(""));
     if (!scene.is_string()) throw Fault{at, "\"scene\" must be text"};
     h.scene = scene;
-    const Json& screen = j.value("screen", Json());
+    const Json screen = j.value("screen", Json());
     if (!screen.is_array() || screen.size() != 2 || !IsInt(screen[0]) || !IsInt(screen[1]) || screen[0].get<int64_t>() < 1 ||
         screen[1].get<int64_t>() < 1 || screen[0].get<int64_t>() > 100000 || screen[1].get<int64_t>() > 100000)
         throw Fault{at, "\"screen\" must be [width, height] in pixels"};
     h.screenWidth = screen[0].get<int>();
     h.screenHeight = screen[1].get<int>();
-    h.dev = j.value("dev", Json(false)).is_boolean() && j.value("dev", false);
+    const Json dev = j.value("dev", Json(false));
+    if (!dev.is_boolean()) throw Fault{at, "\"dev\" must be true or false"};
+    h.dev = dev.get<bool>();
     if (j.contains("levelNumber")) {
         if (!IsInt(j["levelNumber"]) || j["levelNumber"].get<int64_t>() < 1 || j["levelNumber"].get<int64_t>() > 2147483647)
             throw Fault{at, "\"levelNumber\" must be a level number"};
         h.levelNumber = j["levelNumber"].get<int>();
     }
-    const Json& digest = j.value("content", Json());
+    const Json digest = j.value("content", Json());
     if (!digest.is_string()) throw Fault{at, "\"content\" (the content's digest) is missing"};
     h.contentDigest = digest;
-    const Json& files = j.value("files", Json::object());
+    const Json files = j.value("files", Json::object());
     if (!files.is_object()) throw Fault{at, "\"files\" must be an object of base64 texts"};
     for (auto& [name, bytes] : files.items()) {
         if (std::find(std::begin(kDataFiles), std::end(kDataFiles), name) == std::end(kDataFiles))
@@ -134,7 +137,7 @@ void ReadHeader(const Json& j, size_t at, ReplayHeader& h) {
 
 ReplayFrame ReadFrame(const Json& j, size_t at) {
     ReplayFrame f;
-    const Json& dt = j.value("dt", Json());
+    const Json dt = j.value("dt", Json());
     if (!dt.is_number() || !(dt.get<double>() >= 0) || dt.get<double>() > 3600) throw Fault{at, "a frame needs \"dt\", its seconds (0 to 3600)"};
     f.dt = dt;
     if (j.contains("k")) {
@@ -149,7 +152,8 @@ ReplayFrame ReadFrame(const Json& j, size_t at) {
         if (!j["p"].is_array()) throw Fault{at, "\"p\" must be a list of [phase, x, y, id]"};
         for (const Json& p : j["p"]) {
             if (!p.is_array() || p.size() != 4 || !IsInt(p[0]) || !p[1].is_number() || !p[2].is_number() || !IsInt(p[3]) ||
-                p[0].get<int64_t>() < 0 || p[0].get<int64_t>() > 2 || p[3].get<int64_t>() < 0 || p[3].get<int64_t>() > 7)
+                p[0].get<int64_t>() < 0 || p[0].get<int64_t>() > 2 || p[3].get<int64_t>() < 0 || p[3].get<int64_t>() > 7 ||
+                std::fabs(p[1].get<double>()) > 1e6 || std::fabs(p[2].get<double>()) > 1e6)
                 throw Fault{at, "a pointer event must be [phase 0-2, x, y, id 0-7]"};
             f.pointer.push_back({PhaseOf(p[0].get<int>()), {p[1].get<float>(), p[2].get<float>()}, p[3].get<int>()});
         }
