@@ -19,6 +19,13 @@ struct RunOptions {
     std::string traceFile;
     std::string screenshotFile;
     bool dev = false;
+    bool verbose = false;            // the debug log on the terminal too, not only in its file
+    bool fullscreen = false;
+    std::string recordFile;          // write the session to this replay file
+    std::string replayFile;          // play this replay file again (headless unless replayWindow)
+    bool replayWindow = false;
+    std::string checkTrace;          // with a replay: compare its trace with this stored one
+    bool recordByDefault = false;    // window --dev runs: record to DATA/replays (last five kept)
 };
 
 struct ValidateOptions {

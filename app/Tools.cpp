@@ -35,8 +35,13 @@ int RunWindowed(const RunOptions& o) {
         return 2;
     }
     WindowRunOptions w;
-    w.width = o.screenWidth;
-    w.height = o.screenHeight;
+    w.fullscreen = o.fullscreen;
+    w.iconPath = (o.contentDir.empty() ? DefaultContentDir() : o.contentDir) + "/icon.png";
+    w.width = session.screenWidth();
+    w.height = session.screenHeight();
+    w.passive = session.replaying();
+    w.frameDelta = [&](double dt) { return session.FrameDelta(dt); };
+    w.afterFrame = [&] { session.AfterFrame(); };
     w.maxSeconds = session.maxSeconds();
     w.screenshotPath = o.screenshotFile;
     bool devicesUp = false;
@@ -51,5 +56,6 @@ int RunWindowed(const RunOptions& o) {
     w.onEnd = [&](const std::string& reason, double wall) {
         session.Finish(reason == "stopped" ? session.endReason() : reason, wall);
     };
-    return RunWindow(w);
+    const int code = RunWindow(w);
+    return code == 0 && (session.failed() || session.checkFailed()) ? 1 : code;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Timberyard needs, and nothing when all are present.
 #   scripts/setup.sh          packages to build and play
-#   scripts/setup.sh --tests  also what the test suite needs (Xvfb, Mono for the save-file peer check)
+#   scripts/setup.sh --tests  also what the test suite needs (Xvfb and X tools for the window tests,
+#                             Mono for the save-file peer check); the fuzz build installs its own
 set -euo pipefail
 
 packages=(
@@ -10,8 +11,8 @@ packages=(
   fonts-dejavu-core libgl1-mesa-dri
 )
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             xvfb xauth mono-mcs mono-runtime python3)
+  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
+             xvfb xauth xdotool x11-utils mono-mcs mono-runtime python3)
 fi
 
 missing=()

@@ -5,6 +5,8 @@
 //   SceneLibrary     files, the scene manager hook-up, the template store, records, layers
 #include "engine/scene_io/SceneLibrary.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +19,10 @@
 
 namespace fs = std::filesystem;
 
-std::string LoadProblem::ToString() const { return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + what; }
+std::string LoadProblem::ToString() const {
+    if (line > 0) return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
+    return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + what;
+}
 
 // ---------------------------------------------------------------------------------------------
 // FileBuilder
@@ -462,9 +467,11 @@ std::string SceneLibrary::RecordPath(const ComponentType& type, const std::strin
 }
 
 std::optional<Json> SceneLibrary::ReadJson(const std::string& path) {
+    lastReadProblem_.reset();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Report({path, "", "cannot be read"});
+        lastReadProblem_ = LoadProblem{path, "", "cannot be read"};
+        Report(*lastReadProblem_);
         return std::nullopt;
     }
     std::stringstream text;
@@ -473,10 +480,20 @@ std::optional<Json> SceneLibrary::ReadJson(const std::string& path) {
         return Json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
     } catch (const Json::parse_error& e) {
         std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> "line 3, ..."
-        if (auto at = what.find(" at line "); at != std::string::npos) what = what.substr(at + 4);
-        else if (auto colon = what.find("] "); colon != std::string::npos) what = what.substr(colon + 2);
-        Report({path, "", "not valid JSON: " + what});
+        LoadProblem p{path, "", ""};
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
+        int line = 0, column = 0;
+        if (auto at = what.find(" at line "); at != std::string::npos &&
+                                              std::sscanf(what.c_str() + at, " at line %d, column %d", &line, &column) == 2) {
+            p.line = line;
+            p.column = column;
+            if (auto colon = what.find(": ", at); colon != std::string::npos) what = what.substr(colon + 2);
+        } else if (auto colon = what.find("] "); colon != std::string::npos) {
+            what = what.substr(colon + 2);
+        }
+        p.what = "not valid JSON: " + what;
+        lastReadProblem_ = p;
+        Report(p);
         return std::nullopt;
     }
 }
@@ -491,19 +508,35 @@ std::vector<std::string> SceneLibrary::RegisterScenes() {
     for (const std::string& name : names) {
         // The document read by `prepare` (possibly a frame ahead, for a background load) is used
         // by the next `build` and then dropped, so a reload reads the file afresh.
+        // A file that fails is reported once per load, by whichever of the two read it.
         auto doc = std::make_shared<std::optional<Json>>();
+        auto read = std::make_shared<bool>(false);
         SceneSource src;
-        src.prepare = [this, name, doc] {
-            if (!*doc) *doc = ReadJson(ScenePath(name));
+        src.prepare = [this, name, doc, read] {
+            if (!*read) {
+                *doc = ReadJson(ScenePath(name));
+                *read = true;
+                if (!*doc) unreadableScene_ = lastReadProblem_;
+            }
         };
-        src.build = [this, name, doc](Scene& scene) {
-            if (!*doc) *doc = ReadJson(ScenePath(name));
+        src.build = [this, name, doc, read](Scene& scene) {
+            if (!*read) {
+                *doc = ReadJson(ScenePath(name));
+                if (!*doc) unreadableScene_ = lastReadProblem_;
+            }
             if (*doc) BuildScene(**doc, ScenePath(name), scene);
             doc->reset();
+            *read = false;
         };
         SceneManager::Register(name, std::move(src));
     }
     return names;
+}
+
+std::optional<LoadProblem> SceneLibrary::TakeUnreadableScene() {
+    std::optional<LoadProblem> p;
+    p.swap(unreadableScene_);
+    return p;
 }
 
 bool SceneLibrary::SceneExists(const std::string& name) const {

@@ -26,7 +26,9 @@ struct LoadProblem {
     std::string file;
     std::string pointer;  // "" is the whole document
     std::string what;
-    // FILE: /json/pointer: what is wrong (the whole document shows as "/").
+    int line = 0, column = 0;  // where a file that is not JSON stops parsing (1-based; 0: unknown)
+    // FILE: /json/pointer: what is wrong (the whole document shows as "/"); a file that does not
+    // parse is FILE:LINE:COLUMN: what, as compilers write it.
     std::string ToString() const;
 };
 
@@ -54,6 +56,9 @@ public:
     // Registers every content/scenes/*.json with the scene manager under its file name (without
     // .json). Returns the names registered.
     std::vector<std::string> RegisterScenes();
+    // The problem of the last registered scene whose file could not be read or parsed when it was
+    // loaded, taken once (a run stops on it rather than play an empty scene).
+    std::optional<LoadProblem> TakeUnreadableScene();
     // Whether a scene of that name exists (a file, or a source the scene manager knows).
     bool SceneExists(const std::string& name) const;
 
@@ -105,6 +110,7 @@ private:
     AssetCatalogue& assets_;
     std::string contentDir_ = "content";
     std::function<void(const LoadProblem&)> reporter_;
+    std::optional<LoadProblem> lastReadProblem_, unreadableScene_;
     std::map<std::string, StoredTemplate> templates_;
     std::vector<std::string> loading_;  // templates being built, outermost first (cycle check)
     std::map<int, std::string> layerNames_;

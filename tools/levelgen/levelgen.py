@@ -597,6 +597,7 @@ def outputs():
     """Every file this generator owns, by path under content/."""
     import building_items
     import levels
+    import pause_menu
     import scenery
     import screens
     import track_elements
@@ -610,7 +611,7 @@ def outputs():
     for name, m in MATERIALS.items():
         files[f"materials/{name}.json"] = m
     # Feature modules add their own templates, materials and scenes.
-    for module in (track_elements, building_items, scenery, screens):
+    for module in (track_elements, building_items, scenery, screens, pause_menu):
         files.update(module.extra_files())
     return files
 
