@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/Quote.h"
 #include "engine/core/Trace.h"
 
 namespace {
@@ -12,8 +13,9 @@ std::function<void(const std::string&, const std::string&)>& Listener() {
 }
 void Write(const char* level, const std::string& text) {
     if (!quiet) {
-        if (level[0] == 'i') std::fprintf(stderr, "%s\n", text.c_str());
-        else std::fprintf(stderr, "%s: %s\n", level, text.c_str());
+        // Every message is one whole line, whatever bytes the names in it hold.
+        std::string line = (level[0] == 'i' ? std::string() : std::string(level) + ": ") + EscapeControl(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
     }
     nlohmann::json fields{{"text", text}};
     if (level[0] != 'i') fields["level"] = level;
