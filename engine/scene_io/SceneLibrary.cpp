@@ -30,28 +30,29 @@ bool IsRegularFile(const std::string& path) {
 // that goes too deep, or nothing. Strings and comments are skipped as the parser skips them.
 std::optional<std::pair<size_t, size_t>> TooDeep(std::string_view text, int limit) {
     int depth = 0;
-    size_t line = 1, column = 0;
+    size_t line = 1, lineStart = 0;
+    auto newline = [&](size_t at) {
+        ++line;
+        lineStart = at + 1;
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        ++column;
         if (c == '\n') {
-            ++line;
-            column = 0;
+            newline(i);
         } else if (c == '"') {
             for (++i; i < text.size() && text[i] != '"'; ++i) {
                 if (text[i] == '\\') ++i;
-                if (i < text.size() && text[i] == '\n') ++line, column = 0;
+                if (i < text.size() && text[i] == '\n') newline(i);
             }
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            while (i < text.size() && text[i] != '\n') ++i;
-            --i;
+            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
         } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-            size_t end = text.find("*/", i + 2);
-            for (size_t k = i; k < std::min(end, text.size()); ++k)
-                if (text[k] == '\n') ++line, column = 0;
-            i = end == std::string_view::npos ? text.size() : end + 1;
+            const size_t end = std::min(text.find("*/", i + 2), text.size());
+            for (size_t k = i; k < end; ++k)
+                if (text[k] == '\n') newline(k);
+            i = end == text.size() ? end : end + 1;
         } else if (c == '[' || c == '{') {
-            if (++depth > limit) return std::make_pair(line, column);
+            if (++depth > limit) return std::make_pair(line, i - lineStart + 1);
         } else if (c == ']' || c == '}') {
             --depth;
         }
