@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/Quote.h"
 #include "engine/core/Trace.h"
 
 namespace {
@@ -17,13 +18,11 @@ std::function<void(const std::string&, const std::string&)>& Listener() {
 }
 void Write(const char* level, const std::string& text) {
     const bool info = level[0] == 'i';
-    if (!quiet && (!info || echoInfo)) {
-        if (info) std::fprintf(stderr, "%s\n", text.c_str());
-        else std::fprintf(stderr, "%s: %s\n", level, text.c_str());
-    }
+    // Every message is one whole line, whatever bytes the names in it hold.
+    const std::string line = (info ? std::string() : std::string(level) + ": ") + EscapeControl(text) + "\n";
+    if (!quiet && (!info || echoInfo)) std::fwrite(line.data(), 1, line.size(), stderr);
     if (logFile) {
-        if (info) std::fprintf(logFile, "%s\n", text.c_str());
-        else std::fprintf(logFile, "%s: %s\n", level, text.c_str());
+        std::fwrite(line.data(), 1, line.size(), logFile);
         std::fflush(logFile);  // a crash keeps every line written before it
     }
     nlohmann::json fields{{"text", text}};

@@ -16,12 +16,57 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Quote.h"
+#include "engine/platform/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+// Never throws: a name too long for the file system, or any other error, is "no such file".
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// Where the text nests arrays and objects deeper than LIMIT: the line and column of the bracket
+// that goes too deep, or nothing. Strings and comments are skipped as the parser skips them.
+std::optional<std::pair<size_t, size_t>> TooDeep(std::string_view text, int limit) {
+    int depth = 0;
+    size_t line = 1, lineStart = 0;
+    auto newline = [&](size_t at) {
+        ++line;
+        lineStart = at + 1;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            newline(i);
+        } else if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+                if (i < text.size() && text[i] == '\n') newline(i);
+            }
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const size_t end = std::min(text.find("*/", i + 2), text.size());
+            for (size_t k = i; k < end; ++k)
+                if (text[k] == '\n') newline(k);
+            i = end == text.size() ? end : end + 1;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return std::make_pair(line, i - lineStart + 1);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+// One line whatever the file held: names quoted in `what` may carry any bytes.
 std::string LoadProblem::ToString() const {
-    if (line > 0) return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
-    return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + what;
+    if (line > 0) return EscapeControl(file) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + EscapeControl(what);
+    return EscapeControl(file) + ": " + EscapeControl(pointer.empty() ? "/" : pointer) + ": " + EscapeControl(what);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -38,6 +83,8 @@ public:
 
     // Pass one: the object at `pointer` (with its children), under `parent` or as a root.
     GameObject* BuildObject(const Json& j, Transform* parent);
+    // Objects above this file's roots (a template copied into a deeper object counts them).
+    size_t depth_ = 0;
     // Pass two: every field of every component the file mentioned.
     void ApplyFields();
     // Drops the helper object that root template copies pass through.
@@ -71,6 +118,9 @@ private:
         const Json* fields;
         std::string pointer;
     };
+    // One object without its children (and before it is switched off, which waits for them).
+    GameObject* BuildOne(const Json& j, Transform* parent);
+    void SetActive(const Json& j, GameObject* g);
     void BuildTransform(const Json& j, Transform* t);
     void BuildComponents(const Json& j, GameObject* g, bool instance);
     GameObject* Holder() {
@@ -97,7 +147,7 @@ bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
 }
 }  // namespace
 
-GameObject* FileBuilder::BuildObject(const Json& j, Transform* parent) {
+GameObject* FileBuilder::BuildOne(const Json& j, Transform* parent) {
     if (!j.is_object()) {
         field_detail::ReportBadValue(*this, "an object", j);
         return nullptr;
@@ -165,22 +215,64 @@ GameObject* FileBuilder::BuildObject(const Json& j, Transform* parent) {
         Step step(*this, "components");
         BuildComponents(j["components"], g, instance);
     }
-    if (j.contains("children")) {
-        Step step(*this, "children");
-        const Json& ch = j["children"];
-        if (!ch.is_array()) field_detail::ReportBadValue(*this, "a list of objects", ch);
-        else
-            for (size_t i = 0; i < ch.size(); ++i) {
-                Step item(*this, i);
-                BuildObject(ch[i], g->transform());
-            }
-    }
-    if (j.contains("active")) {
-        Step step(*this, "active");
-        bool active = true;
-        if (FieldTraits<bool>::Read(j["active"], active, *this)) g->SetActive(active);
-    }
     return g;
+}
+
+void FileBuilder::SetActive(const Json& j, GameObject* g) {
+    if (!j.contains("active")) return;
+    Step step(*this, "active");
+    bool active = true;
+    if (FieldTraits<bool>::Read(j["active"], active, *this)) g->SetActive(active);
+}
+
+// Children are built with a stack of their own rather than by recursion, so a deep file costs
+// memory in proportion to its depth and never the program's stack; past kMaxObjectDepth the
+// deeper objects are left out with one problem.
+GameObject* FileBuilder::BuildObject(const Json& j, Transform* parent) {
+    struct Open {
+        const Json* object;
+        const Json* children;  // null when it has none (or they are not a list)
+        GameObject* g;
+        size_t next = 0;
+        std::string pointer;   // the object's own pointer
+    };
+    const std::string entry = pointer;
+    std::vector<Open> stack;
+    auto open = [&](const Json& object, GameObject* g) {
+        const Json* children = nullptr;
+        if (object.is_object() && object.contains("children")) {
+            Step step(*this, "children");
+            const Json& ch = object["children"];
+            if (!ch.is_array()) field_detail::ReportBadValue(*this, "a list of objects", ch);
+            else children = &ch;
+        }
+        stack.push_back({&object, children, g, 0, pointer});
+    };
+    GameObject* top = BuildOne(j, parent);
+    if (!top) return nullptr;
+    open(j, top);
+    while (!stack.empty()) {
+        Open& at = stack.back();
+        if (at.children && at.next < at.children->size()) {
+            const size_t i = at.next++;
+            pointer = at.pointer + "/children/" + std::to_string(i);
+            if (depth_ + stack.size() >= SceneLibrary::kMaxObjectDepth) {
+                Report("objects are nested more than " + std::to_string(SceneLibrary::kMaxObjectDepth) +
+                       " deep; this one and its children are left out");
+                at.next = at.children->size();
+                continue;
+            }
+            const Json& child = (*at.children)[i];
+            GameObject* parentObject = at.g;
+            if (GameObject* g = BuildOne(child, parentObject->transform())) open(child, g);
+            continue;
+        }
+        pointer = at.pointer;
+        SetActive(*at.object, at.g);
+        stack.pop_back();
+    }
+    pointer = entry;
+    return top;
 }
 
 int FileBuilder::layerOf(const Json& j) {
@@ -346,12 +438,21 @@ GameObject* FileBuilder::FindTemplate(const std::string& name) {
         Report("template cycle: " + chain + name);
         return nullptr;
     }
-    if (!fs::is_regular_file(lib_.TemplatePath(name))) {
-        Report("unknown template '" + name + "'");
+    if (std::string why = SceneLibrary::CheckContentName(name); !why.empty()) {
+        Report("template " + Quoted(name) + ": " + why);
+        return nullptr;
+    }
+    if (loading.size() >= SceneLibrary::kMaxTemplateNesting) {
+        Report("templates copied inside one another more than " + std::to_string(SceneLibrary::kMaxTemplateNesting) +
+               " deep (at " + Quoted(name) + ")");
+        return nullptr;
+    }
+    if (!IsRegularFile(lib_.TemplatePath(name))) {
+        Report("unknown template " + Quoted(name));
         return nullptr;
     }
     GameObject* t = lib_.Template(name);
-    if (!t) Report("template '" + name + "' cannot be read");
+    if (!t) Report("template " + Quoted(name) + " cannot be read");
     return t;
 }
 
@@ -449,9 +550,23 @@ void SceneLibrary::SetContentDir(const std::string& dir) {
         std::shared_ptr<const ComponentType> t = type;
         recordKinds_.push_back(kind);
         assets_.AddKind(
-            kind, t->type(), [this, t](const std::string& name) { return fs::is_regular_file(RecordPath(*t, name)); },
+            kind, t->type(),
+            [this, t](const std::string& name) { return CheckContentName(name).empty() && IsRegularFile(RecordPath(*t, name)); },
             [this, t](const std::string& name) { return LoadRecord(*t, name, RecordPath(*t, name)); });
     }
+}
+
+std::string SceneLibrary::CheckContentName(const std::string& name) {
+    if (name.empty()) return "a name cannot be empty";
+    if (name.size() > kMaxNameBytes)
+        return "a name is at most " + std::to_string(kMaxNameBytes) + " bytes, this one " + std::to_string(name.size());
+    if (name == "." || name == "..") return "a name cannot be '.' or '..'";
+    for (unsigned char c : name) {
+        // A name is a file in its content folder, never a path out of it.
+        if (c == '/' || c == '\\') return "a name cannot hold a path separator";
+        if (c < 0x20 || c == 0x7f) return "a name cannot hold control characters";
+    }
+    return {};
 }
 
 std::string SceneLibrary::ScenePath(const std::string& name) const {
@@ -468,19 +583,39 @@ std::string SceneLibrary::RecordPath(const ComponentType& type, const std::strin
 
 std::optional<Json> SceneLibrary::ReadJson(const std::string& path) {
     lastReadProblem_.reset();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        lastReadProblem_ = LoadProblem{path, "", "cannot be read"};
+    FileRead read = ReadWholeFile(path, kMaxFileBytes);
+    if (!read) {
+        // "PATH: cannot open: No such file..." -> "cannot be read (cannot open: No such file...)"
+        std::string why = read.error.rfind(path + ": ", 0) == 0 ? read.error.substr(path.size() + 2) : read.error;
+        lastReadProblem_ = LoadProblem{path, "", "cannot be read (" + why + ")"};
         Report(*lastReadProblem_);
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    return ParseJson({reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()}, path);
+}
+
+std::optional<Json> SceneLibrary::ParseJson(std::string_view text, const std::string& file) {
+    if (text.size() > kMaxFileBytes) {
+        lastReadProblem_ = LoadProblem{file, "", "is " + std::to_string(text.size()) + " bytes, more than the " +
+                                                      std::to_string(kMaxFileBytes) + " a content file may hold"};
+        Report(*lastReadProblem_);
+        return std::nullopt;
+    }
+    if (auto at = TooDeep(text, kMaxNesting)) {
+        LoadProblem p{file, "", "not valid JSON: arrays and objects nested more than " + std::to_string(kMaxNesting) + " deep"};
+        p.line = static_cast<int>(at->first);
+        p.column = static_cast<int>(at->second);
+        lastReadProblem_ = p;
+        Report(p);
+        return std::nullopt;
+    }
     try {
-        return Json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
+        return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const Json::exception& e) {
+        // Parse errors, and numbers too large for a double (1e400), which the parser refuses
+        // with another kind of error.
         std::string what = e.what();
-        LoadProblem p{path, "", ""};
+        LoadProblem p{file, "", ""};
         // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
         int line = 0, column = 0;
         if (auto at = what.find(" at line "); at != std::string::npos &&
@@ -540,7 +675,7 @@ std::optional<LoadProblem> SceneLibrary::TakeUnreadableScene() {
 }
 
 bool SceneLibrary::SceneExists(const std::string& name) const {
-    return SceneManager::Has(name) || fs::is_regular_file(ScenePath(name));
+    return SceneManager::Has(name) || (CheckContentName(name).empty() && IsRegularFile(ScenePath(name)));
 }
 
 std::vector<GameObject*> SceneLibrary::BuildScene(const Json& doc, const std::string& file, Scene& scene) {
@@ -589,9 +724,14 @@ GameObject* SceneLibrary::Template(const std::string& name) {
         if (GameObject* g = it->second.root.get()) return g;
         // Its objects went with an engine reset: read it again.
     }
+    if (std::string why = CheckContentName(name); !why.empty()) {
+        Report({contentDir_ + "/templates", "", "template " + Quoted(name) + ": " + why});
+        templates_[name].failed = true;
+        return nullptr;
+    }
     std::string path = TemplatePath(name);
-    if (!fs::is_regular_file(path)) {
-        Report({path, "", "unknown template '" + name + "'"});
+    if (!IsRegularFile(path)) {
+        Report({path, "", "unknown template " + Quoted(name)});
         templates_[name].failed = true;
         return nullptr;
     }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -34,6 +35,16 @@ struct LoadProblem {
 
 class SceneLibrary {
 public:
+    // What a content file may hold; anything past these is reported, never built.
+    static constexpr size_t kMaxFileBytes = size_t{64} << 20;
+    static constexpr int kMaxNesting = 256;              // JSON arrays and objects inside each other
+    static constexpr size_t kMaxObjectDepth = 128;       // scene objects under one another in a file
+    static constexpr size_t kMaxTemplateNesting = 16;    // templates copied inside templates
+    static constexpr size_t kMaxNameBytes = 200;         // scene, template and record names
+
+    // Empty when NAME can name a content file (a plain file name, no path), else why not.
+    static std::string CheckContentName(const std::string& name);
+
     // The library the game and the app use: the default registry and catalogue, content/ beside
     // the program unless told otherwise.
     static SceneLibrary& Default();
@@ -93,8 +104,12 @@ public:
     void SetLayerName(int layer, const std::string& name);
     std::optional<int> LayerByName(const std::string& name) const;
 
-    // Reads a JSON file; reports and returns nullopt when it cannot be read or parsed.
+    // Reads a JSON file; reports and returns nullopt when it cannot be read or parsed. Only
+    // regular files are read, up to kMaxFileBytes.
     std::optional<Json> ReadJson(const std::string& path);
+    // Parses TEXT as the content of FILE, within the limits above; reports and returns nullopt
+    // when it is not JSON or nests too deep. Never throws.
+    std::optional<Json> ParseJson(std::string_view text, const std::string& file);
 
     void Report(const LoadProblem& p) const;
 

@@ -47,6 +47,7 @@ void PlayerData::CreateNewData(int levelCount) {
     levelsOrder.clear();
     for (int i = 0; i < levelCount; ++i) levelsOrder.push_back(i);
     playerName = "Player";
+    nameIsNull_ = false;
     tempNumber = 0;
 }
 
@@ -114,6 +115,7 @@ void PlayerData::AddCoin(int amount) {
 
 void PlayerData::SaveName(std::string newName) {
     playerName = std::move(newName);
+    nameIsNull_ = false;
     Save();
 }
 

@@ -60,4 +60,7 @@ private:
     void UpdateLevelOrdersMaintainingShuffle();
 
     int32_t tempNumber = 0;  // reserved: written to and read from the file, used by nothing
+    // The file held no name at all (the serializer's null), which is written back as such while
+    // the name stays empty.
+    bool nameIsNull_ = false;
 };

@@ -22,10 +22,12 @@ inline std::filesystem::path FreshDir(const std::string& name) {
     return dir;
 }
 
-// Runs `timberyard ARGS` (ARGS already quoted for the shell); with a trace file when given.
-inline RunResult RunGame(const std::string& args, const std::filesystem::path& traceFile = {}) {
+// Runs `timberyard ARGS` (ARGS already quoted for the shell); with a trace file when given. ENV
+// ("NAME=value ...") goes in front of the command.
+inline RunResult RunGame(const std::string& args, const std::filesystem::path& traceFile = {},
+                         const std::string& env = {}) {
     RunResult r;
-    std::string cmd = std::string("SDL_AUDIODRIVER=dummy '") + TIMBERYARD_BINARY + "' " + args;
+    std::string cmd = env + "SDL_AUDIODRIVER=dummy '" + TIMBERYARD_BINARY + "' " + args;
     if (!traceFile.empty()) cmd += " --trace '" + traceFile.string() + "'";
     cmd += " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
