@@ -45,10 +45,10 @@ TEST(HostileInput, BrokenSceneFilesAreProblemLinesAndExitOne) {
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_NE(r.output.find(file.string()), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(c.problem), std::string::npos) << r.output;
-        // Every problem is one line that starts with the file.
+        // Every problem is one line that starts with the file (FILE: /pointer: or FILE:LINE:COLUMN:).
         std::istringstream lines(r.output);
         for (std::string line; std::getline(lines, line);)
-            EXPECT_TRUE(line.rfind(file.string() + ": ", 0) == 0 || line.rfind("validate: ", 0) == 0) << line;
+            EXPECT_TRUE(line.rfind(file.string() + ":", 0) == 0 || line.rfind("validate: ", 0) == 0) << line;
     }
 }
 
