@@ -94,6 +94,7 @@ private:
     void WakePending();
     void ActivationChanged(GameObject* root, bool nowActive);
     void ComponentEnabledChanged(Component* c);
+    void TicksStopped() { listsDirty_ = true; }  // the lists drop it at the end of the frame
     void MarkDestroyed(GameObject* g);
     void RunStarts();
     void RunCallbacks(std::vector<Component*>& list, void (Component::*fn)());
