@@ -10,6 +10,7 @@ struct RunOptions {
     std::string contentDir;          // where scenes, templates and the catalogue live
     std::string scene;               // empty: start at the splash scene, as a player does
     std::optional<unsigned long long> seed;
+    std::optional<int> levelNumber;  // start the save record at this level number (written at start)
     int screenWidth = 540, screenHeight = 960;
     bool headless = false;
     std::string inputFile;           // scripted input

@@ -11,6 +11,7 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Preferences.h"
+#include "game/progress/GameData.h"
 #include "game/scenery/DevTools.h"
 
 namespace {
@@ -50,8 +51,16 @@ std::string Session::Setup(const RunOptions& o) {
         if (autoplay_) autoplay_->OnTrace(e);
     });
     std::string err = StartGame(o);
-    if (err.empty() && o.dev) InstallDevTools();
-    return err;
+    if (!err.empty()) return err;
+    if (o.levelNumber) {
+        // The splash's GameData is awake now and loads the save before the first frame; it moves
+        // the record to this level number and writes it through the save file, as a win would.
+        GameData* data = GameData::sharedInstance.get();
+        if (!data) return "--level-number: this content keeps no save record (no GameData in the splash scene)";
+        data->startAtLevelNumber = *o.levelNumber;
+    }
+    if (o.dev) InstallDevTools();
+    return {};
 }
 
 bool Session::BeforeFrame() {

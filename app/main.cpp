@@ -13,9 +13,9 @@
 
 namespace {
 const char* kUsage =
-    "usage: timberyard [--data-dir DIR] [--content DIR] [--scene NAME] [--seed N] [--screen WxH]\n"
-    "                  [--headless] [--input FILE] [--autoplay tap|sweep] [--max-seconds S]\n"
-    "                  [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
+    "usage: timberyard [--data-dir DIR] [--content DIR] [--scene NAME] [--seed N] [--level-number K]\n"
+    "                  [--screen WxH] [--headless] [--input FILE] [--autoplay tap|sweep]\n"
+    "                  [--max-seconds S] [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
     "       timberyard validate [FILE|DIR ...]\n"
     "       timberyard balance --scene NAME --runs N [--seed S] [--policy P]\n"
     "       timberyard --help\n";
@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
     app.add_option("--content", run.contentDir, "Content folder (scenes, templates, catalogue)");
     app.add_option("--scene", run.scene, "Load this level in place of the current one");
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the shared random generator");
+    app.add_option("--level-number", run.levelNumber,
+                   "Start the save record at this level number (the save file is written at start)")
+        ->check(CLI::Range(1, 2147483647));
     app.add_option("--screen", screen, "Window or screen size in pixels, WxH (default 540x960)")
         ->check(CLI::Validator(
             [](std::string& s) { return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? "" : "expected WxH, e.g. 540x960"; },
