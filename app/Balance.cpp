@@ -230,11 +230,17 @@ std::string SelfBinary() {
     return ec ? std::string("timberyard") : self.string();
 }
 
+// The reason a run gives for stopping: its last error line ("timberyard: ..."; the usage that
+// follows a refused option says nothing), else its last line.
 std::string LastLine(const fs::path& file) {
     std::ifstream in(file);
-    std::string line, last;
-    while (std::getline(in, line))
-        if (line.find_first_not_of(" \t\r") != std::string::npos) last = line;
+    std::string line, last, error;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        last = line;
+        if (line.rfind("timberyard: ", 0) == 0) error = line;
+    }
+    if (!error.empty()) last = error;
     if (last.size() > 300) last = last.substr(0, 300) + "...";
     return last;
 }

@@ -54,12 +54,17 @@ const char* kPage = R"HTML(<!doctype html>
   #errors { color: #b00; }
 </style>
 <script>
+// Anything that goes wrong while the page draws is listed at its top (and read by the tests).
 window.reportErrors = [];
-window.addEventListener('error', function (e) {
-  window.reportErrors.push(String(e.message));
+function reportError(text) {
+  window.reportErrors.push(String(text));
   var box = document.getElementById('errors');
   if (box) box.textContent = window.reportErrors.join('\n');
-});
+}
+window.addEventListener('error', function (e) { reportError(e.message); });
+window.addEventListener('unhandledrejection', function (e) { reportError(e.reason); });
+var consoleError = console.error;
+console.error = function () { reportError(Array.prototype.join.call(arguments, ' ')); consoleError.apply(console, arguments); };
 </script>
 <script>/*LIBRARY*/</script>
 </head>
@@ -84,8 +89,9 @@ const summary = /*SUMMARY*/;
   const policies = [...new Set(groups.map(g => g.policy))];
   const of = p => groups.filter(g => g.policy === p);
   const pct = x => Math.round(x * 1000) / 10;
-  const common = { margin: { t: 48, r: 16, b: 80, l: 64 }, legend: { orientation: 'h', y: 1.12 } };
-  const config = { displaylogo: false, responsive: true, staticPlot: false };
+  const common = { margin: { t: 48, r: 16, b: 80, l: 64 },
+                   legend: { orientation: 'h', y: 1.12, traceorder: 'normal' } };
+  const config = { displayModeBar: false, responsive: true };
   document.getElementById('overview').textContent =
     summary.runs + ' runs, ' + levels.length + ' levels, policies: ' + policies.join(', ') + '.';
 
@@ -132,8 +138,9 @@ const summary = /*SUMMARY*/;
     for (const c of cells) { const td = document.createElement('td'); td.textContent = c; tr.appendChild(td); }
     body.appendChild(tr);
   }
-  document.body.dataset.charts = document.querySelectorAll('.chart .main-svg').length > 0
-    ? String(document.querySelectorAll('.chart.js-plotly-plot').length) : '0';
+  // The number of charts drawn, for whoever checks the page without looking at it.
+  document.body.dataset.charts = String(document.querySelectorAll('.chart.js-plotly-plot .main-svg').length
+    ? [...document.querySelectorAll('.chart')].filter(c => c.querySelector('.main-svg')).length : 0);
 })();
 </script>
 </body>
