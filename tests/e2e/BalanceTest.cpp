@@ -157,19 +157,17 @@ TEST(Balance, ShardsRunThroughGnuParallelAndMergedEqualTheWholeRun) {
     ASSERT_EQ(whole.exitCode, 0) << whole.output;
 
     constexpr int kShards = 3;
-    const std::string shard = "SDL_AUDIODRIVER=dummy '" + std::string(TIMBERYARD_BINARY) + "' " + set +
-                              " --shard {}/" + std::to_string(kShards) + " --out " + Q(dir / "shard-{}.jsonl");
+    auto shard = [&](const std::string& which) {
+        return "SDL_AUDIODRIVER=dummy '" + std::string(TIMBERYARD_BINARY) + "' " + set + " --shard " + which + "/" +
+               std::to_string(kShards) + " --out " + Q(dir / ("shard-" + which + ".jsonl"));
+    };
     std::string command;
     if (Have("parallel")) {
-        command = "parallel --will-cite --halt now,fail=1 -j " + std::to_string(kShards) + " \"" + shard +
+        command = "parallel --will-cite --halt now,fail=1 -j " + std::to_string(kShards) + " \"" + shard("{}") +
                   "\" ::: 1 2 3 >/dev/null 2>&1";
     } else {
         ADD_FAILURE() << "GNU parallel is not installed (scripts/setup.sh --tests installs it); running the shards in turn";
-        for (int i = 1; i <= kShards; ++i) {
-            std::string one = shard;
-            for (size_t at; (at = one.find("{}")) != std::string::npos;) one.replace(at, 2, std::to_string(i));
-            command += one + " >/dev/null 2>&1 && ";
-        }
+        for (int i = 1; i <= kShards; ++i) command += shard(std::to_string(i)) + " >/dev/null 2>&1 && ";
         command += "true";
     }
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
