@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "app/Autoplay.h"
 #include "app/Boot.h"
 #include "app/Options.h"
 #include "app/Session.h"
@@ -14,11 +15,12 @@
 namespace {
 const char* kUsage =
     "usage: timberyard [--data-dir DIR] [--content DIR] [--scene NAME] [--seed N] [--screen WxH]\n"
-    "                  [--headless] [--input FILE] [--autoplay tap|sweep] [--max-seconds S]\n"
+    "                  [--headless] [--input FILE] [--autoplay POLICY] [--max-seconds S]\n"
     "                  [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
     "       timberyard validate [FILE|DIR ...]\n"
     "       timberyard balance --scene NAME --runs N [--seed S] [--policy P]\n"
-    "       timberyard --help\n";
+    "       timberyard --help\n"
+    "POLICY: none, tap, sweep, steer (a good player) or random\n";
 
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -42,7 +44,9 @@ int main(int argc, char** argv) {
             "WxH"));
     app.add_flag("--headless", run.headless, "Play without a window, as fast as possible");
     app.add_option("--input", run.inputFile, "Scripted input file (SECONDS down|move|up X Y / key NAME)");
-    app.add_option("--autoplay", run.autoplay, "Built-in player")->check(CLI::IsMember({"tap", "sweep"}));
+    app.add_option("--autoplay", run.autoplay,
+                   "Built-in player: none (one touch), tap, sweep, steer (a good player), random (fuzzing)")
+        ->check(CLI::IsMember(Autoplay::Policies()));
     app.add_option("--max-seconds", run.maxSeconds, "Stop after this many seconds of the run (frames of 1/60 s headless)")->check(CLI::NonNegativeNumber);
     app.add_option("--until", run.until, "Stop when the level is won, lost, or either")->check(CLI::IsMember({"win", "lose", "end"}));
     app.add_option("--trace", run.traceFile, "Write the trace (JSON lines) to FILE");
@@ -58,7 +62,8 @@ int main(int argc, char** argv) {
     balanceCmd->add_option("--scene", balance.scene, "Level scene")->required();
     balanceCmd->add_option("--runs", balance.runs, "Number of runs")->required()->check(CLI::Range(1, 100000));
     balanceCmd->add_option("--seed", balance.seed, "First seed (run i uses seed + i)");
-    balanceCmd->add_option("--policy", balance.policy, "Built-in player")->check(CLI::IsMember({"tap", "sweep"}));
+    balanceCmd->add_option("--policy", balance.policy, "Built-in player (as --autoplay)")
+        ->check(CLI::IsMember(Autoplay::Policies()));
     balanceCmd->add_option("--data-dir", balance.dataDir, "Scratch data folder (default: a fresh temporary one)");
     balanceCmd->add_option("--content", balance.contentDir, "Content folder");
 
