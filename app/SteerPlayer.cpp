@@ -230,7 +230,9 @@ struct GateWatch {
 // and on the first slope, then rolling at about five metres a second.
 double ArrivalAfterShot(float z) { return 0.37 + 0.195 * std::max(0.0f, z); }
 
-constexpr float kLogHalfLength = 0.45f;  // a log meets what overlaps it across its length
+// A log meets what overlaps it across its length (half of it is 0.5); a lane counts on a little
+// less, so the player aims well inside a gate rather than at its edge.
+constexpr float kLogHalfLength = 0.3f;
 
 struct Bunch {
     float x;
@@ -248,7 +250,7 @@ float Overlap(float x, float s, float c, float h) {
 // Logs at the stack from one log shot down lane x; `gateAt` gives each gate's x when it gets there.
 template <class GateAt>
 float LaneValue(float x, const std::vector<Element>& track, GateAt gateAt) {
-    std::vector<Bunch> bunches{{x, 1.0f, 0.15f, -1e9f}};
+    std::vector<Bunch> bunches{{x, 1.0f, 0.2f, -1e9f}};
     for (const Element& e : track) {
         std::vector<Bunch> next;
         next.reserve(bunches.size() * 2);
@@ -397,27 +399,48 @@ private:
         Vector3 at;                 // the world point the finger lines up with the target
     };
 
-    bool SeeControl(Control& c) const {
+    bool SeeControl(Control& c, const std::vector<Element>& track) const {
         GameObject* truck = GameObject::Find("Truck1");
         if (!truck) return false;
         c.at = truck->transform()->position();
         c.laneX = c.at.x;
-        if (GameObject* arrow = GameObject::Find("Arrow1")) {
-            // The arrow is shown only where the player aims: its tip's line down the track.
-            c.aiming = true;
-            Transform* a = arrow->transform();
-            const Vector3 f = a->forward();
-            c.laneX = a->position().x + f.x * 2.0f;
-            c.at = {c.laneX, c.at.y, c.at.z};
+        GameObject* arrow = GameObject::Find("Arrow1");
+        if (!arrow) return true;
+        // The arrow is shown only where the player aims. Where it points is what it shows: from
+        // its foot to the farthest of its parts (the head), carried on down the track to the
+        // first thing on it that the logs should meet or miss.
+        c.aiming = true;
+        Transform* a = arrow->transform();
+        const Vector3 foot = a->position();
+        Vector3 tip = foot + a->forward();
+        float far = 0;
+        for (Transform* part : a->children()) {
+            const float d = (part->position() - foot).magnitude();
+            if (d > far) {
+                far = d;
+                tip = part->position();
+            }
         }
+        const Vector3 dir = tip - foot;
+        if (dir.z < 0.05f) return false;
+        float zRef = 8.0f;
+        for (const Element& e : track)
+            if (e.kind != Kind::Wall && e.z > foot.z + 1.0f) {
+                zRef = e.z;
+                break;
+            }
+        const float k = (zRef - foot.z) / dir.z;
+        c.at = {foot.x + dir.x * k, foot.y + dir.y * k, zRef};
+        c.laneX = c.at.x;
         return true;
     }
 
     void PlayFirstPhase(double t) {
         Camera* cam = Camera::main();
         Control c;
-        if (!cam || !SeeControl(c)) return;
+        if (!cam) return;
         std::vector<Element> track = LookAtTrack();
+        if (!SeeControl(c, track)) return;
         for (const Element& e : track)
             if (e.kind == Kind::Gate && e.moving) gates_[e.name].See(e, t);
 
@@ -508,14 +531,15 @@ private:
         lastLane_ = c.laneX;
         if (std::fabs(fingerTravel_) > 60.0f) {
             const float g = controlTravel_ / fingerTravel_;
-            if (g > 0.005f) {
-                feel_ = 0.5f * feel_ + 0.5f * g;
+            if (std::fabs(controlTravel_) < 0.5f) {
+                // Pushed and nothing moved: the truck (or the arrow) is at the end of its way.
+                if ((fingerTravel_ > 0) == (feel_ > 0)) hi_ = std::max(lo_, c.laneX - 0.02f);
+                else lo_ = std::min(hi_, c.laneX + 0.02f);
+            } else if (std::fabs(g) > 0.005f) {
+                // A drag may move it the other way round: the feel keeps its sign.
+                feel_ = (g > 0) == (feel_ > 0) ? 0.5f * feel_ + 0.5f * g : g;
                 const double dt = t - feelSince_;
                 if (dt > 0 && fullSpeed_) laneSpeed_ = 0.5f * laneSpeed_ + 0.5f * std::fabs(laneTravel_) / static_cast<float>(dt);
-            } else if (std::fabs(controlTravel_) < 0.5f) {
-                // Pushed and nothing moved: the truck is at the end of its way.
-                if (fingerTravel_ > 0) hi_ = std::max(lo_, c.laneX - 0.02f);
-                else lo_ = std::min(hi_, c.laneX + 0.02f);
             }
             fingerTravel_ = controlTravel_ = laneTravel_ = 0;
             feelSince_ = t;
@@ -525,7 +549,7 @@ private:
         if (!finger_.held()) {
             // Grip again where there is room to drag the way the truck has to go.
             if (t - liftedAt_ < 0.05) return;
-            const float side = goalPx > controlPx ? 0.15f : 0.85f;
+            const float side = (goalPx > controlPx) == (feel_ > 0) ? 0.15f : 0.85f;
             finger_.Press({w_ * side, h_ * 0.35f});
             pressedAt_ = t;
             ResetFeel(c, cam);
@@ -534,7 +558,8 @@ private:
         const float error = goalPx - controlPx;
         if (std::fabs(error) < 1.5f || std::fabs(target_ - c.laneX) < 0.03f) return;  // on the lane: hold still
         const float maxStep = w_ / (0.3f * 60.0f);  // one screen width in 0.3 s
-        float step = std::clamp(0.6f * error / std::max(feel_, 0.01f), -maxStep, maxStep);
+        const float feel = feel_ > 0 ? std::max(feel_, 0.01f) : std::min(feel_, -0.01f);
+        float step = std::clamp(0.6f * error / feel, -maxStep, maxStep);
         if (std::fabs(step) < maxStep) fullSpeed_ = false;
         // The first pixels of a fresh press only pass the drag threshold.
         if (t - pressedAt_ < 0.02) step = std::clamp(step * 4.0f, -maxStep, maxStep);
