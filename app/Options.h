@@ -14,7 +14,7 @@ struct RunOptions {
     int screenWidth = 540, screenHeight = 960;
     bool headless = false;
     std::string inputFile;           // scripted input
-    std::string autoplay;            // "", "tap" or "sweep"
+    std::string autoplay;            // "" or a built-in player (Autoplay::Policies)
     double maxSeconds = -1;          // seconds of the run (unscaled); < 0: no limit in a window, 600 headless
     std::string until;               // "", "win", "lose" or "end"
     std::string traceFile;

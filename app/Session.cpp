@@ -22,7 +22,8 @@ std::string Session::Setup(const RunOptions& o) {
     opts_ = o;
     DataFolder::Set(o.dataDir);
     Preferences::Reload();
-    Random::InitState(o.seed ? *o.seed : std::random_device{}());
+    const unsigned long long seed = o.seed ? *o.seed : std::random_device{}();
+    Random::InitState(seed);
     if (!o.traceFile.empty()) {
         std::string err;
         if (!Trace::Open(o.traceFile, &err)) return "--trace: " + err;
@@ -32,8 +33,12 @@ std::string Session::Setup(const RunOptions& o) {
         if (!script_.error.empty()) return "--input: " + script_.error;
     }
     if (!o.autoplay.empty()) {
-        autoplay_ = Autoplay::Make(o.autoplay);
-        if (!autoplay_) return "--autoplay: unknown policy '" + o.autoplay + "' (tap or sweep)";
+        autoplay_ = Autoplay::Make(o.autoplay, seed);
+        if (!autoplay_) {
+            std::string names;
+            for (const std::string& n : Autoplay::Policies()) names += (names.empty() ? "" : ", ") + n;
+            return "--autoplay: unknown policy '" + o.autoplay + "' (" + names + ")";
+        }
     }
     maxSeconds_ = o.maxSeconds >= 0 ? o.maxSeconds : (o.headless ? kHeadlessDefaultLimit : -1);
     Trace::SetListener([this](const nlohmann::json& e) {

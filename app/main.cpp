@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "app/Autoplay.h"
 #include "app/Boot.h"
 #include "app/Options.h"
 #include "app/Session.h"
@@ -14,14 +15,15 @@
 namespace {
 const char* kUsage =
     "usage: timberyard [--data-dir DIR] [--content DIR] [--scene NAME] [--seed N] [--level-number K]\n"
-    "                  [--screen WxH] [--headless] [--input FILE] [--autoplay tap|sweep]\n"
+    "                  [--screen WxH] [--headless] [--input FILE] [--autoplay POLICY]\n"
     "                  [--max-seconds S] [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
     "       timberyard validate [FILE|DIR ...]\n"
     "       timberyard balance [--scene NAME ...|--all] [--runs N] [--seed S] [--policy P[,P...]]\n"
     "                          [--level-number K] [--jobs J] [--out runs.jsonl] [--report DIR]\n"
     "                          [--shard I/N] [--max-seconds S]\n"
     "       timberyard balance merge A.jsonl B.jsonl ... [--out FILE] [--report DIR]\n"
-    "       timberyard --help\n";
+    "       timberyard --help\n"
+    "POLICY: none, tap, sweep, steer (a good player) or random\n";
 
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -48,7 +50,9 @@ int main(int argc, char** argv) {
             "WxH"));
     app.add_flag("--headless", run.headless, "Play without a window, as fast as possible");
     app.add_option("--input", run.inputFile, "Scripted input file (SECONDS down|move|up X Y / key NAME)");
-    app.add_option("--autoplay", run.autoplay, "Built-in player")->check(CLI::IsMember({"tap", "sweep"}));
+    app.add_option("--autoplay", run.autoplay,
+                   "Built-in player: none (one touch), tap, sweep, steer (a good player), random (fuzzing)")
+        ->check(CLI::IsMember(Autoplay::Policies()));
     app.add_option("--max-seconds", run.maxSeconds, "Stop after this many seconds of the run (frames of 1/60 s headless)")->check(CLI::NonNegativeNumber);
     app.add_option("--until", run.until, "Stop when the level is won, lost, or either")->check(CLI::IsMember({"win", "lose", "end"}));
     app.add_option("--trace", run.traceFile, "Write the trace (JSON lines) to FILE");
