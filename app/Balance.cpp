@@ -287,8 +287,14 @@ pid_t Launch(const BalanceOptions& o, const std::string& binary, const BalanceRu
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
+    // Each run is a process group of its own, so a kill takes whatever the run started with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, binary.c_str(), &files, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, binary.c_str(), &files, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0) {
         error = binary + ": " + std::strerror(rc);
@@ -332,8 +338,15 @@ private:
     size_t lastStep_ = static_cast<size_t>(-1);
 };
 
-// Plays RUNS, at most JOBS at a time; RECORD is called with each finished run's line.
-void RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const fs::path& scratch,
+// Set by Ctrl-C or a job manager's SIGTERM: the runs are in groups of their own and would not
+// hear it, so the runner stops them and itself.
+volatile sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+// Plays RUNS, at most JOBS at a time; RECORD is called with each finished run's line. False when
+// the batch was stopped by a signal (the running runs are killed and not recorded).
+bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const fs::path& scratch,
             const std::function<void(const BalanceRun&, json)>& record) {
     const std::string binary = o.binary.empty() ? SelfBinary() : o.binary;
     const int jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -352,7 +365,14 @@ void RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
         progress.Show(done, done == runs.size());
     };
 
-    while (next < runs.size() || !running.empty()) {
+    struct sigaction stop {};
+    stop.sa_handler = RequestStop;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction oldInt {}, oldTerm {};
+    sigaction(SIGINT, &stop, &oldInt);
+    sigaction(SIGTERM, &stop, &oldTerm);
+
+    while ((next < runs.size() || !running.empty()) && !stopRequested) {
         while (running.size() < static_cast<size_t>(jobs) && next < runs.size()) {
             Child c;
             c.run = runs[next++];
@@ -391,13 +411,25 @@ void RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
             }
             // A run that hangs is killed at the limit and counts as stalled; the others go on.
             if (!c.killed && now - c.started > limit) {
-                kill(c.pid, SIGKILL);
+                kill(-c.pid, SIGKILL);
                 c.killed = true;
             }
             ++i;
         }
         if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    if (!stopRequested) return true;
+    for (Child& c : running) {
+        kill(-c.pid, SIGKILL);
+        waitpid(c.pid, nullptr, 0);
+        std::error_code ec;
+        fs::remove_all(c.dir, ec);
+    }
+    std::fprintf(stderr, "\ntimberyard balance: stopped after %zu of %zu runs\n", done, runs.size());
+    return false;
 }
 
 }  // namespace
@@ -579,11 +611,12 @@ int RunBalance(const BalanceOptions& given) {
     std::vector<json> records(runs.size());
     std::map<size_t, size_t> slot;
     for (size_t i = 0; i < runs.size(); ++i) slot[runs[i].index] = i;
-    RunAll(o, runs, scratch, [&](const BalanceRun& run, json line) {
+    const bool complete = RunAll(o, runs, scratch, [&](const BalanceRun& run, json line) {
         if (out) out << line.dump() << "\n" << std::flush;
         records[slot[run.index]] = std::move(line);
     });
     if (o.dataDir.empty()) fs::remove_all(scratch, ec);
+    if (!complete) return 130;
     return Conclude(o, records);
 }
 
