@@ -457,7 +457,9 @@ double Percentile(std::vector<double> values, double p) {
 
 namespace {
 
+// The 10th, 50th and 90th percentiles; nulls when there is nothing to spread.
 json Spread(const std::vector<double>& v) {
+    if (v.empty()) return {{"p10", nullptr}, {"median", nullptr}, {"p90", nullptr}};
     auto r3 = [](double x) { return std::round(x * 1000) / 1000; };
     return {{"p10", r3(Percentile(v, 10))}, {"median", r3(Percentile(v, 50))}, {"p90", r3(Percentile(v, 90))}};
 }
@@ -488,13 +490,15 @@ json Summarise(const std::vector<json>& records) {
             ++results[result];
             if (result == "crashed") continue;  // says nothing about the level
             scores.push_back(r->value("score", 0.0));
+            if (result == "stalled") continue;  // its times run to the limit, not to an outcome
             if ((*r)["seconds"].is_number()) seconds.push_back((*r)["seconds"].get<double>());
             for (const char* p : {"first", "second", "third"})
                 if (r->contains("phaseSeconds") && (*r)["phaseSeconds"][p].is_number())
                     phases[p].push_back((*r)["phaseSeconds"][p].get<double>());
-            if (r->contains("lost"))
-                for (auto& [kind, n] : (*r)["lost"].items()) lost[kind] += n.get<double>();
         }
+        for (const json* r : runs)
+            if (r->value("result", "crashed") != "crashed" && r->contains("lost"))
+                for (auto& [kind, n] : (*r)["lost"].items()) lost[kind] += n.get<double>();
         // Crashed runs are left out of the rate: they tell about the program, not the level.
         const int played = static_cast<int>(runs.size()) - results["crashed"];
         const Interval ci = WilsonInterval(results["win"], played);
@@ -533,10 +537,16 @@ std::string SummaryTable(const json& summary) {
         char rate[64], score[64], secs[64];
         std::snprintf(rate, sizeof rate, "%3.0f%% [%3.0f-%3.0f%%]", 100 * g["winRate"].get<double>(),
                       100 * g["winRateLow"].get<double>(), 100 * g["winRateHigh"].get<double>());
-        std::snprintf(score, sizeof score, "%g [%g-%g]", s["median"].get<double>(), s["p10"].get<double>(),
-                      s["p90"].get<double>());
-        std::snprintf(secs, sizeof secs, "%.1f [%.1f-%.1f]", d["median"].get<double>(), d["p10"].get<double>(),
-                      d["p90"].get<double>());
+        if (s["median"].is_number())
+            std::snprintf(score, sizeof score, "%g [%g-%g]", s["median"].get<double>(), s["p10"].get<double>(),
+                          s["p90"].get<double>());
+        else
+            std::snprintf(score, sizeof score, "-");
+        if (d["median"].is_number())
+            std::snprintf(secs, sizeof secs, "%.1f [%.1f-%.1f]", d["median"].get<double>(), d["p10"].get<double>(),
+                          d["p90"].get<double>());
+        else
+            std::snprintf(secs, sizeof secs, "-");
         std::snprintf(line, sizeof line, "%-12s %5s %-8s %5d  %-19s  %-21s  %-21s %7d %7d\n",
                       g["scene"].get<std::string>().c_str(), number.c_str(), g["policy"].get<std::string>().c_str(),
                       g["runs"].get<int>(), rate, score, secs, g["results"]["stalled"].get<int>(),
