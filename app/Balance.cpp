@@ -261,8 +261,8 @@ std::vector<json> ReadTrace(const fs::path& file) {
 }
 
 // Starts one headless run in DIR (its data folder; the trace and output land beside it).
-pid_t Launch(const BalanceOptions& o, const std::string& binary, const BalanceRun& run, const fs::path& dir,
-             std::string& error) {
+pid_t Launch(const BalanceOptions& o, const std::string& program, const std::string& binary, const BalanceRun& run,
+             const fs::path& dir, std::string& error) {
     fs::create_directories(dir / "data");
     std::vector<std::string> args = {binary,          "--headless",
                                      "--scene",       run.scene,
@@ -293,11 +293,11 @@ pid_t Launch(const BalanceOptions& o, const std::string& binary, const BalanceRu
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, binary.c_str(), &files, &attributes, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0) {
-        error = binary + ": " + std::strerror(rc);
+        error = program + ": " + std::strerror(rc);
         return -1;
     }
     return pid;
@@ -348,7 +348,10 @@ void RequestStop(int) { stopRequested = 1; }
 // the batch was stopped by a signal (the running runs are killed and not recorded).
 bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const fs::path& scratch,
             const std::function<void(const BalanceRun&, json)>& record) {
+    // This program runs itself through /proc/self/exe: the very build the batch started with, even
+    // if its file is rebuilt or removed while the batch plays.
     const std::string binary = o.binary.empty() ? SelfBinary() : o.binary;
+    const std::string program = o.binary.empty() && fs::exists("/proc/self/exe") ? "/proc/self/exe" : binary;
     const int jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     const auto limit = std::chrono::duration<double>(o.maxSeconds);
     std::vector<Child> running;
@@ -379,7 +382,7 @@ bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
             c.dir = scratch / ("run-" + std::to_string(c.run.index));
             std::string error;
             c.started = Clock::now();
-            c.pid = Launch(o, binary, c.run, c.dir, error);
+            c.pid = Launch(o, program, binary, c.run, c.dir, error);
             if (c.pid < 0) {
                 ChildEnd end;
                 end.exited = true;
