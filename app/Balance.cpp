@@ -109,8 +109,11 @@ std::vector<BalanceRun> PlanRuns(const BalanceOptions& o, const std::vector<std:
 // =============================================================================================
 
 json RunRecord(const BalanceRun& run, const ChildEnd& end, const std::vector<json>& trace, double limitSeconds) {
-    json r = {{"run", run.index},     {"scene", run.scene},   {"levelNumber", run.levelNumber ? json(run.levelNumber) : json(nullptr)},
-              {"policy", run.policy}, {"seed", run.seed}};
+    json r = {{"run", run.index},
+              {"scene", run.scene},
+              {"levelNumber", run.levelNumber ? json(run.levelNumber) : json(nullptr)},
+              {"policy", run.policy},
+              {"seed", run.seed}};
 
     std::string lastState, endReason;
     bool ended = false;
