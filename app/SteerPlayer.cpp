@@ -226,12 +226,88 @@ struct GateWatch {
 // Lanes
 // =============================================================================================
 
-// Seconds from a shot until its log reaches a point z down the track: about a second in the air
-// and on the first slope, then rolling at about five metres a second.
-double ArrivalAfterShot(float z) { return 0.37 + 0.195 * std::max(0.0f, z); }
+// How long a log takes from its shot to each metre down the track. A log first flies and lands,
+// then rolls down the slope; the player times moving gates by this, and learns it by following
+// the logs it shoots (the first log of each shot, before the gates copy it).
+class LogWatch {
+public:
+    static constexpr int kMetres = 24;
 
-// A log meets what overlaps it across its length (half of it is 0.5); a lane counts on a little
-// less, so the player aims well inside a gate rather than at its edge.
+    // Seconds from the shot until the log reaches z.
+    double ArrivalAfterShot(float z) const {
+        z = std::clamp(z, 0.0f, static_cast<float>(kMetres - 1));
+        const int i = static_cast<int>(z);
+        const float f = z - i;
+        const double a = At(i), b = At(std::min(i + 1, kMetres - 1));
+        return a + (b - a) * f;
+    }
+
+    // A log shot just now: the log parent's child that is new and still by the truck.
+    void Shot(double t) { pendingShot_ = t; }
+
+    void See(double t) {
+        GameObject* parent = GameObject::Find("Logs");
+        if (!parent) return;
+        Transform* logs = parent->transform();
+        if (pendingShot_ >= 0) {
+            Transform* fresh = nullptr;
+            float freshZ = 1e9f;
+            for (Transform* c : logs->children()) {
+                bool known = false;
+                for (const Flight& f : flights_) known = known || f.log.get() == c;
+                if (!known && c->position().z < freshZ) {
+                    fresh = c;
+                    freshZ = c->position().z;
+                }
+            }
+            if (fresh) flights_.push_back({Ref<Transform>(fresh), pendingShot_, freshZ});
+            pendingShot_ = -1;
+        }
+        for (size_t k = 0; k < flights_.size();) {
+            Flight& f = flights_[k];
+            Transform* log = f.log.get();
+            const double age = t - f.shotAt;
+            if (!log || age > 8.0 || f.lastZ >= kMetres - 1) {
+                flights_.erase(flights_.begin() + static_cast<long>(k));
+                continue;
+            }
+            const float z = log->position().z;
+            for (int m = std::max(0, static_cast<int>(std::ceil(f.lastZ))); m <= std::min(z, kMetres - 1.0f); ++m) {
+                if (m < f.lastZ) continue;
+                // The moment it crossed metre m, between the last look and this one.
+                learned_[m] = learned_[m] < 0 ? age : 0.7 * learned_[m] + 0.3 * age;
+            }
+            f.lastZ = std::max(f.lastZ, z + 1e-4f);
+            ++k;
+        }
+    }
+
+private:
+    struct Flight {
+        Ref<Transform> log;
+        double shotAt;
+        float lastZ;
+    };
+    // Before any log has been followed: it flies the first seven metres at about five metres a
+    // second, then rolls at about four. Past the last metre seen, that pace from there.
+    double At(int m) const {
+        if (learned_[m] >= 0) return learned_[m];
+        for (int k = m - 1; k >= 0; --k)
+            if (learned_[k] >= 0) return learned_[k] + 0.24 * (m - k);
+        return m <= 7 ? 0.19 * m - 0.04 : 1.29 + 0.24 * (m - 7);
+    }
+    double learned_[kMetres] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::vector<Flight> flights_;
+    double pendingShot_ = -1;
+
+public:
+    void Dump() const {
+        for (int m = 0; m < kMetres; ++m) std::fprintf(stderr, "%d:%.2f ", m, learned_[m]);
+        std::fprintf(stderr, "\n");
+    }
+};
+
 constexpr float kLogHalfLength = 0.3f;
 
 struct Bunch {
@@ -349,6 +425,7 @@ public:
                 if (lastShot_ >= 0) shotGap_ = 0.7 * shotGap_ + 0.3 * (now_ - lastShot_);
                 lastShot_ = now_;
                 remaining_ = e.value("remaining", 0);
+                flights_.Shot(now_);
             } else if (phase == "Second" && stage_ == Stage::WaitTruck2) {
                 stage_ = Stage::Done;
                 finger_.Lift();
@@ -443,6 +520,7 @@ private:
         if (!SeeControl(c, track)) return;
         for (const Element& e : track)
             if (e.kind == Kind::Gate && e.moving) gates_[e.name].See(e, t);
+        flights_.See(t);
 
         if (t >= nextPlan_) {
             nextPlan_ = t + 0.1;
@@ -462,12 +540,15 @@ private:
             return;
         }
         if (remaining_ == 0) {
+            if (std::getenv("STEER_DEBUG") && finger_.held()) flights_.Dump();
             finger_.Lift();
             return;
         }
         Drive(c, cam, t);
         if (std::getenv("STEER_DEBUG") && int(t * 60) % 6 == 0)
             std::fprintf(stderr, "t=%.2f lane=%.2f target=%.2f score=%.2f feel=%.3f speed=%.2f finger=%.0f held=%d lo=%.2f hi=%.2f\n", t, c.laneX, target_, targetScore_, feel_, laneSpeed_, finger_.position().x, finger_.held(), lo_, hi_);
+        if (std::getenv("STEER_DEBUG") && int(t * 60) % 6 == 0)
+            for (auto& [n, g] : gates_) std::fprintf(stderr, "   %s x=%.2f v=%.2f h=%d still=%.2f stop=%d lo=%.2f hi=%.2f pause=%.2f\n", n.c_str(), g.x, g.speed, g.heading, g.stillSince, g.stopped, g.lo, g.hi, g.pause);
     }
 
     // Picks the lane for the next logs: the most logs at the stack, counting the shots spent on
@@ -481,29 +562,39 @@ private:
                 if (!e.moving) return e.x;
                 auto it = gates_.find(e.name);
                 if (it == gates_.end()) return e.x;
-                return it->second.Predict(shotTime + ArrivalAfterShot(e.z) - it->second.seenAt);
+                return it->second.Predict(shotTime + flights_.ArrivalAfterShot(e.z) - it->second.seenAt);
             });
         };
         const float here = valueAt(c.laneX, nextShot);
-        float best = -1, bestX = c.laneX;
+        float best = -1, bestX = c.laneX, kept = -1;
         const float speed = std::max(laneSpeed_, 0.2f);
-        for (float x = lo_; x <= hi_ + 1e-4f; x += 0.1f) {
+        auto scoreOf = [&](float x) {
             const double travel = std::fabs(x - c.laneX) / speed;
             const int lost = static_cast<int>(std::ceil(std::max(0.0, travel - (nextShot - t)) / shotGap_));
             const double when = nextShot + lost * shotGap_;
             const float v = valueAt(x, when);
-            const float score = v * std::max(0, left - lost) + here * std::min(lost, left) - 0.01f * std::fabs(x - c.laneX);
+            // Between lanes of equal worth: the nearer, and a stream kept off the rails (a gate's
+            // copies fall to the left of the cut log).
+            return v * std::max(0, left - lost) + here * std::min(lost, left) - 0.01f * std::fabs(x - c.laneX) -
+                   0.01f * left * std::fabs(x - 0.3f);
+        };
+        for (float x = lo_; x <= hi_ + 1e-4f; x += 0.1f) {
+            const float score = scoreOf(x);
             if (score > best + 1e-4f) {
                 best = score;
                 bestX = x;
             }
         }
+        if (hasTarget_) kept = scoreOf(std::clamp(target_, lo_, hi_));
         // Keep to the lane chosen unless another is clearly better.
-        if (!hasTarget_ || best > targetScore_ * 1.03f + 1e-3f || std::fabs(bestX - target_) < 0.05f) {
+        if (!hasTarget_ || best > kept * 1.03f + 1e-3f) {
             target_ = bestX;
             hasTarget_ = true;
+            targetScore_ = best;
+        } else {
+            target_ = std::clamp(target_, lo_, hi_);
+            targetScore_ = kept;
         }
-        targetScore_ = best;
     }
 
     // ---------------------------------------------------------------------------------------------
@@ -581,6 +672,7 @@ private:
     int remaining_ = -1;
     float w_ = 540, h_ = 960;
     std::map<std::string, GateWatch> gates_;
+    LogWatch flights_;
     float target_ = 0, targetScore_ = 0;
     bool hasTarget_ = false;
     float lo_ = -2.5f, hi_ = 2.5f;  // the way the truck can go, narrowed where it is seen to stop
