@@ -56,6 +56,13 @@ bool NamedAs(const std::string& name, const char* prefix) {
     return true;
 }
 
+// A burnt block shrinks away and a broken wall's sign shrinks to nothing: what is gone is ignored.
+bool ShrunkAway(const GameObject* g) {
+    if (std::fabs(g->transform()->lossyScale().x) < 0.05f) return true;
+    const TextLabel* label = g->GetComponentInChildren<TextLabel>();
+    return label && std::fabs(label->transform()->lossyScale().x) < 0.05f;
+}
+
 int NumberShown(const GameObject* g) {
     const TextLabel* label = g->GetComponentInChildren<TextLabel>();
     if (!label) return 0;
@@ -99,6 +106,7 @@ void Collect(Transform* t, std::vector<Element>& out) {
     } else {
         found = false;
     }
+    if (found && e.kind != Kind::Gate && ShrunkAway(g)) return;
     if (found) {
         e.name = n;
         const Vector3 p = t->position();
@@ -323,15 +331,24 @@ float Overlap(float x, float s, float c, float h) {
     return 0.5f * (std::erf((c + h - x) * k) - std::erf((c - h - x) * k));
 }
 
-// Logs at the stack from one log shot down lane x; `gateAt` gives each gate's x when it gets there.
+// Logs at the stack from one log shot down lane x, when `shotsLeft` logs like it are still to come;
+// `gateAt` gives each gate's x when it gets there.
 template <class GateAt>
-float LaneValue(float x, const std::vector<Element>& track, GateAt gateAt) {
+float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, GateAt gateAt) {
     std::vector<Bunch> bunches{{x, 1.0f, 0.2f, -1e9f}};
     for (const Element& e : track) {
         std::vector<Bunch> next;
         next.reserve(bunches.size() * 2);
         const float h = e.halfWidth + kLogHalfLength;
         float budget = static_cast<float>(e.number);
+        if (e.kind == Kind::Wall) {
+            // The stream piles up against a wall until enough logs press on it at once; a stream
+            // too thin to ever gather that many stays behind it.
+            float arriving = 0;
+            for (const Bunch& b : bunches) arriving += b.weight;
+            if (arriving * std::max(shotsLeft, 1) < static_cast<float>(e.number)) return 0.0f;
+            continue;
+        }
         for (const Bunch& b : bunches) {
             switch (e.kind) {
             case Kind::Gate: {
@@ -367,8 +384,6 @@ float LaneValue(float x, const std::vector<Element>& track, GateAt gateAt) {
                 break;
             }
             case Kind::Wall:
-                // The stream piles up against it until enough press at once; then all of it goes on.
-                next.push_back(b);
                 break;
             }
         }
@@ -558,7 +573,7 @@ private:
                                                : (firstTouch_ >= 0 ? firstTouch_ + 1.0 : t + 1.0);
         const int left = remaining_ < 0 ? 10 : std::max(remaining_, 1);
         auto valueAt = [&](float x, double shotTime) {
-            return LaneValue(x, track, [&](const Element& e) {
+            return LaneValue(x, track, left, [&](const Element& e) {
                 if (!e.moving) return e.x;
                 auto it = gates_.find(e.name);
                 if (it == gates_.end()) return e.x;
