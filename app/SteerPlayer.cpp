@@ -514,15 +514,19 @@ private:
             }
         }
         const Vector3 dir = tip - foot;
-        if (dir.z < 0.05f) return false;
         float zRef = 8.0f;
         for (const Element& e : track)
             if (e.kind != Kind::Wall && e.z > foot.z + 1.0f) {
                 zRef = e.z;
                 break;
             }
-        const float k = (zRef - foot.z) / dir.z;
-        c.at = {foot.x + dir.x * k, foot.y + dir.y * k, zRef};
+        if (dir.z < 0.2f * std::fabs(dir.x) || dir.z <= 0) {
+            // Turned right round to the side: its line never reaches the track ahead.
+            c.at = {foot.x + (dir.x < 0 ? -10.0f : 10.0f), foot.y, zRef};
+        } else {
+            const float k = (zRef - foot.z) / dir.z;
+            c.at = {foot.x + dir.x * k, foot.y + dir.y * k, zRef};
+        }
         c.laneX = c.at.x;
         return true;
     }
@@ -635,17 +639,27 @@ private:
         laneTravel_ += c.laneX - lastLane_;
         lastControlPx_ = controlPx;
         lastLane_ = c.laneX;
-        if (std::fabs(fingerTravel_) > 60.0f) {
+        if (std::fabs(fingerTravel_) > 60.0f || (t - feelSince_ > 0.2 && std::fabs(fingerTravel_) > 4.0f)) {
             const float g = controlTravel_ / fingerTravel_;
             if (std::fabs(controlTravel_) < 0.5f) {
-                // Pushed and nothing moved: the truck (or the arrow) is at the end of its way.
-                if ((fingerTravel_ > 0) == (feel_ > 0)) hi_ = std::max(lo_, c.laneX - 0.02f);
-                else lo_ = std::min(hi_, c.laneX + 0.02f);
+                // Pushed and nothing moved. Either it is at the end of its way, or the drag was
+                // too quick for it (an arrow turned past its limit in one go springs back): go
+                // gentler first, and only then take it for the end.
+                if (gentle_ > 1.0f / 32) {
+                    gentle_ *= 0.5f;
+                } else if ((fingerTravel_ > 0) == (feel_ > 0)) {
+                    hi_ = std::max(lo_, c.laneX - 0.02f);
+                    gentle_ = 1.0f;
+                } else {
+                    lo_ = std::min(hi_, c.laneX + 0.02f);
+                    gentle_ = 1.0f;
+                }
             } else if (std::fabs(g) > 0.005f) {
                 // A drag may move it the other way round: the feel keeps its sign.
                 feel_ = (g > 0) == (feel_ > 0) ? 0.5f * feel_ + 0.5f * g : g;
                 const double dt = t - feelSince_;
                 if (dt > 0 && fullSpeed_) laneSpeed_ = 0.5f * laneSpeed_ + 0.5f * std::fabs(laneTravel_) / static_cast<float>(dt);
+                gentle_ = std::min(1.0f, gentle_ * 1.25f);
             }
             fingerTravel_ = controlTravel_ = laneTravel_ = 0;
             feelSince_ = t;
@@ -663,12 +677,10 @@ private:
         }
         const float error = goalPx - controlPx;
         if (std::fabs(error) < 1.5f || std::fabs(target_ - c.laneX) < 0.03f) return;  // on the lane: hold still
-        const float maxStep = w_ / (0.3f * 60.0f);  // one screen width in 0.3 s
+        const float maxStep = gentle_ * w_ / (0.3f * 60.0f);  // at most one screen width in 0.3 s
         const float feel = feel_ > 0 ? std::max(feel_, 0.01f) : std::min(feel_, -0.01f);
         float step = std::clamp(0.6f * error / feel, -maxStep, maxStep);
-        if (std::fabs(step) < maxStep) fullSpeed_ = false;
-        // The first pixels of a fresh press only pass the drag threshold.
-        if (t - pressedAt_ < 0.02) step = std::clamp(step * 4.0f, -maxStep, maxStep);
+        if (std::fabs(step) < maxStep || gentle_ < 1.0f) fullSpeed_ = false;
         Vector2 p = finger_.position();
         p.x += step;
         if (p.x < w_ * 0.05f || p.x > w_ * 0.95f) {
@@ -696,6 +708,7 @@ private:
     float lastControlPx_ = 0, lastLane_ = 0, fingerTravel_ = 0, controlTravel_ = 0, laneTravel_ = 0;
     double feelSince_ = 0;
     bool fullSpeed_ = true;
+    float gentle_ = 1.0f;  // share of the full drag speed the player allows itself
 };
 
 }  // namespace
