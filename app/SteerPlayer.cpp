@@ -4,24 +4,25 @@
 // truck 1 (or turns its arrow) there with one finger, watching the truck on screen until it sits
 // over the lane. It touches for truck 2 as soon as truck 2 is ready.
 //
-//   Sight       what is on screen: the truck or its arrow, the camera, the track's elements
-//   Gate watch  how each moving gate travels, to say where it will be when a log gets there
-//   Lanes       what one log shot down a lane brings to the stack
-//   Hand        the finger: drags at a person's speed, lifts and grips again at the screen's edge
-//   Road        the level from the first touch to truck 2
+//   Sight         what is on screen: the track's elements, what their signs and counts say
+//   Gate watch    how each moving gate travels, to say where it will be when a log gets there
+//   Lanes         how long logs take down the track (learnt by following them), and what one log
+//                 shot down a lane brings to the stack
+//   Steer player  the level from the first touch to truck 2: the truck or its arrow on screen,
+//                 the lane chosen, and the hand (drags at a person's speed, feels how far a drag
+//                 moves the truck, lifts and grips again at the screen's edge)
 #include "app/SteerPlayer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/Finger.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -308,14 +309,10 @@ private:
                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::vector<Flight> flights_;
     double pendingShot_ = -1;
-
-public:
-    void Dump() const {
-        for (int m = 0; m < kMetres; ++m) std::fprintf(stderr, "%d:%.2f ", m, learned_[m]);
-        std::fprintf(stderr, "\n");
-    }
 };
 
+// A log meets what overlaps it across its length (half of it is 0.5); a lane counts on a little
+// less, so the player aims well inside a gate rather than at its edge.
 constexpr float kLogHalfLength = 0.3f;
 
 struct Bunch {
@@ -559,15 +556,10 @@ private:
             return;
         }
         if (remaining_ == 0) {
-            if (std::getenv("STEER_DEBUG") && finger_.held()) flights_.Dump();
             finger_.Lift();
             return;
         }
         Drive(c, cam, t);
-        if (std::getenv("STEER_DEBUG") && int(t * 60) % 6 == 0)
-            std::fprintf(stderr, "t=%.2f lane=%.2f target=%.2f score=%.2f feel=%.3f speed=%.2f finger=%.0f held=%d lo=%.2f hi=%.2f\n", t, c.laneX, target_, targetScore_, feel_, laneSpeed_, finger_.position().x, finger_.held(), lo_, hi_);
-        if (std::getenv("STEER_DEBUG") && int(t * 60) % 6 == 0)
-            for (auto& [n, g] : gates_) std::fprintf(stderr, "   %s x=%.2f v=%.2f h=%d still=%.2f stop=%d lo=%.2f hi=%.2f pause=%.2f\n", n.c_str(), g.x, g.speed, g.heading, g.stillSince, g.stopped, g.lo, g.hi, g.pause);
     }
 
     // Picks the lane for the next logs: the most logs at the stack, counting the shots spent on
