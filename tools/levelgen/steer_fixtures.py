@@ -10,6 +10,7 @@ miss the gate and the item cannot be finished. Logs steered through the gate are
 
     OffCentre       steering: the truck is dragged over to the gate's lane
     AimOffCentre    aiming: the truck stays put and a drag turns its arrow towards the gate
+    ...Touchy       the same with a drag fifty times as strong
 
 In the aiming level both arrows rest pitched 148 degrees about x (quaternion x about 0.96, well
 above the 0.67 under which a turn is undone) and the trucks shoot with a negative power, along the
@@ -39,6 +40,10 @@ GATE = ("gate", 8.0, 1.8, 1.8, 5)  # x 0.9 to 2.7: a log down the middle (x -0.5
 OFF_CENTRE = dict(number=1, logs=LOGS, track=[[GATE]])
 AIM_OFF_CENTRE = dict(number=1, logs=LOGS, aiming=True, track=[[GATE]])
 
+# The same levels with a drag fifty times as strong (a pixel of drag moves the truck 4 cm, or
+# turns the arrow 6 degrees): a player who watches the truck still lands on the lane.
+TOUCHY = 50.0
+
 AIM_REST = [148.0, 0.0, 0.0]
 
 
@@ -60,9 +65,9 @@ def backward_arrow(arrow):
         child["transform"]["position"] = [p[0], p[1], -p[2]]
 
 
-def fixture_scene(level):
+def fixture_scene(level, drag=1.0):
     """A shipped level's scene without screens and scenery, with a plain raft of ITEM_LOGS logs in
-    every phase-two variant."""
+    every phase-two variant; `drag` scales how far a drag moves the truck or turns the arrow."""
     import scenery
     import screens
     scene = lg.level_scene(level)
@@ -71,10 +76,12 @@ def fixture_scene(level):
     raft = lg.shape_raft(ITEM_LOGS)
     find(scene["objects"], "LevelPhase2")["children"] = [
         lg.item_variant(i, "Raft", raft) for i in range(len(lg.ITEM_SHAPES))]
+    manager = find(scene["objects"], "PlayerManager")["components"][0]["PlayerManager"]
+    manager["movementSpeed"] = lg.r(manager["movementSpeed"] * drag)
+    manager["rotationSpeed"] = lg.r(manager["rotationSpeed"] * drag)
     if level.get("aiming"):
         for name in ("Arrow1", "Arrow2"):
             backward_arrow(find(scene["objects"], name))
-        manager = find(scene["objects"], "PlayerManager")["components"][0]["PlayerManager"]
         manager["shootingPower"] = -manager["shootingPower"]
         # Pitched over, the arrow's up axis points down: a turn the other way round keeps a drag
         # to the right turning the arrow to the right.
@@ -83,7 +90,9 @@ def fixture_scene(level):
 
 
 def fixture_outputs():
-    scenes = {"OffCentre": fixture_scene(OFF_CENTRE), "AimOffCentre": fixture_scene(AIM_OFF_CENTRE)}
+    scenes = {"OffCentre": fixture_scene(OFF_CENTRE), "AimOffCentre": fixture_scene(AIM_OFF_CENTRE),
+              "OffCentreTouchy": fixture_scene(OFF_CENTRE, TOUCHY),
+              "AimOffCentreTouchy": fixture_scene(AIM_OFF_CENTRE, TOUCHY)}
     shipped = lg.outputs()
     files = {f"scenes/{name}.json": scene for name, scene in scenes.items()}
     for name in sorted(te.templates_named(list(scenes.values()))):
