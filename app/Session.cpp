@@ -23,6 +23,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene_io/SceneLibrary.h"
+#include "game/progress/GameData.h"
 #include "game/scenery/DevTools.h"
 
 namespace fs = std::filesystem;
@@ -74,8 +75,12 @@ std::string Session::Setup(const RunOptions& options) {
         if (!script_.error.empty()) return "--input: " + script_.error;
     }
     if (!o.autoplay.empty()) {
-        autoplay_ = Autoplay::Make(o.autoplay);
-        if (!autoplay_) return "--autoplay: unknown policy '" + o.autoplay + "' (tap or sweep)";
+        autoplay_ = Autoplay::Make(o.autoplay, seed);
+        if (!autoplay_) {
+            std::string names;
+            for (const std::string& n : Autoplay::Policies()) names += (names.empty() ? "" : ", ") + n;
+            return "--autoplay: unknown policy '" + o.autoplay + "' (" + names + ")";
+        }
     }
     maxSeconds_ = o.maxSeconds >= 0 ? o.maxSeconds : (o.headless ? kHeadlessDefaultLimit : -1);
     Trace::SetListener([this](const nlohmann::json& e) {
@@ -97,11 +102,18 @@ std::string Session::Setup(const RunOptions& options) {
         if (autoplay_) autoplay_->OnTrace(e);
     });
     std::string err = StartGame(o);
+    if (!err.empty()) return err;
     // Escape's pause menu, made once and kept over every scene the run loads.
-    if (err.empty())
-        if (GameObject* menu = SceneLibrary::Default().Template("PauseMenu")) DontDestroyOnLoad(Instantiate(menu));
-    if (err.empty() && o.dev) InstallDevTools();
-    return err;
+    if (GameObject* menu = SceneLibrary::Default().Template("PauseMenu")) DontDestroyOnLoad(Instantiate(menu));
+    if (o.levelNumber) {
+        // The splash's GameData is awake now and loads the save before the first frame; it moves
+        // the record to this level number and writes it through the save file, as a win would.
+        GameData* data = GameData::sharedInstance.get();
+        if (!data) return "--level-number: this content keeps no save record (no GameData in the splash scene)";
+        data->startAtLevelNumber = *o.levelNumber;
+    }
+    if (o.dev) InstallDevTools();
+    return {};
 }
 
 bool Session::BeforeFrame() {
@@ -219,6 +231,7 @@ std::string Session::SetupReplay(RunOptions& o) {
     o.screenWidth = r->header.screenWidth;
     o.screenHeight = r->header.screenHeight;
     o.dev = r->header.dev;
+    o.levelNumber = r->header.levelNumber;
     o.autoplay.clear();
     o.inputFile.clear();
     o.until.clear();
@@ -254,6 +267,7 @@ std::string Session::SetupRecording(const RunOptions& o, uint64_t seed) {
     h.screenWidth = o.screenWidth;
     h.screenHeight = o.screenHeight;
     h.dev = o.dev;
+    h.levelNumber = o.levelNumber;
     h.contentDigest = ContentDigest(o.contentDir);
     h.files = SnapshotDataFiles(DataFolder::Path());
     std::string err;

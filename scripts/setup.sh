@@ -2,7 +2,8 @@
 # Installs the Debian packages Timberyard needs, and nothing when all are present.
 #   scripts/setup.sh          packages to build and play
 #   scripts/setup.sh --tests  also what the test suite needs (Xvfb and X tools for the window tests,
-#                             Mono for the save-file peer check)
+#                             Mono for the save-file peer check, chromium for the balance report,
+#                             GNU parallel for balance shards)
 #   scripts/setup.sh --fuzz   also clang and its fuzzer runtime, which only scripts/fuzz.sh uses
 set -euo pipefail
 
@@ -16,7 +17,7 @@ if [[ "${1:-}" == "--fuzz" ]]; then
 fi
 if [[ "${1:-}" == "--tests" || "${1:-}" == "--fuzz" ]]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-             xvfb xauth xdotool x11-utils mono-mcs mono-runtime python3)
+             xvfb xauth xdotool x11-utils mono-mcs mono-runtime python3 chromium parallel)
 fi
 
 missing=()

@@ -95,4 +95,8 @@ void GameData::LoadPlayerData() {
                          : load.source == PlayerDataLoad::Source::Backup ? "backup"
                                                                          : "new";
     TraceRecord("load", path, playerDataInstance, playerDataInstance.tempNumber, source);
+    if (startAtLevelNumber) {
+        playerDataInstance.StartAtLevelNumber(*startAtLevelNumber);
+        SavePlayerData();
+    }
 }
