@@ -258,7 +258,7 @@ def track_y_at(z):
 
 
 def truck(name, pos, body_mat, counter_value, params, states, transitions, clips, creation_name,
-          arrow_name, arrow_rot, counter_name):
+          arrow_name, arrow_rot, counter_name, counter_pos=(0, 2.6, 0), counter_size=0.9):
     anim = controller(parameters=params, clips=clips, states=states, transitions=transitions, default="Idle")
     return obj(name, pos=pos, comps=[{"Animator": {"controller": anim}}], children=[
         solid("Body", (0, 0.55, 0), (1.6, 0.8, 2.4), body_mat, collider=False),
@@ -277,7 +277,7 @@ def truck(name, pos, body_mat, counter_value, params, states, transitions, clips
             solid("Shaft", (0, 0, 0.9), (0.12, 0.04, 1.6), "Arrow", collider=False),
             solid("Head", (0, 0, 1.8), (0.4, 0.04, 0.4), "Arrow", collider=False, rot=(0, 45, 0)),
         ]),
-        text(counter_name, (0, 2.6, 0), counter_value, size=0.9, color="#FFFFFF", rot=(0, 0, 0)),
+        text(counter_name, counter_pos, counter_value, size=counter_size, color="#FFFFFF", rot=(0, 0, 0)),
     ])
 
 
@@ -302,7 +302,9 @@ def trucks(aiming):
                transitions=[{"from": "*", "to": "Ready", "conditions": [{"trigger": "ready"}]},
                             {"from": "*", "to": "Open", "conditions": [{"trigger": "open"}]}],
                clips=truck2_clips, creation_name="CreationPoint2", arrow_name="Arrow2",
-               arrow_rot=arrow_rest, counter_name="Counter2")
+               arrow_rot=arrow_rest, counter_name="Counter2",
+               # Low over the cab, at the foot of the view of phase two, clear of the item beyond.
+               counter_pos=(0, 1.95, -0.8), counter_size=0.6)
     t2["children"].append(confetti_effect("StackEffect", (0, 2.0, 0), count=12))
     return t1, t2
 
@@ -362,8 +364,23 @@ def shape_cabin(rows, width=1.6, depth=1.6):
     return pts
 
 
+# Long items fold into rows of at most six logs, so every item fits the same compact yard and the
+# camera of phase two can come close enough for each to read.
+ROW_MAX = 6
+
+
+def rows_of(n):
+    rows = -(-n // ROW_MAX)
+    return [n // rows + (1 if r < n % rows else 0) for r in range(rows)]
+
+
 def shape_raft(n):
-    return [((0, 0.2, (i - (n - 1) / 2) * 0.32), 0) for i in range(n)]
+    """Rafts of logs lying side by side; more than six make a second raft beside the first."""
+    pts, rows = [], rows_of(n)
+    for r, count in enumerate(rows):
+        x = (r - (len(rows) - 1) / 2) * (LOG_LENGTH + 0.1)
+        pts += [((x, 0.2, (i - (count - 1) / 2) * 0.32), 0) for i in range(count)]
+    return pts
 
 
 def shape_pyramid(base):
@@ -378,7 +395,12 @@ def shape_pyramid(base):
 
 
 def shape_fence(n):
-    return [(((i - (n - 1) / 2) * 0.35, 0.55, 0), 90) for i in range(n)]
+    """Upright-looking rails across the yard; more than six make a second fence behind."""
+    pts, rows = [], rows_of(n)
+    for r, count in enumerate(rows):
+        z = (r - (len(rows) - 1) / 2) * 1.2
+        pts += [(((i - (count - 1) / 2) * 0.35, 0.55, z), 90) for i in range(count)]
+    return pts
 
 
 def shape_tower(levels):
@@ -448,8 +470,8 @@ TOWER_COURSE_RISE = 1.0 / TOWER_COURSES
 TOWER_HALF_WIDTH = 0.38    # the crib's logs lie this far out from its axis
 TOWER_TRIGGER_HEIGHT = 400.0  # above any tower a level can build (some 70 units at most)
 BONUS_LINE_Z = -1.0        # in front of the crib, clear of the item riding on it
-BONUS_LINE_HALF = 1.3
-BONUS_LABEL_X = 1.75
+BONUS_LINE_HALF = 0.85
+BONUS_LABEL_X = 1.15
 
 
 def tower_slots():
@@ -479,7 +501,7 @@ def final_tower(bonus_heights):
                  startColor="#FFFFFF", endColor="#FFFFFF"),
         ], children=[
             # Beside the line's end, inside the tower camera's view however far it backs away.
-            text("Label", (lx, 0.12, z), "X", size=0.5, color="#FFFFFF"),
+            text("Label", (lx, 0.1, z), "X", size=0.35, color="#FFFFFF"),
             confetti_effect("Confetti", (0, 0, z), count=30, active=False),
             solid("LeftEagle", (-lx, 0.5, z), (0.5, 0.3, 0.1), "Eagle", collider=False),
             solid("RightEagle", (lx, 0.5, z), (0.5, 0.3, 0.1), "Eagle", collider=False),
@@ -514,9 +536,9 @@ def final_tower(bonus_heights):
 # Phase two looks over truck two's bed at the item: the truck and its counter at the foot of the
 # screen, the logs flying up the middle and the item large in the centre, below the HUD's
 # counters; the widest item, 4 units across, still keeps a margin at the sides.
-CAM2_POS = (0, 7.0, 18.0)
-CAM2_LOOK = (0, 0.8, ITEM_Z - 0.7)
-CAM2_FOV = 36
+CAM2_POS = (0, 7.0, 14.5)
+CAM2_LOOK = (0, 0.8, ITEM_Z)
+CAM2_FOV = 24
 # Phase three keeps the platform a little below the middle of the screen, the item riding on it
 # in full under the height and best counters; each bonus line backs the camera off by 5.
 CAM3_OFFSET = (0, 6.0, -11.0)
