@@ -124,7 +124,8 @@ def windmill(pos):
 
 def balloon(pos):
     """A hot-air balloon that swings from side to side behind the tower (at least 7 units), high
-    enough that only the climbing camera of phase three meets it."""
+    enough that only the climbing camera of phase three meets it, and off to the right of the
+    height counter."""
     return lg.obj("Balloon", pos=pos, comps=[lg.comp("MovingObject", speed=3.0, range=9.0)], children=[
         lg.obj("Envelope", pos=(0, 1.6, 0), scale=(2.6, 3.0, 2.6), comps=[lg.mesh("Sphere", "Balloon")]),
         lg.obj("Band", pos=(0, 1.3, 0), scale=(2.66, 0.5, 2.66), comps=[lg.mesh("Cylinder", "BalloonBand")]),
@@ -145,13 +146,18 @@ def sign(pos, words):
 def scenery_objects(level):
     clouds = [lg.obj(f"Cloud{k}", pos=p, scale=(s, s, s), template="Cloud") for k, (p, s) in enumerate(CLOUDS)]
     birds = [lg.obj(f"Bird{k}", pos=p, template="Bird") for k, p in enumerate(BIRDS)]
-    # A trodden yard under the item, so the item stands out from the grass around it.
-    yard = lg.solid("Yard", (0, 0.005, lg.ITEM_Z - 0.5), (7.0, 0.01, 8.0), "Yard", collider=False)
+    # A trodden yard under the item, so the item stands out from the grass around it, and the cart
+    # track that leaves it, giving the view of phase two its depth; both lie flat, so in the view
+    # down the track they are no more than ground behind the counters.
+    yard = lg.obj("Yard", children=[
+        lg.solid("Floor", (0, 0.005, lg.ITEM_Z - 0.5), (7.0, 0.01, 8.0), "Yard", collider=False),
+        lg.solid("CartTrack", (0, 0.004, lg.ITEM_Z + 18.0), (2.4, 0.01, 29.0), "Yard", collider=False),
+    ])
     return [
         lg.obj("Scenery", children=clouds + birds + [yard,
             # Beside the track's lower half, where the first camera sees them under the HUD.
             windmill((-7.5, 0, 16)),
-            balloon((4, 14.5, 42)),
+            balloon((13, 14.5, 42)),
             sign((6.5, 0, 21), "SAWMILL"),
         ]),
     ]

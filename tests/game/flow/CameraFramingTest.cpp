@@ -1,7 +1,7 @@
 // What the player sees on a 540 x 960 screen in the shipped levels: the camera of phase two shows
 // truck two and every item whole, below the HUD's counters; the camera of phase three keeps the
 // platform on the top of the tower, below the height and best counters, with the bonus labels
-// inside the screen.
+// inside the screen; no scenery drifts in behind the counters of phases one and two.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,8 @@
 #include "game/logs/InputManager.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodPiece.h"
+#include "game/scenery/MovingForward.h"
+#include "game/scenery/SideToSideMover.h"
 #include "game/tower/BonusLine.h"
 #include "game/tower/FinalTower.h"
 #include "tests/support/EngineTest.h"
@@ -220,5 +222,58 @@ TEST_F(CameraFraming, PhaseThreeKeepsThePlatformOnTheTowersTopUnderTheCounters) 
         EXPECT_LT(worstGap, 30.0f) << "pixels the platform floats above the highest landed log";
         EXPECT_GT(highest, kPreWinBottom) << "the platform stays below the height and best counters";
         EXPECT_LT(lowest, kHeight - 100.0f);
+    }
+}
+
+// Props that swing or fly are checked along the whole of their way, so none ever drifts in behind
+// the counters of the view down the track or of the view of the item.
+TEST_F(CameraFraming, SceneryStaysOutOfTheHudBandInTheViewsOfPhasesOneAndTwo) {
+    ASSERT_TRUE(SceneManager::LoadScene("Level01"));
+    Frames(2);  // the movers have picked their swings; the sign has turned to the camera
+    GameObject* scenery = Root("Scenery");
+    ASSERT_NE(scenery, nullptr);
+    for (const char* camName : {"CamPhase1", "CamPhase2"}) {
+        SCOPED_TRACE(camName);
+        GameObject* camObject = Root(camName);
+        ASSERT_NE(camObject, nullptr);
+        Root("MainCamera")->GetComponent<CameraRig>()->setEnabled(false);
+        GameObject* probe = GameObject::Create("Probe");
+        probe->transform()->setPosition(camObject->transform()->position());
+        probe->transform()->setRotation(camObject->transform()->rotation());
+        Camera* cam = probe->AddComponent<Camera>();
+        cam->fieldOfView = camObject->GetComponent<VirtualCamera>()->fieldOfView;
+
+        for (MeshRenderer* r : scenery->GetComponentsInChildren<MeshRenderer>()) {
+            // Where its mover can carry it: a swing either way, or two minutes of flight.
+            std::vector<Vector3> shifts{{0, 0, 0}};
+            for (Transform* t = r->transform(); t; t = t->parent()) {
+                if (auto* swing = t->gameObject()->GetComponent<SideToSideMover>()) {
+                    const float x = t->position().x;
+                    shifts = {{swing->centerPointX - swing->range - x, 0, 0}, {swing->centerPointX + swing->range - x, 0, 0}};
+                }
+                if (auto* flight = t->gameObject()->GetComponent<MovingForward>())
+                    for (int s = 1; s <= 24; ++s) shifts.push_back(flight->moveDirection * flight->speed * 5.0f * s);
+            }
+            const Mesh* mesh = r->meshAsset().get();
+            if (!mesh) continue;
+            // Ground laid flat (the yard, its cart track) is the ground behind the counters, not a
+            // prop standing in front of it.
+            const Vector3 size = Vector3::Scale(mesh->boundsMax() - mesh->boundsMin(), r->transform()->lossyScale());
+            if (size.y < 0.1f) continue;
+            for (Vector3 shift : shifts) {
+                ScreenBox box;
+                Vector3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+                for (int k = 0; k < 8; ++k)
+                    box.Add(*cam, shift + r->transform()->TransformPoint(
+                                              {k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z}));
+                if (box.behind) continue;
+                const bool onScreen = box.right > 0 && box.left < kWidth && box.bottom > 0 && box.top < kHeight;
+                EXPECT_FALSE(onScreen && box.top < kHudBottom)
+                    << r->gameObject()->name << " of " << r->transform()->parent()->gameObject()->name
+                    << " reaches up to " << box.top << " px, behind the HUD";
+            }
+        }
+        Destroy(probe);
+        Frames(1);
     }
 }
