@@ -1,7 +1,8 @@
 // What the player sees on a 540 x 960 screen in the shipped levels: the camera of phase two shows
 // truck two and every item whole, below the HUD's counters; the camera of phase three keeps the
 // platform on the top of the tower, below the height and best counters, with the bonus labels
-// inside the screen; no scenery drifts in behind the counters of phases one and two.
+// inside the screen; no scenery drifts in behind the counters of phases one and two, and the
+// gathering pile never grows up behind them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "game/logs/InputManager.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodPiece.h"
+#include "game/logs/WoodStack.h"
 #include "game/scenery/MovingForward.h"
 #include "game/scenery/SideToSideMover.h"
 #include "game/tower/BonusLine.h"
@@ -276,4 +278,30 @@ TEST_F(CameraFraming, SceneryStaysOutOfTheHudBandInTheViewsOfPhasesOneAndTwo) {
         Destroy(probe);
         Frames(1);
     }
+}
+
+// The best runs gather some two hundred logs; the pile they make must stay under the counters of
+// the view down the track.
+TEST_F(CameraFraming, AFullGatheringPileStaysBelowTheHudOfPhaseOne) {
+    constexpr int kLogs = 250;
+    ASSERT_TRUE(SceneManager::LoadScene("Level10"));
+    Frames(1);
+    Root("MainCamera")->GetComponent<CameraRig>()->setEnabled(false);
+    GameObject* camObject = Root("CamPhase1");
+    GameObject* probe = GameObject::Create("Probe");
+    probe->transform()->setPosition(camObject->transform()->position());
+    probe->transform()->setRotation(camObject->transform()->rotation());
+    Camera* cam = probe->AddComponent<Camera>();
+    cam->fieldOfView = camObject->GetComponent<VirtualCamera>()->fieldOfView;
+
+    WoodStack* pile = PlayerManager::sharedInstance->secondStack.get();
+    ASSERT_NE(pile, nullptr);
+    const int slots = static_cast<int>(pile->woodRefrences.size());
+    ASSERT_GT(slots, 0);
+    const float rise = pile->heightStep * static_cast<float>((kLogs - 1) / slots);
+    ScreenBox top;
+    for (const Ref<Transform>& slot : pile->woodRefrences)
+        for (float end : {-0.5f, 0.5f})  // a log's two ends, half its length either side
+            top.Add(*cam, slot->position() + Vector3(end, rise + 0.15f, 0));
+    EXPECT_GT(top.top, kHudBottom + kMargin) << kLogs << " logs in " << slots << " slots a ring";
 }
