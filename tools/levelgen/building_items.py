@@ -89,7 +89,8 @@ def hidden_variant(index, level, root_world):
         # Dark turned earth, so the mound and the chest rising from it stand out on the yard.
         g.solid("Mound", (0, 0, 0), (2.6, 0.8, 2.6), "Rail", mesh_kind="Sphere", collider=False),
         treasure(),
-        building_pieces(root, root_world),
+        # The balls come to rest at the foot of the mound, inside the view of phase two.
+        building_pieces(root, root_world, radius=1.5),
     ])
 
 

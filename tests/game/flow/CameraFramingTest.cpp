@@ -22,6 +22,7 @@
 #include "engine/render/VirtualCamera.h"
 #include "engine/scene_io/SceneLibrary.h"
 #include "engine/ui/TextLabel.h"
+#include "game/building/LogItemBuildingPiece.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/InputManager.h"
 #include "game/logs/PlayerManager.h"
@@ -171,6 +172,12 @@ TEST_F(CameraFraming, PhaseTwoShowsTruckTwoAndEveryItemWholeBelowTheHud) {
             SCOPED_TRACE(v->gameObject()->name);
             ScreenBox item;
             AddMeshes(item, *cam, v->gameObject());
+            // A hidden item's balls fly in from afar and settle around it: where they settle counts.
+            for (LogItemBuildingPiece* piece : v->gameObject()->GetComponentsInChildren<LogItemBuildingPiece>(true))
+                for (int k = 0; k < 8; ++k) {
+                    const float h = 0.5f * piece->transform()->localScale().x;
+                    item.Add(*cam, piece->destination + Vector3(k & 1 ? h : -h, k & 2 ? h : -h, k & 4 ? h : -h));
+                }
             EXPECT_FALSE(item.behind);
             EXPECT_GT(item.left, kMargin);
             EXPECT_LT(item.right, kWidth - kMargin);
