@@ -395,7 +395,7 @@ def shape_pyramid(base):
 
 
 def shape_fence(n):
-    """Upright-looking rails across the yard; more than six make a second fence behind."""
+    """Rails side by side across the yard; more than six make a second fence behind."""
     pts, rows = [], rows_of(n)
     for r, count in enumerate(rows):
         z = (r - (len(rows) - 1) / 2) * 1.2
