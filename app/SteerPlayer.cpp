@@ -368,7 +368,7 @@ float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, GateA
                     const int v = std::max(e.number, 1);
                     for (int a = 0; a < v; ++a) {
                         const float off = a % 2 == 0 ? 0.0f : -(a + 1) * 0.15f;
-                        Jostle(next, b.x + off, b.weight, b.airborneUntil, 0.3f);
+                        Jostle(next, b.x + off, b.weight, b.airborneUntil, 0.45f);
                     }
                 }
                 break;
