@@ -460,6 +460,7 @@ public:
     }
 
     void Frame(double t) override {
+        frameTime_ = std::clamp(t - now_, 1.0 / 240.0, 1.0 / 20.0);
         now_ = t;
         w_ = static_cast<float>(Input::screenWidth());
         h_ = static_cast<float>(Input::screenHeight());
@@ -491,7 +492,6 @@ private:
 
     // What the player controls in phase one: the truck's lane, or where the arrow points.
     struct Control {
-        bool aiming = false;
         float laneX = 0;            // world x that the next log takes
         Vector3 at;                 // the world point the finger lines up with the target
     };
@@ -506,7 +506,6 @@ private:
         // The arrow is shown only where the player aims. Where it points is what it shows: from
         // its foot to the farthest of its parts (the head), carried on down the track to the
         // first thing on it that the logs should meet or miss.
-        c.aiming = true;
         Transform* a = arrow->transform();
         const Vector3 foot = a->position();
         Vector3 tip = foot + a->forward();
@@ -677,7 +676,8 @@ private:
         }
         const float error = goalPx - controlPx;
         if (std::fabs(error) < 1.5f || std::fabs(target_ - c.laneX) < 0.03f) return;  // on the lane: hold still
-        const float maxStep = gentle_ * w_ / (0.3f * 60.0f);  // at most one screen width in 0.3 s
+        // At most one screen width in 0.3 s.
+        const float maxStep = gentle_ * w_ / 0.3f * static_cast<float>(frameTime_);
         const float feel = feel_ > 0 ? std::max(feel_, 0.01f) : std::min(feel_, -0.01f);
         float step = std::clamp(0.6f * error / feel, -maxStep, maxStep);
         if (std::fabs(step) < maxStep || gentle_ < 1.0f) fullSpeed_ = false;
@@ -694,7 +694,7 @@ private:
 
     Finger finger_;
     Stage stage_ = Stage::Idle;
-    double now_ = 0, sceneAt_ = 0, secondAt_ = 0, pressedAt_ = -1, liftedAt_ = -1, firstTouch_ = -1;
+    double now_ = 0, frameTime_ = 1.0 / 60.0, sceneAt_ = 0, secondAt_ = 0, pressedAt_ = -1, liftedAt_ = -1, firstTouch_ = -1;
     double lastShot_ = -1, shotGap_ = 0.5, nextPlan_ = 0;
     int remaining_ = -1;
     float w_ = 540, h_ = 960;
