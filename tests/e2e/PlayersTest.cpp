@@ -128,8 +128,9 @@ TEST(Players, SteerWinsALevelWhoseOnlyGoodLaneIsOffCentreWhereTapLosesIt) {
 }
 
 // Two gates side by side with rolled signs, and a fire in the middle behind them: steer goes
-// through the one that shows more, and its logs and their copies stay out of the fire. Seeds 2
-// and 8 roll the higher sign on the right, the others on the left; seed 4 rolls two equal signs.
+// through the one that shows more, and its logs and their copies stay out of the fire. Seed 8
+// shows the higher sign on the right, seeds 1 to 3 on the left (seed 2 on the mirrored track, with
+// the second gate the higher); seed 4 rolls two equal signs.
 TEST(Players, SteerTakesTheHigherOfTwoGatesSideBySideAndKeepsItsLogsOutOfTheFire) {
     auto dir = FreshDir("players-side-by-side");
     const std::vector<int> seeds{1, 2, 3, 4, 8};
