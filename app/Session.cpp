@@ -71,6 +71,11 @@ bool Session::BeforeFrame() {
     return true;
 }
 
+Session::~Session() {
+    autoplay_.reset();
+    Engine::Get().Shutdown();
+}
+
 void Session::Finish(const std::string& reason, double wall) {
     const double t = Time::time();
     Trace::Emit("end", {{"reason", reason}});
