@@ -553,6 +553,13 @@ void SceneLibrary::SetContentDir(const std::string& dir) {
     }
 }
 
+std::string JsonNestingProblem(std::string_view text) {
+    auto at = TooDeep(text, kMaxJsonNesting);
+    if (!at) return {};
+    return "line " + std::to_string(at->first) + ", column " + std::to_string(at->second) +
+           ": arrays and objects nested more than " + std::to_string(kMaxJsonNesting) + " deep";
+}
+
 std::string SceneLibrary::CheckContentName(const std::string& name) {
     if (name.empty()) return "a name cannot be empty";
     if (name.size() > kMaxNameBytes)
@@ -595,10 +602,8 @@ std::optional<Json> SceneLibrary::ParseJson(std::string_view text, const std::st
                               std::to_string(kMaxFileBytes) + " a content file may hold"});
         return std::nullopt;
     }
-    if (auto at = TooDeep(text, kMaxNesting)) {
-        Report({file, "", "not valid JSON: line " + std::to_string(at->first) + ", column " +
-                              std::to_string(at->second) + ": arrays and objects nested more than " +
-                              std::to_string(kMaxNesting) + " deep"});
+    if (std::string deep = JsonNestingProblem(text); !deep.empty()) {
+        Report({file, "", "not valid JSON: " + deep});
         return std::nullopt;
     }
     try {
