@@ -80,8 +80,6 @@ public:
 
     // Pass one: the object at `pointer` (with its children), under `parent` or as a root.
     GameObject* BuildObject(const Json& j, Transform* parent);
-    // Objects above this file's roots (a template copied into a deeper object counts them).
-    size_t depth_ = 0;
     // Pass two: every field of every component the file mentioned.
     void ApplyFields();
     // Drops the helper object that root template copies pass through.
@@ -253,7 +251,7 @@ GameObject* FileBuilder::BuildObject(const Json& j, Transform* parent) {
         if (at.children && at.next < at.children->size()) {
             const size_t i = at.next++;
             pointer = at.pointer + "/children/" + std::to_string(i);
-            if (depth_ + stack.size() >= SceneLibrary::kMaxObjectDepth) {
+            if (stack.size() >= SceneLibrary::kMaxObjectDepth) {
                 Report("objects are nested more than " + std::to_string(SceneLibrary::kMaxObjectDepth) +
                        " deep; this one and its children are left out");
                 at.next = at.children->size();
