@@ -154,6 +154,11 @@ bool Session::BeforeFrame() {
     return true;
 }
 
+Session::~Session() {
+    autoplay_.reset();
+    Engine::Get().Shutdown();
+}
+
 double Session::FrameDelta(double realDelta) {
     if (replay_) return replayFrame_ < replay_->frames.size() ? replay_->frames[replayFrame_].dt : realDelta;
     recording_.dt = realDelta;

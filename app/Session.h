@@ -13,6 +13,10 @@
 
 class Session {
 public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();  // frees the game's objects and routines
     // Returns an error line (and the run should exit 2) when the options cannot be honoured.
     std::string Setup(const RunOptions& options);
     // Before each frame: queues input; false once the run should end (reason in endReason()).

@@ -23,7 +23,7 @@ root=build/fuzz
 seeds=$root/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"/{nrbf_reader,save_reader,scene_loader,scripted_input,replay_reader}
-cp tests/fixtures/mono/*.xr "$seeds/nrbf_reader/"
+cp tests/fixtures/mono/*.xr tests/fixtures/nrbf/* "$seeds/nrbf_reader/"
 # The save target's first byte is the catalogue's size.
 for f in tests/fixtures/mono/*.xr; do
   for n in 0 4 10; do { printf "\\x$(printf %02x "$n")"; cat "$f"; } >"$seeds/save_reader/$n-$(basename "$f")"; done

@@ -64,6 +64,9 @@ public:
     // Drops every object, scene, routine and deferred call and resets the clock: a clean engine for
     // tests. Systems stay installed and are told through OnEngineReset.
     void ResetForTests();
+    // At the end of a run: frees every object, running routine and pending call, so nothing the
+    // game had in flight is left for the exit to drop (and leak checkers see only real leaks).
+    void Shutdown() { ResetForTests(); }
 
     // While held, components added to new objects wait to be woken together (scene loads and
     // template copies wake a whole tree at once, in execution order).

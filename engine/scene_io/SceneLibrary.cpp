@@ -83,8 +83,6 @@ public:
 
     // Pass one: the object at `pointer` (with its children), under `parent` or as a root.
     GameObject* BuildObject(const Json& j, Transform* parent);
-    // Objects above this file's roots (a template copied into a deeper object counts them).
-    size_t depth_ = 0;
     // Pass two: every field of every component the file mentioned.
     void ApplyFields();
     // Drops the helper object that root template copies pass through.
@@ -256,7 +254,7 @@ GameObject* FileBuilder::BuildObject(const Json& j, Transform* parent) {
         if (at.children && at.next < at.children->size()) {
             const size_t i = at.next++;
             pointer = at.pointer + "/children/" + std::to_string(i);
-            if (depth_ + stack.size() >= SceneLibrary::kMaxObjectDepth) {
+            if (stack.size() >= SceneLibrary::kMaxObjectDepth) {
                 Report("objects are nested more than " + std::to_string(SceneLibrary::kMaxObjectDepth) +
                        " deep; this one and its children are left out");
                 at.next = at.children->size();
@@ -556,6 +554,13 @@ void SceneLibrary::SetContentDir(const std::string& dir) {
     }
 }
 
+std::string JsonNestingProblem(std::string_view text) {
+    auto at = TooDeep(text, kMaxJsonNesting);
+    if (!at) return {};
+    return "line " + std::to_string(at->first) + ", column " + std::to_string(at->second) +
+           ": arrays and objects nested more than " + std::to_string(kMaxJsonNesting) + " deep";
+}
+
 std::string SceneLibrary::CheckContentName(const std::string& name) {
     if (name.empty()) return "a name cannot be empty";
     if (name.size() > kMaxNameBytes)
@@ -601,12 +606,9 @@ std::optional<Json> SceneLibrary::ParseJson(std::string_view text, const std::st
         Report(*lastReadProblem_);
         return std::nullopt;
     }
-    if (auto at = TooDeep(text, kMaxNesting)) {
-        LoadProblem p{file, "", "not valid JSON: arrays and objects nested more than " + std::to_string(kMaxNesting) + " deep"};
-        p.line = static_cast<int>(at->first);
-        p.column = static_cast<int>(at->second);
-        lastReadProblem_ = p;
-        Report(p);
+    if (std::string deep = JsonNestingProblem(text); !deep.empty()) {
+        lastReadProblem_ = LoadProblem{file, "", "not valid JSON: " + deep};
+        Report(*lastReadProblem_);
         return std::nullopt;
     }
     try {

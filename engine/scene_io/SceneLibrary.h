@@ -22,6 +22,7 @@
 #include "engine/core/Scene.h"
 #include "engine/scene_io/AssetCatalogue.h"
 #include "engine/scene_io/ComponentRegistry.h"
+#include "engine/scene_io/JsonLimits.h"
 
 struct LoadProblem {
     std::string file;
@@ -36,8 +37,8 @@ struct LoadProblem {
 class SceneLibrary {
 public:
     // What a content file may hold; anything past these is reported, never built.
-    static constexpr size_t kMaxFileBytes = size_t{64} << 20;
-    static constexpr int kMaxNesting = 256;              // JSON arrays and objects inside each other
+    static constexpr size_t kMaxFileBytes = kMaxContentFileBytes;
+    static constexpr int kMaxNesting = kMaxJsonNesting;  // JSON arrays and objects inside each other
     static constexpr size_t kMaxObjectDepth = 128;       // scene objects under one another in a file
     static constexpr size_t kMaxTemplateNesting = 16;    // templates copied inside templates
     static constexpr size_t kMaxNameBytes = 200;         // scene, template and record names

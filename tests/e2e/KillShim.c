@@ -7,6 +7,7 @@
  *   KILL_MODE=before       kill just before the operation
  *            =after        let the operation finish, then kill
  *            =half         count only writes; write the first half of the bytes, then kill
+ *            =full         no kill: every write fails as on a full disk (ENOSPC)
  *   KILL_MARK=/abs/file    created just before the kill (so a test knows the kill happened)
  *   KILL_JOURNAL=/abs/file every finished rename in the folder is appended here as "rename TO"
  *
@@ -15,6 +16,7 @@
  * flush, no destructor runs, as when the system ends an app. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -138,6 +140,10 @@ int creat(const char* path, mode_t mode) { return open(path, O_WRONLY | O_CREAT 
 ssize_t write(int fd, const void* buf, size_t n) {
     static ssize_t (*real)(int, const void*, size_t);
     if (!real) real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    if (fd >= 0 && fd < kMaxFd && tracked[fd] && Mode("full")) {
+        errno = ENOSPC;
+        return -1;
+    }
     int target = fd >= 0 && fd < kMaxFd && tracked[fd] && IsTarget(1);
     if (target && Mode("before")) Kill();
     if (target && Mode("half")) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 struct RunResult {
@@ -37,6 +38,9 @@ inline RunResult RunGame(const std::string& args, const std::filesystem::path& t
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Built with the sanitizers (the asan preset), any report of theirs fails the test that ran it.
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        if (r.output.find(report) != std::string::npos) ADD_FAILURE() << report << " in: " << args << "\n" << r.output;
     if (!traceFile.empty()) {
         std::ifstream in(traceFile);
         std::string line;

@@ -133,6 +133,35 @@ TEST_P(SaveKill, NoKillLosesTheLastRecordWritten) {
     fs::remove_all(dir);
 }
 
+// A disk that takes no more bytes: both writes of the wrap fail, the files stay byte for byte as
+// they were, one warning says so, and nothing half-written is left in the folder.
+TEST(SaveFullDisk, FailedWritesLeaveTheOldFilesAndWarnOnce) {
+    const int levels = CatalogueSize();
+    const fs::path dir = FreshDir("full-disk"), data = dir / "data";
+    fs::create_directories(data);
+    WriteFile(data / "player.xr", PlayerDataFile::Serialize(At(levels, levels - 1)));
+    WriteFile(data / "player.xr.bak", PlayerDataFile::Serialize(At(levels, levels - 2)));
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string main = bytes(data / "player.xr"), backup = bytes(data / "player.xr.bak");
+    std::string env = "LD_PRELOAD=" + Quote(TIMBERYARD_KILL_SHIM) + " KILL_DIR=" + Quote(data) + " KILL_MODE=full ";
+    RunResult r = RunGame(std::string(kPlay) + " --data-dir " + Quote(data), dir / "t.jsonl", env);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(EventsNamed(r, "save").size(), 2u);  // the game went through both writes of the wrap
+    size_t warnings = 0;
+    for (size_t at = r.output.find("cannot save progress"); at != std::string::npos;
+         at = r.output.find("cannot save progress", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << r.output;
+    EXPECT_NE(r.output.find("No space left on device"), std::string::npos) << r.output;
+    EXPECT_EQ(bytes(data / "player.xr"), main);
+    EXPECT_EQ(bytes(data / "player.xr.bak"), backup);
+    for (const auto& e : fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryOperation, SaveKill,
                          ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values("before", "after", "half")),
                          [](const auto& info) {

@@ -57,7 +57,7 @@ TEST_F(HostileFilesTest, TextThatIsNotAScenesJsonIsOneProblemNeverAnAbort) {
     }
 }
 
-TEST_F(HostileFilesTest, ADeepChildrenChainStopsAtTheDepthLimitInLinearTimeAndMemory) {
+TEST_F(HostileFilesTest, ADeepChildrenChainIsRefusedOrCutAtTheDepthLimit) {
     // 30,000 objects each the only child of the one before: the objects above the limit load,
     // the rest are one problem.
     const int depth = 30000;
