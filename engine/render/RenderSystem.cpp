@@ -40,9 +40,11 @@
 
 namespace {
 
-// Lighting is worked out per vertex: with one directional light and a sky/ground ambient it is
-// exact on flat faces and smooth enough on round ones, and it keeps the per-pixel work (the
-// bulk of the cost on a software rasteriser) to a multiply, the log rings and the fog.
+// Lighting is worked out per pixel: a directional sun that the shadow map can hide, a sky/ground
+// ambient, and a thin rim of sky light on the edges facing away from the camera, which keeps
+// logs and trucks apart from the ground they stand on. The vertex stage passes the world
+// position and normal; the pixel stage pays for a few dot products and, in the sun, one
+// filtered shadow lookup (four compared texels in one fetch).
 const char* kMeshVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -54,20 +56,20 @@ layout(location = 6) in vec4 iRow2;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iColor2;
 uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;  // world to the shadow map's [0, 1] box
 uniform vec3 uCameraPos;
 uniform vec3 uCameraForward;
 uniform int uLit;
-uniform vec3 uLightDir;     // the way the light travels
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
 out vec4 vColor;
 out vec3 vRing;    // cut faces of logs: the point on the unit disc, and 1
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vShadow;
 out float vDepth;  // distance in front of the camera, for the fog
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-    vec4 base = mix(iColor, iColor2, aPart);
+    vNormal = vec3(0.0, 1.0, 0.0);
     if (uLit != 0) {
         // Columns of the rotation-and-scale part; dividing by the squared scale per axis gives
         // the inverse-transpose for rotation-and-scale matrices without inverting anything.
@@ -76,13 +78,13 @@ void main() {
         vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
         vec3 s2 = max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
         vec3 m = aNormal / s2;
-        vec3 n = normalize(c0 * m.x + c1 * m.y + c2 * m.z);
-        float ndl = max(dot(n, -uLightDir), 0.0);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        base.rgb *= ambient + uLightColor * ndl;
+        vNormal = normalize(c0 * m.x + c1 * m.y + c2 * m.z);
     }
-    vColor = base;
+    vColor = mix(iColor, iColor2, aPart);
     vRing = vec3(aUV, aPart);
+    vWorld = w;
+    // Looked up a little off the surface, along its normal: no speckles on faces the sun grazes.
+    vShadow = (uShadowMatrix * vec4(w + vNormal * 0.04, 1.0)).xyz;
     vDepth = dot(w - uCameraPos, uCameraForward);
     gl_Position = uViewProj * vec4(w, 1.0);
 }
@@ -91,10 +93,40 @@ void main() {
 const char* kMeshFS = R"(#version 330 core
 in vec4 vColor;
 in vec3 vRing;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vShadow;
 in float vDepth;
+uniform int uLit;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;  // one texel of the shadow map, in its uv
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir;     // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform float uShadowStrength;  // how much of the sun a shadow takes away
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;     // start, end (world units)
 out vec4 fragColor;
+
+float Sunlit() {
+    if (uShadows == 0) return 1.0;
+    vec3 s = vShadow;
+    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    // Four bilinear lookups of the compared depth a texel and a half apart: a soft edge.
+    vec2 o = uShadowTexel * 0.75;
+    float lit = texture(uShadowMap, vec3(s.xy + vec2(-o.x, -o.y), s.z))
+              + texture(uShadowMap, vec3(s.xy + vec2(o.x, -o.y), s.z))
+              + texture(uShadowMap, vec3(s.xy + vec2(-o.x, o.y), s.z))
+              + texture(uShadowMap, vec3(s.xy + vec2(o.x, o.y), s.z));
+    // Faded out towards the edges of the box the map covers, so its end never shows as a line.
+    vec2 edge = min(s.xy, 1.0 - s.xy);
+    float fade = smoothstep(0.0, 0.08, min(edge.x, edge.y));
+    return mix(1.0, lit * 0.25, fade);
+}
+
 void main() {
     vec3 color = vColor.rgb;
     if (vRing.z > 0.5) {
@@ -102,9 +134,35 @@ void main() {
         float r = length(vRing.xy);
         color *= mix(0.84, 1.0, 0.5 + 0.5 * cos(r * 34.0)) * mix(1.0, 0.55, smoothstep(0.86, 0.9, r));
     }
+    if (uLit != 0) {
+        vec3 n = normalize(vNormal);
+        float ndl = max(dot(n, -uLightDir), 0.0);
+        float sun = ndl > 0.0 ? ndl * mix(1.0, Sunlit(), uShadowStrength) : 0.0;
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        vec3 toEye = normalize(uCameraPos - vWorld);
+        float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.35;
+        color = color * (ambient + uLightColor * sun) + uAmbientSky * rim * (0.4 + 0.6 * sun);
+    }
     float fog = clamp((vDepth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0) * 0.65;
     fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
 }
+)";
+
+// The shadow map: depth only, from the sun.
+const char* kDepthVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 iRow0;
+layout(location = 5) in vec4 iRow1;
+layout(location = 6) in vec4 iRow2;
+uniform mat4 uLightViewProj;
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    gl_Position = uLightViewProj * vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
+}
+)";
+
+const char* kDepthFS = R"(#version 330 core
+void main() {}
 )";
 
 // Drawn after the opaque surfaces, at the far plane: only the pixels nothing covers pay for it.
@@ -155,8 +213,13 @@ uniform sampler2D uTex;
 uniform int uAlphaOnly;  // font atlas: coverage in the red channel
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUV);
-    if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+    vec4 t = vec4(1.0);
+    // Plain rectangles carry u = 2 and join whatever batch is open (pictures and texts of a
+    // canvas then draw in one run, each in its turn).
+    if (vUV.x < 1.5) {
+        t = texture(uTex, vUV);
+        if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+    }
     fragColor = vColor * t;
     if (fragColor.a < 0.004) discard;
 }
@@ -269,18 +332,21 @@ struct QueuedText {
     std::string text;
     Matrix4 matrix;  // world texts: local to world; screen texts: translation only
     TextStyle style;
-    bool world;
 };
 
-struct QueuedRect {
+// A screen text or rectangle, drawn in the order asked for: what comes later covers what came
+// before, whichever kind each is.
+struct ScreenItem {
+    bool isRect = false;
+    QueuedText text;
     Vector2 min, max;
     Color color;
 };
 
 // Texts and rectangles that code asked for this frame; drawn and emptied by the render step.
 struct DrawQueue {
-    std::vector<QueuedText> texts;
-    std::vector<QueuedRect> rects;
+    std::vector<QueuedText> worldTexts;
+    std::vector<ScreenItem> screen;
 };
 DrawQueue& Queue() {
     static DrawQueue q;
@@ -306,7 +372,22 @@ struct RenderSystem::Impl {
     struct MeshProgram {
         GLuint id = 0;
         GLint viewProj, lit, lightDir, lightColor, ambSky, ambGround, cameraPos, cameraForward, fogColor, fogRange;
+        GLint shadowMatrix, shadows, shadowMap, shadowTexel, shadowStrength;
     } mesh;
+    struct {
+        GLuint id = 0;
+        GLint lightViewProj;
+    } depth;
+
+    // The sun's shadow map: a square depth texture over the part of the view nearest the camera.
+    static constexpr int kShadowSize = 1024;
+    static constexpr float kShadowDistance = 45.0f;  // world units ahead of the camera it covers
+    static constexpr float kShadowStrength = 0.7f;
+    bool shadowsEnabled = true;
+    bool shadowsSupported = true;
+    bool shadowsThisFrame = false;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    Matrix4 lightViewProj, shadowMatrix;
     struct {
         GLuint id = 0;
         GLint invViewProj, top, horizon;
@@ -373,6 +454,9 @@ struct RenderSystem::Impl {
     // Uploads the batches' instances and draws them; `opaqueState` sets depth writes on and
     // blending off first (the see-through pass sets its own state).
     void DrawMeshBatches(const std::vector<RenderBatch>& batches, bool opaqueState = true);
+    // Fits the sun's view to the near part of the camera's and draws the lit batches' depth
+    // into the shadow map (their instances uploaded). Sets shadowsThisFrame.
+    void DrawShadowMap(const std::vector<RenderBatch>& batches);
     void DrawTransparent();
     void DrawLines();
     void DrawParticles();
@@ -385,6 +469,8 @@ struct RenderSystem::Impl {
     void BeginSprites(const Matrix4& matrix);
     void SpriteQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector2 uv0, Vector2 uv1, Color color, GLuint tex,
                     bool alphaOnly);
+    // A plain quad in the open batch, whatever its texture.
+    void SolidQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color color);
     void FlushSprites();
     bool EnsureFont();
     void TextQuads(std::string_view text, const Matrix4& m, const TextStyle& style);
@@ -408,6 +494,14 @@ bool RenderSystem::Impl::Init(std::string& error) {
     mesh.cameraForward = glGetUniformLocation(mesh.id, "uCameraForward");
     mesh.fogColor = glGetUniformLocation(mesh.id, "uFogColor");
     mesh.fogRange = glGetUniformLocation(mesh.id, "uFogRange");
+    mesh.shadowMatrix = glGetUniformLocation(mesh.id, "uShadowMatrix");
+    mesh.shadows = glGetUniformLocation(mesh.id, "uShadows");
+    mesh.shadowMap = glGetUniformLocation(mesh.id, "uShadowMap");
+    mesh.shadowTexel = glGetUniformLocation(mesh.id, "uShadowTexel");
+    mesh.shadowStrength = glGetUniformLocation(mesh.id, "uShadowStrength");
+    depth.id = Link(kDepthVS, kDepthFS, error);
+    if (!depth.id) return false;
+    depth.lightViewProj = glGetUniformLocation(depth.id, "uLightViewProj");
     sky.id = Link(kSkyVS, kSkyFS, error);
     if (!sky.id) return false;
     sky.invViewProj = glGetUniformLocation(sky.id, "uInvViewProj");
@@ -470,6 +564,28 @@ bool RenderSystem::Impl::Init(std::string& error) {
 
     const unsigned char white[4] = {255, 255, 255, 255};
     whiteTex = MakeTexture(1, 1, GL_RGBA, white, false);
+
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Drawn without shadows rather than not at all.
+        Debug::LogWarning("no shadow map on this GL: surfaces are drawn without shadows");
+        shadowsEnabled = shadowsSupported = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // Particles: a soft round spot, so fire and smoke blend; confetti reads as small dots.
     const int n = 64;
     std::vector<unsigned char> spot(static_cast<size_t>(n * n * 4));
@@ -497,8 +613,10 @@ void RenderSystem::Impl::Shutdown() {
     glDeleteBuffers(2, bufs);
     GLuint vaos[] = {spriteVao, emptyVao};
     glDeleteVertexArrays(2, vaos);
-    GLuint texs[] = {whiteTex, particleTex, fontTex};
-    glDeleteTextures(3, texs);
+    GLuint texs[] = {whiteTex, particleTex, fontTex, shadowTex};
+    glDeleteTextures(4, texs);
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteProgram(depth.id);
     glDeleteProgram(mesh.id);
     glDeleteProgram(sky.id);
     glDeleteProgram(sprite.id);
@@ -619,6 +737,7 @@ void RenderSystem::Impl::GatherTree() {
 void RenderSystem::DrawFrame() {
     Impl& I = *impl_;
     I.stats = RenderStats{};
+    I.shadowsThisFrame = false;
     glViewport(0, 0, I.width, I.height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -651,8 +770,8 @@ void RenderSystem::DrawFrame() {
     I.DrawLabels(true);
     I.RunHooks(RenderStage::Overlay);
     I.DrawQueued(false);
-    Queue().texts.clear();
-    Queue().rects.clear();
+    Queue().worldTexts.clear();
+    Queue().screen.clear();
     glBindVertexArray(0);
 }
 
@@ -690,6 +809,14 @@ void RenderSystem::Impl::SetMeshUniforms() {
     Uniform3(mesh.lightColor, ToVec(lc));
     Uniform3(mesh.ambSky, ToVec(sky));
     Uniform3(mesh.ambGround, ToVec(ground));
+    glUniform1f(mesh.shadowStrength, kShadowStrength);
+    glUniform1i(mesh.shadows, shadowsThisFrame ? 1 : 0);
+    glUniformMatrix4fv(mesh.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
+    glUniform1i(mesh.shadowMap, 1);
+    glUniform2f(mesh.shadowTexel, 1.0f / kShadowSize, 1.0f / kShadowSize);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glActiveTexture(GL_TEXTURE0);
     Uniform3(mesh.cameraPos, camPos);
     Uniform3(mesh.cameraForward, camRot * Vector3::forward());
     // Far things fade towards the sky's horizon, which keeps long tracks from ending in a hard edge.
@@ -732,6 +859,8 @@ void RenderSystem::Impl::DrawMeshBatches(const std::vector<RenderBatch>& batches
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(InstanceData)), upload.data(),
                  GL_STREAM_DRAW);
+    // See-through surfaces cast no shadow; they take the one the opaque pass drew.
+    if (opaqueState) DrawShadowMap(batches);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -750,6 +879,102 @@ void RenderSystem::Impl::DrawMeshBatches(const std::vector<RenderBatch>& batches
         if (!b.instances.empty()) DrawInstances(b.mesh, b.lit, first, b.instances.size());
         first += b.instances.size();
     }
+}
+
+void RenderSystem::Impl::DrawShadowMap(const std::vector<RenderBatch>& batches) {
+    shadowsThisFrame = false;
+    if (!shadowsEnabled) return;
+    Light* light = Light::Main();
+    if (!light || light->intensity <= 0) return;
+    const Vector3 f = light->transform()->forward().normalized();
+    const Vector3 up = std::fabs(f.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    const Vector3 right = Vector3::Cross(up, f).normalized();
+    const Vector3 u = Vector3::Cross(f, right);
+
+    // The camera's view from its near plane to kShadowDistance ahead, in the sun's axes.
+    const Matrix4 inv = viewProj.Inverse();
+    const Vector3 forward = camRot * Vector3::forward();
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    auto take = [&](Vector3 p) {
+        const float c[3] = {Vector3::Dot(p, right), Vector3::Dot(p, u), Vector3::Dot(p, f)};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    };
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f}) {
+            Vector3 n = inv.MultiplyPoint({x, y, -1}), fa = inv.MultiplyPoint({x, y, 1});
+            const float dn = Vector3::Dot(n - camPos, forward), df = Vector3::Dot(fa - camPos, forward);
+            const float t = df - dn > 1e-4f ? Mathf::Clamp01((kShadowDistance - dn) / (df - dn)) : 1.0f;
+            take(n);
+            take(n + (fa - n) * t);
+        }
+    // Casters between the sun and the view (the tower, a gate's beam) still cast into it.
+    lo[2] -= 40.0f;
+    // Whole texels: the map's grid stays put in the world while the camera moves, so the edges
+    // of shadows do not crawl.
+    for (int k = 0; k < 2; ++k) {
+        const float texel = std::max(hi[k] - lo[k], 1.0f) / static_cast<float>(kShadowSize);
+        lo[k] = std::floor(lo[k] / texel) * texel;
+        hi[k] = lo[k] + texel * static_cast<float>(kShadowSize);
+    }
+    // Rows of the world-to-box matrices: x and y to [0, 1] over the box, depth to [0, 1].
+    auto box = [&](bool clip) {
+        Matrix4 m;
+        const Vector3 axes[3] = {right, u, f};
+        for (int k = 0; k < 3; ++k) {
+            const float scale = 1.0f / std::max(hi[k] - lo[k], 1e-3f);
+            const float a = clip ? 2.0f * scale : scale, b = clip ? -2.0f * lo[k] * scale - 1.0f : -lo[k] * scale;
+            m.m[k] = axes[k].x * a;
+            m.m[4 + k] = axes[k].y * a;
+            m.m[8 + k] = axes[k].z * a;
+            m.m[12 + k] = b;
+        }
+        m.m[3] = m.m[7] = m.m[11] = 0;
+        m.m[15] = 1;
+        return m;
+    };
+    lightViewProj = box(true);
+    shadowMatrix = box(false);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    // Both sides: thin boards and one-sided planes still throw their shadow.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth.id);
+    glUniformMatrix4fv(depth.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    static const int logMesh = Meshes::IndexOf("Log"), farLogMesh = Meshes::IndexOf("LogFar");
+    size_t first = 0;
+    for (const RenderBatch& b : batches) {
+        if (b.lit && !b.instances.empty()) {
+            // A shadow is soft and small: the log with fewer sides casts the same one.
+            const int mi = b.mesh == logMesh && farLogMesh >= 0 ? farLogMesh : b.mesh;
+            const GpuMesh& g = meshes[static_cast<size_t>(mi)];
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+            const GLsizei stride = sizeof(InstanceData);
+            const size_t base = first * sizeof(InstanceData);
+            glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, row0)));
+            glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, row1)));
+            glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, row2)));
+            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.instances.size()));
+            ++stats.drawCalls;
+        }
+        first += b.instances.size();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    shadowsThisFrame = true;
 }
 
 void RenderSystem::Impl::DrawTransparent() {
@@ -885,23 +1110,22 @@ void RenderSystem::Impl::DrawLabels(bool screen) {
 }
 
 void RenderSystem::Impl::DrawQueued(bool world) {
-    const auto& texts = Queue().texts;
-    const auto& rects = Queue().rects;
     if (world) {
-        bool any = std::any_of(texts.begin(), texts.end(), [](const QueuedText& t) { return t.world; });
-        if (!any || !EnsureFont()) return;
+        const auto& texts = Queue().worldTexts;
+        if (texts.empty() || !EnsureFont()) return;
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         BeginSprites(viewProj);
-        for (const QueuedText& t : texts)
-            if (t.world) TextQuads(t.text, t.matrix, t.style);
+        for (const QueuedText& t : texts) TextQuads(t.text, t.matrix, t.style);
         FlushSprites();
         glDepthMask(GL_TRUE);
         return;
     }
+    const auto& items = Queue().screen;
+    if (items.empty()) return;
     Matrix4 ortho;
     ortho.m[0] = 2.0f / static_cast<float>(width);
     ortho.m[5] = 2.0f / static_cast<float>(height);
@@ -910,12 +1134,14 @@ void RenderSystem::Impl::DrawQueued(bool world) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     BeginSprites(ortho);
-    for (const QueuedRect& r : rects)
-        SpriteQuad({r.min.x, r.min.y, 0}, {r.max.x, r.min.y, 0}, {r.max.x, r.max.y, 0}, {r.min.x, r.max.y, 0}, {0, 0}, {1, 1},
-                   r.color, whiteTex, false);
-    if (EnsureFont())
-        for (const QueuedText& t : texts)
-            if (!t.world) TextQuads(t.text, t.matrix, t.style);
+    const bool haveFont = EnsureFont();
+    for (const ScreenItem& item : items) {
+        if (item.isRect)
+            SolidQuad({item.min.x, item.min.y, 0}, {item.max.x, item.min.y, 0}, {item.max.x, item.max.y, 0},
+                      {item.min.x, item.max.y, 0}, item.color);
+        else if (haveFont)
+            TextQuads(item.text.text, item.text.matrix, item.text.style);
+    }
     FlushSprites();
 }
 
@@ -944,6 +1170,12 @@ void RenderSystem::Impl::SpriteQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, 
     auto v = [&](Vector3 p, float u, float w) { return SpriteVertex{p.x, p.y, p.z, u, w, col.r, col.g, col.b, col.a}; };
     sprites.insert(sprites.end(), {v(a, uv0.x, uv0.y), v(b, uv1.x, uv0.y), v(c, uv1.x, uv1.y), v(a, uv0.x, uv0.y),
                                    v(c, uv1.x, uv1.y), v(d, uv0.x, uv1.y)});
+}
+
+void RenderSystem::Impl::SolidQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color col) {
+    if (!spriteTex) spriteTex = whiteTex;
+    auto v = [&](Vector3 p) { return SpriteVertex{p.x, p.y, p.z, 2.0f, 2.0f, col.r, col.g, col.b, col.a}; };
+    sprites.insert(sprites.end(), {v(a), v(b), v(c), v(a), v(c), v(d)});
 }
 
 void RenderSystem::Impl::FlushSprites() {
@@ -1018,6 +1250,8 @@ void RenderSystem::SetViewport(int w, int h) {
 int RenderSystem::viewportWidth() const { return impl_->width; }
 int RenderSystem::viewportHeight() const { return impl_->height; }
 const RenderStats& RenderSystem::stats() const { return impl_->stats; }
+void RenderSystem::SetShadows(bool on) { impl_->shadowsEnabled = on && impl_->shadowFbo != 0 && impl_->shadowsSupported; }
+bool RenderSystem::shadows() const { return impl_->shadowsEnabled; }
 
 int RenderSystem::AddHook(RenderStage stage, std::function<void()> hook) {
     int id = impl_->nextHook++;
@@ -1050,6 +1284,7 @@ std::vector<RenderBatch> RenderSystem::LastBatches() const {
 void RenderSystem::DrawBare(const std::vector<RenderBatch>& batches) {
     Impl& I = *impl_;
     I.stats = RenderStats{};
+    I.shadowsThisFrame = false;
     glViewport(0, 0, I.width, I.height);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
@@ -1083,16 +1318,24 @@ void DrawScreenText(std::string_view text, Vector2 position, const TextStyle& st
     Matrix4 m;
     m.m[12] = position.x;
     m.m[13] = position.y;
-    Queue().texts.push_back({std::string(text), m, style, false});
+    ScreenItem item;
+    item.text = {std::string(text), m, style};
+    Queue().screen.push_back(std::move(item));
 }
 
 void DrawScreenRect(Vector2 min, Vector2 max, Color color) {
-    if (gActive) Queue().rects.push_back({min, max, color});
+    if (!gActive) return;
+    ScreenItem item;
+    item.isRect = true;
+    item.min = min;
+    item.max = max;
+    item.color = color;
+    Queue().screen.push_back(std::move(item));
 }
 
 void DrawWorldText(std::string_view text, const Matrix4& localToWorld, const TextStyle& style) {
     if (!gActive || text.empty()) return;
-    Queue().texts.push_back({std::string(text), localToWorld, style, true});
+    Queue().worldTexts.push_back({std::string(text), localToWorld, style});
 }
 
 void SetTextLabelPlacer(std::function<LabelPlacement(const TextLabel&)> placer) { gPlacer = std::move(placer); }

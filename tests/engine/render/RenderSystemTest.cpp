@@ -124,6 +124,37 @@ TEST_F(RenderSystemTest, LitSurfacesAreBrighterFacingTheSun) {
     EXPECT_GT(dark.r, 0.2f) << "ambient light keeps shadowed sides readable";
 }
 
+TEST_F(RenderSystemTest, SolidsCastTheSunsShadowOnWhatIsBelow) {
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->setEulerAngles({90, 0, 0});  // straight down
+    sun->AddComponent<Light>();
+    MeshRenderer* ground = Shape("Plane", {0, -2, 8}, Color::white(), {2, 1, 2});
+    ground->sharedMaterial()->shader = MaterialShader::Lit;
+    MeshRenderer* block = Shape("Box", {-2, 0, 8}, Color::white(), {2.5f, 0.3f, 2.5f});
+    block->sharedMaterial()->shader = MaterialShader::Lit;
+    cam->transform()->setPosition({0, 6, 0});
+    cam->transform()->LookAt({0, -2, 8});
+    // The block hangs over the left of the ground, its shadow right below it; the camera sees
+    // the ground under it past its near edge.
+    auto groundAt = [&](float x) {
+        Texture2D t = Draw();
+        Vector3 p{x, -2, 8};
+        Matrix4 vp = cam->projectionMatrix(static_cast<float>(kWidth) / kHeight) *
+                     ViewMatrixFromPose(cam->viewPosition(), cam->viewRotation());
+        Vector3 ndc = vp.MultiplyPoint(p);
+        return t.GetPixel(static_cast<int>((ndc.x * 0.5f + 0.5f) * kWidth), static_cast<int>((ndc.y * 0.5f + 0.5f) * kHeight));
+    };
+    Color shaded = groundAt(-2.5f), sunny = groundAt(2.5f);
+    EXPECT_LT(shaded.r, sunny.r - 0.15f) << "the ground under the block is in its shadow";
+    EXPECT_GT(shaded.r, 0.2f) << "ambient light keeps a shadow readable";
+    renderer->SetShadows(false);
+    Color unshaded = groundAt(-2.5f);
+    renderer->SetShadows(true);
+    EXPECT_NEAR(unshaded.r, sunny.r, 0.04f) << "without shadows the ground is lit alike";
+    block->gameObject()->SetActive(false);
+    EXPECT_NEAR(groundAt(-2.5f).r, sunny.r, 0.04f) << "the shadow goes with its caster";
+}
+
 TEST_F(RenderSystemTest, SkyGradientFollowsItsTwoColourProperties) {
     cam->clearFlags = CameraClearFlags::Skybox;
     cam->gameObject()->AddComponent<Skybox>();
