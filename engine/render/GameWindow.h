@@ -14,6 +14,8 @@ struct WindowDesc {
     bool resizable = true;
     bool hidden = false;  // measurements draw without showing a window
     bool vsync = true;
+    // Samples per pixel for smooth edges; a GL that offers none opens without (see samples()).
+    int samples = 0;
 };
 
 class GameWindow {
@@ -39,8 +41,12 @@ public:
     bool closeRequested() const { return closeRequested_; }
 
     void Swap();
+    // Makes this window's GL context the current one (a program with two windows).
+    void MakeCurrent();
     // Whether the driver accepted vsync (it may still not wait: Xvfb accepts nothing).
     bool vsyncAccepted() const { return vsyncAccepted_; }
+    // The samples per pixel the context got (0: no multisampling).
+    int samples() const { return samples_; }
     int drawableWidth() const { return drawableW_; }
     int drawableHeight() const { return drawableH_; }
 
@@ -54,6 +60,7 @@ private:
     bool vsyncAccepted_ = false;
     bool focusLost_ = false, minimised_ = false, closeRequested_ = false;
     bool mouseHeld_ = false;
+    int samples_ = 0;
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
     long long fingers_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // SDL finger id behind pointer id i
     float lastX_ = 0, lastY_ = 0;

@@ -21,6 +21,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/Light.h"
@@ -42,10 +43,10 @@ namespace {
 
 // Lighting is worked out per pixel: a directional sun that the shadow map can hide, a sky/ground
 // ambient, and a thin rim of sky light on the edges facing away from the camera, which keeps
-// logs and trucks apart from the ground they stand on. The vertex stage passes the world
-// position and normal; the pixel stage pays for a few dot products and, in the sun, one
-// filtered shadow lookup (four compared texels in one fetch).
-const char* kMeshVS = R"(#version 330 core
+// logs and trucks apart from the ground they stand on. The program comes in three builds (unlit;
+// lit; lit with shadows) rather than with branches: a software rasteriser runs both sides of a
+// branch for every pixel, so what a surface does not use must not be in its program at all.
+const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -59,90 +60,91 @@ uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;  // world to the shadow map's [0, 1] box
 uniform vec3 uCameraPos;
 uniform vec3 uCameraForward;
-uniform int uLit;
 out vec4 vColor;
 out vec3 vRing;    // cut faces of logs: the point on the unit disc, and 1
-out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vShadow;
 out float vDepth;  // distance in front of the camera, for the fog
+#if LIT
+out vec3 vToEye;
+out vec3 vNormal;
+#endif
+#if SHADOWS
+out vec3 vShadow;
+#endif
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-    vNormal = vec3(0.0, 1.0, 0.0);
-    if (uLit != 0) {
-        // Columns of the rotation-and-scale part; dividing by the squared scale per axis gives
-        // the inverse-transpose for rotation-and-scale matrices without inverting anything.
-        vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
-        vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
-        vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
-        vec3 s2 = max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
-        vec3 m = aNormal / s2;
-        vNormal = normalize(c0 * m.x + c1 * m.y + c2 * m.z);
-    }
-    vColor = mix(iColor, iColor2, aPart);
-    vRing = vec3(aUV, aPart);
-    vWorld = w;
+#if LIT
+    // Columns of the rotation-and-scale part; dividing by the squared scale per axis gives
+    // the inverse-transpose for rotation-and-scale matrices without inverting anything.
+    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+    vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
+    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+    vec3 s2 = max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
+    vec3 m = aNormal / s2;
+    vNormal = normalize(c0 * m.x + c1 * m.y + c2 * m.z);
+    vToEye = uCameraPos - w;
+#endif
+#if SHADOWS
     // Looked up a little off the surface, along its normal: no speckles on faces the sun grazes.
     vShadow = (uShadowMatrix * vec4(w + vNormal * 0.04, 1.0)).xyz;
+#endif
+    vColor = mix(iColor, iColor2, aPart);
+    vRing = vec3(aUV, aPart);
     vDepth = dot(w - uCameraPos, uCameraForward);
     gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
-const char* kMeshFS = R"(#version 330 core
+const char* kMeshFS = R"(
 in vec4 vColor;
 in vec3 vRing;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vShadow;
 in float vDepth;
-uniform int uLit;
-uniform int uShadows;
+#if LIT
+in vec3 vToEye;
+in vec3 vNormal;
+#endif
+#if SHADOWS
+in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;  // one texel of the shadow map, in its uv
-uniform vec3 uCameraPos;
+uniform float uShadowStrength;  // how much of the sun a shadow takes away
+#endif
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform float uShadowStrength;  // how much of the sun a shadow takes away
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;     // start, end (world units)
 out vec4 fragColor;
 
+#if SHADOWS
 float Sunlit() {
-    if (uShadows == 0) return 1.0;
-    vec3 s = vShadow;
-    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    // Four bilinear lookups of the compared depth a texel and a half apart: a soft edge.
-    vec2 o = uShadowTexel * 0.75;
-    float lit = texture(uShadowMap, vec3(s.xy + vec2(-o.x, -o.y), s.z))
-              + texture(uShadowMap, vec3(s.xy + vec2(o.x, -o.y), s.z))
-              + texture(uShadowMap, vec3(s.xy + vec2(-o.x, o.y), s.z))
-              + texture(uShadowMap, vec3(s.xy + vec2(o.x, o.y), s.z));
+    // One bilinear lookup of the compared depth: four texels weighed, an edge a texel soft.
+    float lit = texture(uShadowMap, vShadow);
     // Faded out towards the edges of the box the map covers, so its end never shows as a line.
-    vec2 edge = min(s.xy, 1.0 - s.xy);
-    float fade = smoothstep(0.0, 0.08, min(edge.x, edge.y));
-    return mix(1.0, lit * 0.25, fade);
+    vec2 edge = min(vShadow.xy, 1.0 - vShadow.xy);
+    float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0) * step(vShadow.z, 1.0);
+    return 1.0 - fade * uShadowStrength * (1.0 - lit);
 }
+#endif
 
 void main() {
     vec3 color = vColor.rgb;
-    if (vRing.z > 0.5) {
-        // Cut face of a log: growth rings, and a band of bark at the rim.
-        float r = length(vRing.xy);
-        color *= mix(0.84, 1.0, 0.5 + 0.5 * cos(r * 34.0)) * mix(1.0, 0.55, smoothstep(0.86, 0.9, r));
-    }
-    if (uLit != 0) {
-        vec3 n = normalize(vNormal);
-        float ndl = max(dot(n, -uLightDir), 0.0);
-        float sun = ndl > 0.0 ? ndl * mix(1.0, Sunlit(), uShadowStrength) : 0.0;
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        vec3 toEye = normalize(uCameraPos - vWorld);
-        float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.35;
-        color = color * (ambient + uLightColor * sun) + uAmbientSky * rim * (0.4 + 0.6 * sun);
-    }
+    // Cut face of a log: growth rings, and a band of bark at the rim.
+    float r = length(vRing.xy);
+    float rings = mix(0.84, 1.0, 0.5 + 0.5 * cos(r * 34.0)) * mix(1.0, 0.55, smoothstep(0.86, 0.9, r));
+    color *= mix(1.0, rings, step(0.5, vRing.z));
+#if LIT
+    vec3 n = normalize(vNormal);
+    float sun = max(dot(n, -uLightDir), 0.0);
+#if SHADOWS
+    sun *= Sunlit();
+#endif
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    float edge = 1.0 - max(dot(n, normalize(vToEye)), 0.0);
+    float rim = edge * edge * edge * 0.35;
+    color = color * (ambient + uLightColor * sun) + uAmbientSky * rim * (0.4 + 0.6 * sun);
+#endif
     float fog = clamp((vDepth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0) * 0.65;
     fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
 }
@@ -192,7 +194,7 @@ void main() {
 }
 )";
 
-const char* kSpriteVS = R"(#version 330 core
+const char* kSpriteVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -206,7 +208,10 @@ void main() {
 }
 )";
 
-const char* kSpriteFS = R"(#version 330 core
+// Built twice: with the discard (lines and texts, which may write depth) and without, for
+// blended patches that write no depth (blob shadows, particles): a shader that may discard
+// loses the early depth test, and a software rasteriser then shades every hidden pixel.
+const char* kSpriteFS = R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -221,7 +226,9 @@ void main() {
         if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.r);
     }
     fragColor = vColor * t;
+#if DISCARD
     if (fragColor.a < 0.004) discard;
+#endif
 }
 )";
 
@@ -371,19 +378,24 @@ struct RenderSystem::Impl {
     };
     struct MeshProgram {
         GLuint id = 0;
-        GLint viewProj, lit, lightDir, lightColor, ambSky, ambGround, cameraPos, cameraForward, fogColor, fogRange;
-        GLint shadowMatrix, shadows, shadowMap, shadowTexel, shadowStrength;
-    } mesh;
+        GLint viewProj, lightDir, lightColor, ambSky, ambGround, cameraPos, cameraForward, fogColor, fogRange;
+        GLint shadowMatrix, shadowMap, shadowTexel, shadowStrength;
+    };
+    enum { kUnlit, kLit, kLitShadowed, kPrograms };
+    MeshProgram programs[kPrograms];
+    GLuint currentProgram = 0;
     struct {
         GLuint id = 0;
         GLint lightViewProj;
     } depth;
 
     // The sun's shadow map: a square depth texture over the part of the view nearest the camera.
-    static constexpr int kShadowSize = 1024;
+    static constexpr int kShadowSize = 512;
     static constexpr float kShadowDistance = 45.0f;  // world units ahead of the camera it covers
     static constexpr float kShadowStrength = 0.7f;
-    bool shadowsEnabled = true;
+    // Off by default: on a software rasteriser the map and its lookups cost a third of a frame;
+    // blob shadows stand in for it.
+    bool shadowsEnabled = false;
     bool shadowsSupported = true;
     bool shadowsThisFrame = false;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -392,16 +404,17 @@ struct RenderSystem::Impl {
         GLuint id = 0;
         GLint invViewProj, top, horizon;
     } sky;
-    struct {
+    struct SpriteProgram {
         GLuint id = 0;
         GLint matrix, tex, alphaOnly;
-    } sprite;
+    } sprite, blendSprite;
+    bool spritesBlendOnly = false;  // the batch writes no depth: drawn with blendSprite
 
     std::vector<GpuMesh> meshes;
     GLuint instanceBuffer = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
     GLuint emptyVao = 0;
-    GLuint whiteTex = 0, particleTex = 0, fontTex = 0;
+    GLuint whiteTex = 0, particleTex = 0, fontTex = 0, blobTex = 0;
     std::shared_ptr<Font> font;
     bool fontTried = false;
 
@@ -458,6 +471,7 @@ struct RenderSystem::Impl {
     // into the shadow map (their instances uploaded). Sets shadowsThisFrame.
     void DrawShadowMap(const std::vector<RenderBatch>& batches);
     void DrawTransparent();
+    void DrawBlobShadows();
     void DrawLines();
     void DrawParticles();
     void DrawLabels(bool screen);
@@ -482,23 +496,27 @@ bool RenderSystem::Impl::Init(std::string& error) {
                 std::to_string(epoxy_gl_version() % 10);
         return false;
     }
-    mesh.id = Link(kMeshVS, kMeshFS, error);
-    if (!mesh.id) return false;
-    mesh.viewProj = glGetUniformLocation(mesh.id, "uViewProj");
-    mesh.lit = glGetUniformLocation(mesh.id, "uLit");
-    mesh.lightDir = glGetUniformLocation(mesh.id, "uLightDir");
-    mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
-    mesh.ambSky = glGetUniformLocation(mesh.id, "uAmbientSky");
-    mesh.ambGround = glGetUniformLocation(mesh.id, "uAmbientGround");
-    mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
-    mesh.cameraForward = glGetUniformLocation(mesh.id, "uCameraForward");
-    mesh.fogColor = glGetUniformLocation(mesh.id, "uFogColor");
-    mesh.fogRange = glGetUniformLocation(mesh.id, "uFogRange");
-    mesh.shadowMatrix = glGetUniformLocation(mesh.id, "uShadowMatrix");
-    mesh.shadows = glGetUniformLocation(mesh.id, "uShadows");
-    mesh.shadowMap = glGetUniformLocation(mesh.id, "uShadowMap");
-    mesh.shadowTexel = glGetUniformLocation(mesh.id, "uShadowTexel");
-    mesh.shadowStrength = glGetUniformLocation(mesh.id, "uShadowStrength");
+    for (int k = 0; k < kPrograms; ++k) {
+        const std::string defines = std::string("#version 330 core\n#define LIT ") + (k == kUnlit ? "0" : "1") +
+                                    "\n#define SHADOWS " + (k == kLitShadowed ? "1" : "0") + "\n";
+        const std::string vs = defines + kMeshVS, fs = defines + kMeshFS;
+        MeshProgram& mesh = programs[k];
+        mesh.id = Link(vs.c_str(), fs.c_str(), error);
+        if (!mesh.id) return false;
+        mesh.viewProj = glGetUniformLocation(mesh.id, "uViewProj");
+        mesh.lightDir = glGetUniformLocation(mesh.id, "uLightDir");
+        mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
+        mesh.ambSky = glGetUniformLocation(mesh.id, "uAmbientSky");
+        mesh.ambGround = glGetUniformLocation(mesh.id, "uAmbientGround");
+        mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
+        mesh.cameraForward = glGetUniformLocation(mesh.id, "uCameraForward");
+        mesh.fogColor = glGetUniformLocation(mesh.id, "uFogColor");
+        mesh.fogRange = glGetUniformLocation(mesh.id, "uFogRange");
+        mesh.shadowMatrix = glGetUniformLocation(mesh.id, "uShadowMatrix");
+        mesh.shadowMap = glGetUniformLocation(mesh.id, "uShadowMap");
+        mesh.shadowTexel = glGetUniformLocation(mesh.id, "uShadowTexel");
+        mesh.shadowStrength = glGetUniformLocation(mesh.id, "uShadowStrength");
+    }
     depth.id = Link(kDepthVS, kDepthFS, error);
     if (!depth.id) return false;
     depth.lightViewProj = glGetUniformLocation(depth.id, "uLightViewProj");
@@ -507,11 +525,15 @@ bool RenderSystem::Impl::Init(std::string& error) {
     sky.invViewProj = glGetUniformLocation(sky.id, "uInvViewProj");
     sky.top = glGetUniformLocation(sky.id, "uTop");
     sky.horizon = glGetUniformLocation(sky.id, "uHorizon");
-    sprite.id = Link(kSpriteVS, kSpriteFS, error);
-    if (!sprite.id) return false;
-    sprite.matrix = glGetUniformLocation(sprite.id, "uMatrix");
-    sprite.tex = glGetUniformLocation(sprite.id, "uTex");
-    sprite.alphaOnly = glGetUniformLocation(sprite.id, "uAlphaOnly");
+    for (SpriteProgram* p : {&sprite, &blendSprite}) {
+        const std::string vs = std::string("#version 330 core\n") + kSpriteVS;
+        const std::string fs = std::string("#version 330 core\n#define DISCARD ") + (p == &sprite ? "1" : "0") + "\n" + kSpriteFS;
+        p->id = Link(vs.c_str(), fs.c_str(), error);
+        if (!p->id) return false;
+        p->matrix = glGetUniformLocation(p->id, "uMatrix");
+        p->tex = glGetUniformLocation(p->id, "uTex");
+        p->alphaOnly = glGetUniformLocation(p->id, "uAlphaOnly");
+    }
 
     glGenBuffers(1, &instanceBuffer);
     for (const std::string& name : Meshes::BuiltInNames()) {
@@ -599,6 +621,16 @@ bool RenderSystem::Impl::Init(std::string& error) {
             p[3] = static_cast<unsigned char>(a * a * (3 - 2 * a) * 255.0f);
         }
     particleTex = MakeTexture(n, n, GL_RGBA, spot.data(), true);
+    // Blob shadows: darkest in the middle and fading smoothly to nothing at the rim.
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+            float k = Mathf::Clamp01(1.0f - (dx * dx + dy * dy));
+            unsigned char* p = &spot[static_cast<size_t>((y * n + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<unsigned char>(k * k * (1.6f - 0.6f * k) * 255.0f);
+        }
+    blobTex = MakeTexture(n, n, GL_RGBA, spot.data(), true);
     return glGetError() == GL_NO_ERROR || (error = "OpenGL reported an error while setting up", false);
 }
 
@@ -613,13 +645,14 @@ void RenderSystem::Impl::Shutdown() {
     glDeleteBuffers(2, bufs);
     GLuint vaos[] = {spriteVao, emptyVao};
     glDeleteVertexArrays(2, vaos);
-    GLuint texs[] = {whiteTex, particleTex, fontTex, shadowTex};
-    glDeleteTextures(4, texs);
+    GLuint texs[] = {whiteTex, particleTex, fontTex, shadowTex, blobTex};
+    glDeleteTextures(5, texs);
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteProgram(depth.id);
-    glDeleteProgram(mesh.id);
+    for (MeshProgram& p : programs) glDeleteProgram(p.id);
     glDeleteProgram(sky.id);
     glDeleteProgram(sprite.id);
+    glDeleteProgram(blendSprite.id);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -754,6 +787,7 @@ void RenderSystem::DrawFrame() {
         I.GatherTree();
         I.DrawMeshBatches(I.opaque);
         if (Camera::main()->clearFlags == CameraClearFlags::Skybox) I.DrawSky();
+        I.DrawBlobShadows();
         I.DrawLines();
         I.DrawTransparent();
         I.DrawParticles();
@@ -798,36 +832,38 @@ void RenderSystem::Impl::DrawSky() {
 }
 
 void RenderSystem::Impl::SetMeshUniforms() {
-    glUseProgram(mesh.id);
-    glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, viewProj.m);
     Light* light = Light::Main();
     Vector3 dir = light ? light->transform()->forward() : Vector3(0.35f, -0.8f, 0.45f).normalized();
     Color lc = light ? light->color * light->intensity : Color(0.6f, 0.58f, 0.54f);
     Color sky = light ? light->ambientSky : Color(0.55f, 0.58f, 0.64f);
     Color ground = light ? light->ambientGround : Color(0.36f, 0.34f, 0.32f);
-    Uniform3(mesh.lightDir, dir.normalized());
-    Uniform3(mesh.lightColor, ToVec(lc));
-    Uniform3(mesh.ambSky, ToVec(sky));
-    Uniform3(mesh.ambGround, ToVec(ground));
-    glUniform1f(mesh.shadowStrength, kShadowStrength);
-    glUniform1i(mesh.shadows, shadowsThisFrame ? 1 : 0);
-    glUniformMatrix4fv(mesh.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
-    glUniform1i(mesh.shadowMap, 1);
-    glUniform2f(mesh.shadowTexel, 1.0f / kShadowSize, 1.0f / kShadowSize);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glActiveTexture(GL_TEXTURE0);
-    Uniform3(mesh.cameraPos, camPos);
-    Uniform3(mesh.cameraForward, camRot * Vector3::forward());
     // Far things fade towards the sky's horizon, which keeps long tracks from ending in a hard edge.
     Color fog = Camera::main() ? Camera::main()->backgroundColor : Color::black();
     if (Camera::main() && Camera::main()->clearFlags == CameraClearFlags::Skybox) {
         MaterialPtr m = Skybox::Main() ? Skybox::Main()->drawnMaterial() : Materials::Find("Sky");
         if (m) fog = m->shader == MaterialShader::Gradient ? m->GetColor("_Color2") : m->color();
     }
-    Uniform3(mesh.fogColor, ToVec(fog));
     float farPlane = Camera::main() ? Camera::main()->farClipPlane : 1000.0f;
-    glUniform2f(mesh.fogRange, std::min(150.0f, farPlane * 0.5f), std::min(700.0f, farPlane));
+    for (const MeshProgram& mesh : programs) {
+        glUseProgram(mesh.id);
+        glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, viewProj.m);
+        Uniform3(mesh.lightDir, dir.normalized());
+        Uniform3(mesh.lightColor, ToVec(lc));
+        Uniform3(mesh.ambSky, ToVec(sky));
+        Uniform3(mesh.ambGround, ToVec(ground));
+        glUniform1f(mesh.shadowStrength, kShadowStrength);
+        glUniformMatrix4fv(mesh.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
+        glUniform1i(mesh.shadowMap, 1);
+        glUniform2f(mesh.shadowTexel, 1.0f / kShadowSize, 1.0f / kShadowSize);
+        Uniform3(mesh.cameraPos, camPos);
+        Uniform3(mesh.cameraForward, camRot * Vector3::forward());
+        Uniform3(mesh.fogColor, ToVec(fog));
+        glUniform2f(mesh.fogRange, std::min(150.0f, farPlane * 0.5f), std::min(700.0f, farPlane));
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+    currentProgram = 0;
 }
 
 void RenderSystem::Impl::DrawInstances(int meshIndex, bool lit, size_t first, size_t count) {
@@ -842,7 +878,11 @@ void RenderSystem::Impl::DrawInstances(int meshIndex, bool lit, size_t first, si
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, row2)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color2)));
-    glUniform1i(mesh.lit, lit ? 1 : 0);
+    const GLuint program = programs[!lit ? kUnlit : shadowsThisFrame ? kLitShadowed : kLit].id;
+    if (program != currentProgram) {
+        glUseProgram(program);
+        currentProgram = program;
+    }
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++stats.drawCalls;
     stats.instances += static_cast<int>(count);
@@ -945,8 +985,11 @@ void RenderSystem::Impl::DrawShadowMap(const std::vector<RenderBatch>& batches) 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
-    // Both sides: thin boards and one-sided planes still throw their shadow.
-    glDisable(GL_CULL_FACE);
+    // Back faces only: half the pixels to fill, and the lit side of a solid is never compared
+    // with its own depth (no speckles). Ground planes, one-sided, cast nothing.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_FRONT);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth.id);
@@ -972,6 +1015,7 @@ void RenderSystem::Impl::DrawShadowMap(const std::vector<RenderBatch>& batches) 
         first += b.instances.size();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     shadowsThisFrame = true;
@@ -1002,6 +1046,46 @@ void RenderSystem::Impl::DrawTransparent() {
         i = j;
     }
     glDepthMask(GL_TRUE);
+}
+
+void RenderSystem::Impl::DrawBlobShadows() {
+    if (BlobShadow::Live().empty()) return;
+    // A cool dark: shade under things on a sunny day reads bluish, never grey.
+    static const Color kShade = Color::FromBytes(12, 18, 40);
+    BeginSprites(viewProj);
+    spritesBlendOnly = true;
+    for (const BlobShadow* b : BlobShadow::Live()) {
+        if (b->strength <= 0 || b->size.x <= 0 || b->size.y <= 0) continue;
+        const Transform* t = b->transform();
+        Vector3 fwd = t->forward();
+        fwd.y = 0;
+        if (fwd.sqrMagnitude() < 1e-6f) {
+            fwd = Vector3::Cross(t->right(), Vector3::up());
+            fwd.y = 0;
+        }
+        fwd = fwd.sqrMagnitude() < 1e-6f ? Vector3::forward() : fwd.normalized();
+        const Vector3 side = Vector3::Cross(Vector3::up(), fwd);
+        const Vector3 ax = side * (b->size.x * 0.5f), az = fwd * (b->size.y * 0.5f);
+        Vector3 c = t->position() - Vector3(0, b->drop, 0);
+        // A little towards the camera, so the patch stays above a ground that slopes under it.
+        c = c + (camPos - c).normalized() * 0.08f;
+        Color col = kShade;
+        col.a = Mathf::Clamp01(b->strength);
+        SpriteQuad(c - ax - az, c + ax - az, c + ax + az, c - ax + az, {0, 0}, {1, 1}, col, blobTex, false);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    FlushSprites();
+    spritesBlendOnly = false;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void RenderSystem::Impl::DrawLines() {
@@ -1058,12 +1142,14 @@ void RenderSystem::Impl::DrawParticles() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     BeginSprites(viewProj);
+    spritesBlendOnly = true;
     for (const ParticleQuad& q : particleQuads) {
         Vector3 r = right * (q.size * 0.5f), u = up * (q.size * 0.5f);
         SpriteQuad(q.position - r - u, q.position + r - u, q.position + r + u, q.position - r + u, {0, 0}, {1, 1}, q.color,
                    particleTex, false);
     }
     FlushSprites();
+    spritesBlendOnly = false;
     glDepthMask(GL_TRUE);
 }
 
@@ -1180,10 +1266,11 @@ void RenderSystem::Impl::SolidQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, C
 
 void RenderSystem::Impl::FlushSprites() {
     if (sprites.empty()) return;
-    glUseProgram(sprite.id);
-    glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, spriteMatrix.m);
-    glUniform1i(sprite.tex, 0);
-    glUniform1i(sprite.alphaOnly, spriteAlphaOnly ? 1 : 0);
+    const SpriteProgram& program = spritesBlendOnly ? blendSprite : sprite;
+    glUseProgram(program.id);
+    glUniformMatrix4fv(program.matrix, 1, GL_FALSE, spriteMatrix.m);
+    glUniform1i(program.tex, 0);
+    glUniform1i(program.alphaOnly, spriteAlphaOnly ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, spriteTex ? spriteTex : whiteTex);
     glBindVertexArray(spriteVao);

@@ -6,10 +6,12 @@
 // TextLabel) and the renderer draws what is live.
 //
 // A frame, in drawing order:
-//   shadow map     the lit opaque meshes' depth from the sun, over the near part of the view
+//   shadow map     (when switched on) the lit opaque meshes' depth from the sun, over the near
+//                  part of the view
 //   opaque meshes  instanced: one draw per mesh and shading for all renderers that share them,
 //                  lit per pixel (sun in or out of shadow, sky/ground ambient, a rim of sky light)
 //   sky            the Skybox gradient where nothing covers it (or the camera's background)
+//   blob shadows   soft dark patches on the ground under BlobShadow objects
 //   lines          camera-facing ribbons
 //   transparent    see-through meshes, far to near
 //   particles      camera-facing quads
@@ -77,7 +79,8 @@ public:
     void DrawFrame();
     const RenderStats& stats() const;
 
-    // Shadows of the sun (on by default; off where the GL has no depth textures to draw to).
+    // The sun's shadow map (off by default: a software rasteriser cannot afford it at 60 frames
+    // a second, and blob shadows stand in for it; never on where the GL cannot draw depth).
     void SetShadows(bool on);
     bool shadows() const;
 
