@@ -75,6 +75,7 @@ int RunWindow(const WindowRunOptions& o) {
     WindowDesc desc;
     desc.width = o.width;
     desc.height = o.height;
+    desc.samples = 4;  // smooth edges on a GPU; a software GL opens without them
     std::string error;
     if (!window.Open(desc, &error)) {
         std::fprintf(stderr, "timberyard: %s\n", error.c_str());

@@ -2,9 +2,9 @@
 // draws it (a whole engine frame: gathering renderers, transforms, instancing, sky, lines,
 // labels, then the swap) and, in the same run, a bare instanced draw of the same meshes with the
 // instance data made once (sky plus one draw per mesh, then the swap): the limit of this GL.
-// The figure that matters is game fps / bare fps at each count. Both draw the sun's shadow map
-// as the game does; further rows show the price of shadows (off) and of smooth edges (4 samples
-// per pixel, in a window of its own).
+// The figure that matters is game fps / bare fps at each count, drawn as the game draws (blob
+// shadows under the logs on the road, no shadow map); further rows show the price of smooth
+// edges (4 samples per pixel, in a window of its own) and of the sun's shadow map.
 //
 // Needs a display with OpenGL 3.3 (run under `xvfb-run -a -s "-screen 0 1080x1920x24"`, with
 // LP_NUM_THREADS=2 to match a small machine); without one every case is skipped.
@@ -60,6 +60,7 @@ Display& TheDisplay(int samples) {
         desc.vsync = false;
         desc.resizable = false;
         desc.samples = samples;
+        desc.samplesOnSoftware = true;  // measured here whatever the GL
         desc.title = "Timberyard render benchmark";
         if (d->window.Open(desc, &d->error)) {
             d->renderer = RenderSystem::Create(&d->error);
@@ -79,7 +80,7 @@ struct Result {
     long triangles = 0;
     int drawCalls = 0;
 };
-// By logs, samples per pixel, shadows.
+// By logs, samples per pixel, shadow map.
 std::map<std::tuple<int, int, int>, Result>& Results() {
     static std::map<std::tuple<int, int, int>, Result> r;
     return r;
@@ -153,13 +154,12 @@ void BM_DrawLogs(benchmark::State& state) {
     Engine::Get().ResetForTests();
 }
 BENCHMARK(BM_DrawLogs)
-    ->ArgNames({"logs", "samples", "shadows"})
-    ->Args({500, 0, 1})
-    ->Args({2000, 0, 1})
-    ->Args({5000, 0, 1})
+    ->ArgNames({"logs", "samples", "shadowmap"})
     ->Args({500, 0, 0})
-    ->Args({500, 4, 1})
-    ->Args({2000, 4, 1})
+    ->Args({2000, 0, 0})
+    ->Args({5000, 0, 0})
+    ->Args({500, 4, 0})
+    ->Args({500, 0, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
@@ -175,11 +175,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!Results().empty()) {
-        std::printf("\n%-6s %7s %7s %10s %10s %7s %10s %6s   (540x960, log mesh %zu triangles)\n", "logs", "samples",
-                    "shadows", "game fps", "bare fps", "ratio", "triangles", "draws", Meshes::Find("Log")->triangleCount());
+        std::printf("\n%-6s %7s %9s %10s %10s %7s %10s %6s   (540x960, log mesh %zu triangles)\n", "logs", "samples",
+                    "shadowmap", "game fps", "bare fps", "ratio", "triangles", "draws", Meshes::Find("Log")->triangleCount());
         for (auto& [key, r] : Results()) {
             auto [n, samples, shadows] = key;
-            std::printf("%-6d %7d %7s %10.1f %10.1f %7.2f %10ld %6d\n", n, samples, shadows ? "on" : "off", r.gameFps,
+            std::printf("%-6d %7d %9s %10.1f %10.1f %7.2f %10ld %6d\n", n, samples, shadows ? "on" : "off", r.gameFps,
                         r.bareFps, r.gameFps / r.bareFps, r.triangles, r.drawCalls);
         }
     }

@@ -5,6 +5,7 @@
 #include "engine/render/GameWindow.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -45,6 +46,15 @@ bool GameWindow::Open(const WindowDesc& d, std::string* error) {
     };
     // Without the samples asked for, a plain context still plays (with hard edges).
     if (!(d.samples > 1 && create(d.samples)) && !create(0)) return fail("no OpenGL 3.3 core context");
+    if (d.samples > 1 && !d.samplesOnSoftware && SoftwareRasteriser()) {
+        // A rasteriser on the CPU shades every sample: four of them cost the frame rate. The
+        // window opens again without.
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        context_ = nullptr;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        if (!create(0)) return fail("no OpenGL 3.3 core context");
+    }
     int buffers = 0;
     samples_ = 0;
     if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers) == 0 && buffers > 0)
@@ -67,6 +77,14 @@ void GameWindow::Close() {
 
 void GameWindow::Swap() {
     if (window_) SDL_GL_SwapWindow(window_);
+}
+
+bool GameWindow::SoftwareRasteriser() const {
+    if (!context_) return false;
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = r ? r : "";
+    return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+           name.find("SwiftShader") != std::string::npos || name.find("Software") != std::string::npos;
 }
 
 void GameWindow::MakeCurrent() {

@@ -14,8 +14,10 @@ struct WindowDesc {
     bool resizable = true;
     bool hidden = false;  // measurements draw without showing a window
     bool vsync = true;
-    // Samples per pixel for smooth edges; a GL that offers none opens without (see samples()).
+    // Samples per pixel for smooth edges; a GL that offers none opens without (see samples()),
+    // and so does a rasteriser on the CPU unless samplesOnSoftware says otherwise.
     int samples = 0;
+    bool samplesOnSoftware = false;
 };
 
 class GameWindow {
@@ -41,6 +43,8 @@ public:
     bool closeRequested() const { return closeRequested_; }
 
     void Swap();
+    // Whether the GL draws on the CPU (Mesa's llvmpipe and the like).
+    bool SoftwareRasteriser() const;
     // Makes this window's GL context the current one (a program with two windows).
     void MakeCurrent();
     // Whether the driver accepted vsync (it may still not wait: Xvfb accepts nothing).
