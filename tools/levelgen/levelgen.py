@@ -212,7 +212,7 @@ def log_template():
         comp("Rigidbody", mass=1.0, drag=0.05, angularDrag=0.3, constraints=96),
         comp("CapsuleCollider", radius=LOG_RADIUS, height=LOG_LENGTH, direction=0),
         {"Animator": {"controller": anim}},
-        comp("BlobShadow", size=[LOG_LENGTH + 0.15, 2 * LOG_RADIUS + 0.2], drop=LOG_RADIUS, strength=0.45),
+        comp("BlobShadow", size=[LOG_LENGTH + 0.2, 2 * LOG_RADIUS + 0.3], drop=LOG_RADIUS, strength=0.55),
     ], children=[
         log_mesh("Bark"),
         fire_effect("Fire", active=False),
