@@ -41,9 +41,9 @@
 
 namespace {
 
-// Lighting is worked out per pixel: a directional sun that the shadow map can hide, a sky/ground
-// ambient, and a thin rim of sky light on the edges facing away from the camera, which keeps
-// logs and trucks apart from the ground they stand on. The program comes in three builds (unlit;
+// Lighting is worked out per pixel: a directional sun that the shadow map can hide and a
+// sky/ground ambient; a thin rim of sky light on the edges turning away from the camera (per
+// vertex) keeps logs and trucks apart from the ground they stand on. The program comes in three builds (unlit;
 // lit; lit with shadows) rather than with branches: a software rasteriser runs both sides of a
 // branch for every pixel, so what a surface does not use must not be in its program at all.
 const char* kMeshVS = R"(
@@ -64,8 +64,8 @@ out vec4 vColor;
 out vec3 vRing;    // cut faces of logs: the point on the unit disc, and 1
 out float vDepth;  // distance in front of the camera, for the fog
 #if LIT
-out vec3 vToEye;
 out vec3 vNormal;
+out float vRim;  // the rim's share, worked out per vertex: it only matters on curved edges
 #endif
 #if SHADOWS
 out vec3 vShadow;
@@ -82,7 +82,8 @@ void main() {
     vec3 s2 = max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
     vec3 m = aNormal / s2;
     vNormal = normalize(c0 * m.x + c1 * m.y + c2 * m.z);
-    vToEye = uCameraPos - w;
+    float edge = 1.0 - max(dot(vNormal, normalize(uCameraPos - w)), 0.0);
+    vRim = edge * edge * edge * 0.35;
 #endif
 #if SHADOWS
     // Looked up a little off the surface, along its normal: no speckles on faces the sun grazes.
@@ -100,8 +101,8 @@ in vec4 vColor;
 in vec3 vRing;
 in float vDepth;
 #if LIT
-in vec3 vToEye;
 in vec3 vNormal;
+in float vRim;
 #endif
 #if SHADOWS
 in vec3 vShadow;
@@ -141,9 +142,7 @@ void main() {
     sun *= Sunlit();
 #endif
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    float edge = 1.0 - max(dot(n, normalize(vToEye)), 0.0);
-    float rim = edge * edge * edge * 0.35;
-    color = color * (ambient + uLightColor * sun) + uAmbientSky * rim * (0.4 + 0.6 * sun);
+    color = color * (ambient + uLightColor * sun) + uAmbientSky * vRim * (0.4 + 0.6 * sun);
 #endif
     float fog = clamp((vDepth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0) * 0.65;
     fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
