@@ -71,7 +71,7 @@ GATE_HEIGHT = 1.9      # the beam over the track
 SAW_YAW = 40.0         # blades turned part way towards the camera, so they read as discs
 SAW_HEIGHT = 0.62      # the blade's centre: low enough to meet a rolling log
 SAW_DIAMETER = 0.72
-SAW_TEETH = 14
+SAW_TEETH_SQUARES = 4  # four teeth each
 PUSHER_TILT = 15.0     # degrees the pad's push leans down the track from the track's normal
 
 
@@ -116,20 +116,20 @@ def flames_effect(name, pos, spread):
 
     return lg.obj(name, pos=pos, children=[
         rising("Tongues", (0, 0, 0), duration=1.0, looping=True,
-                     rateOverTime=70, startLifetime=[0.45, 0.85], startSpeed=[0.9, 1.6], startSize=[0.32, 0.55],
-                     startColor={"min": "#FF5A12", "max": "#FFA21F"}, gravityModifier=-0.15,
-                     simulationSpace="World", shape="Cone", shapeAngle=12, shapeRadius=spread,
-                     sizeOverLifetimeEnd=0.15, colorOverLifetimeEnd=[1, 0.45, 0.3, 0], maxParticles=120),
+               rateOverTime=70, startLifetime=[0.45, 0.85], startSpeed=[0.9, 1.6], startSize=[0.32, 0.55],
+               startColor={"min": "#FF5A12", "max": "#FFA21F"}, gravityModifier=-0.15,
+               simulationSpace="World", shape="Cone", shapeAngle=12, shapeRadius=spread,
+               sizeOverLifetimeEnd=0.15, colorOverLifetimeEnd=[1, 0.45, 0.3, 0], maxParticles=120),
         rising("Core", (0, -0.05, 0), duration=1.0, looping=True,
-                     rateOverTime=45, startLifetime=[0.25, 0.45], startSpeed=[0.5, 0.9], startSize=[0.26, 0.4],
-                     startColor={"min": "#FFD23A", "max": "#FFF3A6"}, simulationSpace="World", shape="Cone",
-                     shapeAngle=8, shapeRadius=spread * 0.7, sizeOverLifetimeEnd=0.3,
-                     colorOverLifetimeEnd=[1, 0.7, 0.35, 0], maxParticles=60),
+               rateOverTime=45, startLifetime=[0.25, 0.45], startSpeed=[0.5, 0.9], startSize=[0.26, 0.4],
+               startColor={"min": "#FFD23A", "max": "#FFF3A6"}, simulationSpace="World", shape="Cone",
+               shapeAngle=8, shapeRadius=spread * 0.7, sizeOverLifetimeEnd=0.3,
+               colorOverLifetimeEnd=[1, 0.7, 0.35, 0], maxParticles=60),
         rising("Sparks", (0, 0.1, 0), duration=1.0, looping=True,
-                     rateOverTime=10, startLifetime=[0.6, 1.1], startSpeed=[1.6, 2.8], startSize=[0.04, 0.07],
-                     startColor={"min": "#FFB347", "max": "#FFF1B0"}, gravityModifier=-0.1,
-                     simulationSpace="World", shape="Cone", shapeAngle=25, shapeRadius=spread,
-                     colorOverLifetimeEnd=[1, 0.5, 0.2, 0], maxParticles=30),
+               rateOverTime=10, startLifetime=[0.6, 1.1], startSpeed=[1.6, 2.8], startSize=[0.04, 0.07],
+               startColor={"min": "#FFB347", "max": "#FFF1B0"}, gravityModifier=-0.1,
+               simulationSpace="World", shape="Cone", shapeAngle=25, shapeRadius=spread,
+               colorOverLifetimeEnd=[1, 0.5, 0.2, 0], maxParticles=30),
     ])
 
 
@@ -143,17 +143,16 @@ def splinters_effect(name, pos, width):
 
 def saw(name):
     """One blade on its arm, hanging from the beam; the gate copies it for its extra blades.
-    A bright steel disc with a dark band, a ring of teeth round its rim and a red hub, turned part
+    A bright steel disc with a dark band, sixteen teeth round its rim and a red hub, turned part
     way towards the camera, so it reads as a saw blade from the truck's end of the track."""
     arm = GATE_HEIGHT - SAW_HEIGHT
     r = SAW_DIAMETER / 2
     face = (0, 0, 90)  # the cylinder's axis across the track: the disc stands in the track's plane
-    teeth = []
-    for k in range(SAW_TEETH):
-        a = 360.0 * k / SAW_TEETH
-        # A small square turned on its corner, half outside the rim: a pointed tooth.
-        teeth.append(lg.solid(f"Tooth{k}", (0, r * math.sin(math.radians(a)), r * math.cos(math.radians(a))),
-                              (0.016, 0.085, 0.085), "SawTooth", rot=(45 - a, 0, 0), collider=False))
+    # The teeth: thin squares inside the disc, each turned a little further, whose corners poke
+    # out past the rim: four pointed teeth per square, few objects per blade.
+    side = (r + 0.045) * math.sqrt(2)
+    teeth = [lg.solid(f"Teeth{k}", (0, 0, 0), (0.016, side, side), "SawTooth", rot=(90.0 * k / SAW_TEETH_SQUARES, 0, 0),
+                      collider=False) for k in range(SAW_TEETH_SQUARES)]
     return lg.obj(name, pos=(0, SAW_HEIGHT, 0), children=[
         lg.solid("Arm", (0, arm / 2, 0), (0.05, arm, 0.05), "GateRail", collider=False),
         lg.obj("Blade", rot=(0, SAW_YAW, 0), children=[
