@@ -41,11 +41,14 @@
 
 namespace {
 
-// Lighting is worked out per pixel: a directional sun that the shadow map can hide and a
-// sky/ground ambient; a thin rim of sky light on the edges turning away from the camera (per
-// vertex) keeps logs and trucks apart from the ground they stand on. The program comes in three builds (unlit;
-// lit; lit with shadows) rather than with branches: a software rasteriser runs both sides of a
-// branch for every pixel, so what a surface does not use must not be in its program at all.
+// Lighting: a directional sun (which the shadow map can hide), the sky/ground ambient, and a
+// thin rim of sky light on the edges turning away from the camera, which keeps logs and trucks
+// apart from the ground they stand on. Curved meshes (logs, cylinders, spheres) are lit per
+// pixel; flat-faced ones (boxes, planes) get the same light at every pixel of a face, so theirs
+// is worked out at the vertices: on a software rasteriser every value handed to the pixel stage
+// costs its interpolation at every pixel, and the ground and the track are most of the screen.
+// The program comes in builds (unlit; lit per vertex; lit per pixel; lit with shadows) rather
+// than with branches, which such a rasteriser runs on both sides for every pixel.
 const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -60,19 +63,25 @@ uniform mat4 uViewProj;
 uniform mat4 uShadowMatrix;  // world to the shadow map's [0, 1] box
 uniform vec3 uCameraPos;
 uniform vec3 uCameraForward;
+uniform vec2 uFogRange;     // start, end (world units)
+uniform vec3 uLightDir;     // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 out vec4 vColor;
-out vec3 vRing;    // cut faces of logs: the point on the unit disc, and 1
-out float vDepth;  // distance in front of the camera, for the fog
-#if LIT
+// xy: on cut faces of logs the point on the unit disc, elsewhere far outside it; z: the fog.
+out vec3 vRingFog;
+#if PIXEL
 out vec3 vNormal;
-out float vRim;  // the rim's share, worked out per vertex: it only matters on curved edges
 #endif
 #if SHADOWS
 out vec3 vShadow;
 #endif
+LIGHTING
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    vColor = mix(iColor, iColor2, aPart);
 #if LIT
     // Columns of the rotation-and-scale part; dividing by the squared scale per axis gives
     // the inverse-transpose for rotation-and-scale matrices without inverting anything.
@@ -81,28 +90,41 @@ void main() {
     vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
     vec3 s2 = max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
     vec3 m = aNormal / s2;
-    vNormal = normalize(c0 * m.x + c1 * m.y + c2 * m.z);
-    float edge = 1.0 - max(dot(vNormal, normalize(uCameraPos - w)), 0.0);
-    vRim = edge * edge * edge * 0.35;
+    vec3 n = normalize(c0 * m.x + c1 * m.y + c2 * m.z);
+#if PIXEL
+    vNormal = n;
+#else
+    vColor.rgb = Lit(vColor.rgb, n, max(dot(n, -uLightDir), 0.0));
+#endif
 #endif
 #if SHADOWS
     // Looked up a little off the surface, along its normal: no speckles on faces the sun grazes.
-    vShadow = (uShadowMatrix * vec4(w + vNormal * 0.04, 1.0)).xyz;
+    vShadow = (uShadowMatrix * vec4(w + n * 0.04, 1.0)).xyz;
 #endif
-    vColor = mix(iColor, iColor2, aPart);
-    vRing = vec3(aUV, aPart);
-    vDepth = dot(w - uCameraPos, uCameraForward);
+    float depth = dot(w - uCameraPos, uCameraForward);
+    float fog = clamp((depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0) * 0.65;
+    vRingFog = vec3(aPart > 0.5 ? aUV : vec2(4.0), fog);
     gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+// The light on a surface of colour `color` and unit normal `n` that gets `sun` of the sun.
+const char* kLighting = R"(
+vec3 Lit(vec3 color, vec3 n, float sun) {
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    // The rim from the camera's heading rather than the ray to each point: the same light on the
+    // edges for nothing more to hand on.
+    float edge = 1.0 - abs(dot(n, uCameraForward));
+    float rim = edge * edge * edge * 0.35;
+    return color * (ambient + uLightColor * sun) + uAmbientSky * rim * (0.4 + 0.6 * sun);
 }
 )";
 
 const char* kMeshFS = R"(
 in vec4 vColor;
-in vec3 vRing;
-in float vDepth;
-#if LIT
+in vec3 vRingFog;
+#if PIXEL
 in vec3 vNormal;
-in float vRim;
 #endif
 #if SHADOWS
 in vec3 vShadow;
@@ -110,14 +132,14 @@ uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;  // one texel of the shadow map, in its uv
 uniform float uShadowStrength;  // how much of the sun a shadow takes away
 #endif
-uniform vec3 uLightDir;     // the way the light travels
+uniform vec3 uCameraForward;
+uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;     // start, end (world units)
 out vec4 fragColor;
-
+LIGHTING
 #if SHADOWS
 float Sunlit() {
     // One bilinear lookup of the compared depth: four texels weighed, an edge a texel soft.
@@ -131,21 +153,22 @@ float Sunlit() {
 
 void main() {
     vec3 color = vColor.rgb;
-    // Cut face of a log: growth rings, and a band of bark at the rim.
-    float r = length(vRing.xy);
-    float rings = mix(0.84, 1.0, 0.5 + 0.5 * cos(r * 34.0)) * mix(1.0, 0.55, smoothstep(0.86, 0.9, r));
-    color *= mix(1.0, rings, step(0.5, vRing.z));
-#if LIT
-    vec3 n = normalize(vNormal);
-    float sun = max(dot(n, -uLightDir), 0.0);
+    float r = length(vRingFog.xy);
+    if (r < 2.0) {
+        // Cut face of a log: growth rings, and a band of bark at the rim (whole triangles take
+        // this path or not).
+        color *= mix(0.84, 1.0, 0.5 + 0.5 * cos(r * 34.0)) * mix(1.0, 0.55, smoothstep(0.86, 0.9, r));
+    }
+#if PIXEL
+    // Not renormalised: between the vertices of these coarse meshes an interpolated unit normal
+    // is at most a few hundredths short, which no eye sees.
+    float sun = max(dot(vNormal, -uLightDir), 0.0);
 #if SHADOWS
     sun *= Sunlit();
 #endif
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    color = color * (ambient + uLightColor * sun) + uAmbientSky * vRim * (0.4 + 0.6 * sun);
+    color = Lit(color, vNormal, sun);
 #endif
-    float fog = clamp((vDepth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0) * 0.65;
-    fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
+    fragColor = vec4(mix(color, uFogColor, vRingFog.z), vColor.a);
 }
 )";
 
@@ -217,6 +240,14 @@ uniform sampler2D uTex;
 uniform int uAlphaOnly;  // font atlas: coverage in the red channel
 out vec4 fragColor;
 void main() {
+#if BLOB
+    // A soft patch worked out rather than looked up: a texture fetch per pixel is the dearest
+    // thing a software rasteriser does, and blob shadows cover many pixels.
+    vec2 d = vUV * 2.0 - 1.0;
+    float k = clamp(1.0 - dot(d, d), 0.0, 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * k * k * (1.6 - 0.6 * k));
+    return;
+#endif
     vec4 t = vec4(1.0);
     // Plain rectangles carry u = 2 and join whatever batch is open (pictures and texts of a
     // canvas then draw in one run, each in its turn).
@@ -374,13 +405,14 @@ struct RenderSystem::Impl {
         GLsizei indexCount = 0;
         float radius = 1;  // bounding sphere around the origin
         long triangles = 0;
+        bool flat = false;  // every face has one normal: lit the same at every pixel of it
     };
     struct MeshProgram {
         GLuint id = 0;
         GLint viewProj, lightDir, lightColor, ambSky, ambGround, cameraPos, cameraForward, fogColor, fogRange;
         GLint shadowMatrix, shadowMap, shadowTexel, shadowStrength;
     };
-    enum { kUnlit, kLit, kLitShadowed, kPrograms };
+    enum { kUnlit, kLitVertex, kLitPixel, kLitShadowed, kPrograms };
     MeshProgram programs[kPrograms];
     GLuint currentProgram = 0;
     struct {
@@ -406,14 +438,15 @@ struct RenderSystem::Impl {
     struct SpriteProgram {
         GLuint id = 0;
         GLint matrix, tex, alphaOnly;
-    } sprite, blendSprite;
+    } sprite, blendSprite, blobSprite;
     bool spritesBlendOnly = false;  // the batch writes no depth: drawn with blendSprite
+    bool spritesBlob = false;       // the batch is blob shadows: drawn with blobSprite
 
     std::vector<GpuMesh> meshes;
     GLuint instanceBuffer = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
     GLuint emptyVao = 0;
-    GLuint whiteTex = 0, particleTex = 0, fontTex = 0, blobTex = 0;
+    GLuint whiteTex = 0, particleTex = 0, fontTex = 0;
     std::shared_ptr<Font> font;
     bool fontTried = false;
 
@@ -496,9 +529,17 @@ bool RenderSystem::Impl::Init(std::string& error) {
         return false;
     }
     for (int k = 0; k < kPrograms; ++k) {
-        const std::string defines = std::string("#version 330 core\n#define LIT ") + (k == kUnlit ? "0" : "1") +
-                                    "\n#define SHADOWS " + (k == kLitShadowed ? "1" : "0") + "\n";
-        const std::string vs = defines + kMeshVS, fs = defines + kMeshFS;
+        // Per-pixel lighting for curved meshes and wherever shadows fall.
+        const bool lit = k != kUnlit, pixel = k == kLitPixel || k == kLitShadowed;
+        std::string defines = std::string("#version 330 core\n#define LIT ") + (lit ? "1" : "0") + "\n#define PIXEL " +
+                              (pixel ? "1" : "0") + "\n#define SHADOWS " + (k == kLitShadowed ? "1" : "0") + "\n";
+        auto build = [&](const char* src) {
+            std::string out = defines + src;
+            const size_t at = out.find("LIGHTING");
+            out.replace(at, 8, lit ? kLighting : "");
+            return out;
+        };
+        const std::string vs = build(kMeshVS), fs = build(kMeshFS);
         MeshProgram& mesh = programs[k];
         mesh.id = Link(vs.c_str(), fs.c_str(), error);
         if (!mesh.id) return false;
@@ -524,9 +565,10 @@ bool RenderSystem::Impl::Init(std::string& error) {
     sky.invViewProj = glGetUniformLocation(sky.id, "uInvViewProj");
     sky.top = glGetUniformLocation(sky.id, "uTop");
     sky.horizon = glGetUniformLocation(sky.id, "uHorizon");
-    for (SpriteProgram* p : {&sprite, &blendSprite}) {
+    for (SpriteProgram* p : {&sprite, &blendSprite, &blobSprite}) {
         const std::string vs = std::string("#version 330 core\n") + kSpriteVS;
-        const std::string fs = std::string("#version 330 core\n#define DISCARD ") + (p == &sprite ? "1" : "0") + "\n" + kSpriteFS;
+        const std::string fs = std::string("#version 330 core\n#define DISCARD ") + (p == &sprite ? "1" : "0") +
+                               "\n#define BLOB " + (p == &blobSprite ? "1" : "0") + "\n" + kSpriteFS;
         p->id = Link(vs.c_str(), fs.c_str(), error);
         if (!p->id) return false;
         p->matrix = glGetUniformLocation(p->id, "uMatrix");
@@ -566,6 +608,12 @@ bool RenderSystem::Impl::Init(std::string& error) {
         float r2 = 0;
         for (const MeshVertex& v : m->vertices) r2 = std::max(r2, v.position.sqrMagnitude());
         g.radius = std::sqrt(r2);
+        g.flat = true;
+        for (size_t t = 0; t + 2 < m->indices.size() && g.flat; t += 3) {
+            const Vector3 n0 = m->vertices[m->indices[t]].normal;
+            for (int k = 1; k < 3; ++k)
+                if ((m->vertices[m->indices[t + static_cast<size_t>(k)]].normal - n0).sqrMagnitude() > 1e-6f) g.flat = false;
+        }
         meshes.push_back(g);
     }
     glBindVertexArray(0);
@@ -620,16 +668,6 @@ bool RenderSystem::Impl::Init(std::string& error) {
             p[3] = static_cast<unsigned char>(a * a * (3 - 2 * a) * 255.0f);
         }
     particleTex = MakeTexture(n, n, GL_RGBA, spot.data(), true);
-    // Blob shadows: darkest in the middle and fading smoothly to nothing at the rim.
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
-            float k = Mathf::Clamp01(1.0f - (dx * dx + dy * dy));
-            unsigned char* p = &spot[static_cast<size_t>((y * n + x) * 4)];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = static_cast<unsigned char>(k * k * (1.6f - 0.6f * k) * 255.0f);
-        }
-    blobTex = MakeTexture(n, n, GL_RGBA, spot.data(), true);
     return glGetError() == GL_NO_ERROR || (error = "OpenGL reported an error while setting up", false);
 }
 
@@ -644,14 +682,15 @@ void RenderSystem::Impl::Shutdown() {
     glDeleteBuffers(2, bufs);
     GLuint vaos[] = {spriteVao, emptyVao};
     glDeleteVertexArrays(2, vaos);
-    GLuint texs[] = {whiteTex, particleTex, fontTex, shadowTex, blobTex};
-    glDeleteTextures(5, texs);
+    GLuint texs[] = {whiteTex, particleTex, fontTex, shadowTex};
+    glDeleteTextures(4, texs);
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteProgram(depth.id);
     for (MeshProgram& p : programs) glDeleteProgram(p.id);
     glDeleteProgram(sky.id);
     glDeleteProgram(sprite.id);
     glDeleteProgram(blendSprite.id);
+    glDeleteProgram(blobSprite.id);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -877,7 +916,8 @@ void RenderSystem::Impl::DrawInstances(int meshIndex, bool lit, size_t first, si
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, row2)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color2)));
-    const GLuint program = programs[!lit ? kUnlit : shadowsThisFrame ? kLitShadowed : kLit].id;
+    const GLuint program =
+        programs[!lit ? kUnlit : shadowsThisFrame ? kLitShadowed : g.flat ? kLitVertex : kLitPixel].id;
     if (program != currentProgram) {
         glUseProgram(program);
         currentProgram = program;
@@ -1052,7 +1092,7 @@ void RenderSystem::Impl::DrawBlobShadows() {
     // A cool dark: shade under things on a sunny day reads bluish, never grey.
     static const Color kShade = Color::FromBytes(12, 18, 40);
     BeginSprites(viewProj);
-    spritesBlendOnly = true;
+    spritesBlob = true;
     for (const BlobShadow* b : BlobShadow::Live()) {
         if (b->strength <= 0 || b->size.x <= 0 || b->size.y <= 0) continue;
         const Transform* t = b->transform();
@@ -1070,7 +1110,7 @@ void RenderSystem::Impl::DrawBlobShadows() {
         c = c + (camPos - c).normalized() * 0.08f;
         Color col = kShade;
         col.a = Mathf::Clamp01(b->strength);
-        SpriteQuad(c - ax - az, c + ax - az, c + ax + az, c - ax + az, {0, 0}, {1, 1}, col, blobTex, false);
+        SpriteQuad(c - ax - az, c + ax - az, c + ax + az, c - ax + az, {0, 0}, {1, 1}, col, whiteTex, false);
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1081,7 +1121,7 @@ void RenderSystem::Impl::DrawBlobShadows() {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -2.0f);
     FlushSprites();
-    spritesBlendOnly = false;
+    spritesBlob = false;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -1265,7 +1305,7 @@ void RenderSystem::Impl::SolidQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, C
 
 void RenderSystem::Impl::FlushSprites() {
     if (sprites.empty()) return;
-    const SpriteProgram& program = spritesBlendOnly ? blendSprite : sprite;
+    const SpriteProgram& program = spritesBlob ? blobSprite : spritesBlendOnly ? blendSprite : sprite;
     glUseProgram(program.id);
     glUniformMatrix4fv(program.matrix, 1, GL_FALSE, spriteMatrix.m);
     glUniform1i(program.tex, 0);
