@@ -88,6 +88,7 @@ int RunWindow(const WindowRunOptions& o) {
     desc.height = o.height;
     desc.fullscreen = o.fullscreen;
     desc.passive = o.passive;
+    desc.samples = 4;  // smooth edges on a GPU; a software GL opens without them
     std::string error;
     if (!window.Open(desc, &error)) {
         std::fprintf(stderr, "timberyard: cannot open a window: %s; --headless plays without one\n", error.c_str());

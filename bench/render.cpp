@@ -2,7 +2,9 @@
 // draws it (a whole engine frame: gathering renderers, transforms, instancing, sky, lines,
 // labels, then the swap) and, in the same run, a bare instanced draw of the same meshes with the
 // instance data made once (sky plus one draw per mesh, then the swap): the limit of this GL.
-// The figure that matters is game fps / bare fps at each count.
+// The figure that matters is game fps / bare fps at each count, drawn as the game draws (blob
+// shadows under the logs on the road, no shadow map); further rows show the price of smooth
+// edges (4 samples per pixel, in a window of its own) and of the sun's shadow map.
 //
 // Needs a display with OpenGL 3.3 (run under `xvfb-run -a -s "-screen 0 1080x1920x24"`, with
 // LP_NUM_THREADS=2 to match a small machine); without one every case is skipped.
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -41,21 +44,34 @@ struct Display {
     bool ready = false;
 };
 
-Display& TheDisplay() {
-    static Display* d = [] {
-        auto* d = new Display();
+std::map<int, Display*>& Displays() {
+    static std::map<int, Display*> d;
+    return d;
+}
+
+// The window with `samples` per pixel, made current.
+Display& TheDisplay(int samples) {
+    Display*& d = Displays()[samples];
+    if (!d) {
+        d = new Display();
         WindowDesc desc;
         desc.width = 540;
         desc.height = 960;
         desc.vsync = false;
         desc.resizable = false;
+        desc.samples = samples;
+        desc.samplesOnSoftware = true;  // measured here whatever the GL
         desc.title = "Timberyard render benchmark";
         if (d->window.Open(desc, &d->error)) {
             d->renderer = RenderSystem::Create(&d->error);
             d->ready = d->renderer != nullptr;
+            if (d->ready && samples > 1 && d->window.samples() < 2) {
+                d->ready = false;
+                d->error = "no multisampling on this GL";
+            }
         }
-        return d;
-    }();
+    }
+    d->window.MakeCurrent();
     return *d;
 }
 
@@ -64,8 +80,9 @@ struct Result {
     long triangles = 0;
     int drawCalls = 0;
 };
-std::map<int, Result>& Results() {
-    static std::map<int, Result> r;
+// By logs, samples per pixel, shadow map.
+std::map<std::tuple<int, int, int>, Result>& Results() {
+    static std::map<std::tuple<int, int, int>, Result> r;
     return r;
 }
 
@@ -74,13 +91,16 @@ std::map<int, Result>& Results() {
 // ---------------------------------------------------------------------------------------------
 
 void BM_DrawLogs(benchmark::State& state) {
-    Display& d = TheDisplay();
+    const int logs = static_cast<int>(state.range(0));
+    const int samples = static_cast<int>(state.range(1));
+    const bool shadows = state.range(2) != 0;
+    Display& d = TheDisplay(samples);
     if (!d.ready) {
         state.SkipWithError(("no OpenGL display: " + d.error).c_str());
         return;
     }
-    const int logs = static_cast<int>(state.range(0));
     Engine::Get().ResetForTests();
+    d.renderer->SetShadows(shadows);
     Engine::Get().AddSystem(d.renderer);
     d.renderer->SetViewport(d.window.drawableWidth(), d.window.drawableHeight());
     Input::SetScreenSize(d.window.drawableWidth(), d.window.drawableHeight());
@@ -123,7 +143,7 @@ void BM_DrawLogs(benchmark::State& state) {
     r.bareFps = frames / bareSeconds;
     r.triangles = stats.triangles;
     r.drawCalls = stats.drawCalls;
-    Results()[logs] = r;
+    Results()[{logs, samples, shadows ? 1 : 0}] = r;
     state.counters["game_fps"] = r.gameFps;
     state.counters["bare_fps"] = r.bareFps;
     state.counters["ratio"] = r.gameFps / r.bareFps;
@@ -133,7 +153,16 @@ void BM_DrawLogs(benchmark::State& state) {
     Engine::Get().RemoveSystem(d.renderer.get());
     Engine::Get().ResetForTests();
 }
-BENCHMARK(BM_DrawLogs)->Arg(500)->Arg(2000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DrawLogs)
+    ->ArgNames({"logs", "samples", "shadowmap"})
+    ->Args({500, 0, 0})
+    ->Args({2000, 0, 0})
+    ->Args({5000, 0, 0})
+    ->Args({500, 4, 0})
+    ->Args({500, 0, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -146,14 +175,18 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!Results().empty()) {
-        std::printf("\n%-6s %10s %10s %7s %10s %6s   (540x960, log mesh %zu triangles)\n", "logs", "game fps", "bare fps",
-                    "ratio", "triangles", "draws", Meshes::Find("Log")->triangleCount());
-        for (auto& [n, r] : Results())
-            std::printf("%-6d %10.1f %10.1f %7.2f %10ld %6d\n", n, r.gameFps, r.bareFps, r.gameFps / r.bareFps, r.triangles,
-                        r.drawCalls);
+        std::printf("\n%-6s %7s %9s %10s %10s %7s %10s %6s   (540x960, log mesh %zu triangles)\n", "logs", "samples",
+                    "shadowmap", "game fps", "bare fps", "ratio", "triangles", "draws", Meshes::Find("Log")->triangleCount());
+        for (auto& [key, r] : Results()) {
+            auto [n, samples, shadows] = key;
+            std::printf("%-6d %7d %9s %10.1f %10.1f %7.2f %10ld %6d\n", n, samples, shadows ? "on" : "off", r.gameFps,
+                        r.bareFps, r.gameFps / r.bareFps, r.triangles, r.drawCalls);
+        }
     }
-    Display& d = TheDisplay();
-    d.renderer.reset();
-    d.window.Close();
+    for (auto& [samples, d] : Displays()) {
+        d->window.MakeCurrent();
+        d->renderer.reset();
+        d->window.Close();
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/render/GameWindow.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -45,11 +46,33 @@ bool GameWindow::Open(const WindowDesc& d, std::string* error) {
     if (d.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= d.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (d.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(d.width, 1),
-                               std::max(d.height, 1), flags);
-    if (!window_) return fail("the window could not be opened");
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) return fail("no OpenGL 3.3 core context");
+    auto create = [&](int samples) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+        window_ = SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(d.width, 1),
+                                   std::max(d.height, 1), flags);
+        if (window_) context_ = SDL_GL_CreateContext(window_);
+        if (window_ && !context_) {
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+        return context_ != nullptr;
+    };
+    // Without the samples asked for, a plain context still plays (with hard edges).
+    if (!(d.samples > 1 && create(d.samples)) && !create(0)) return fail("no OpenGL 3.3 core context");
+    if (d.samples > 1 && !d.samplesOnSoftware && SoftwareRasteriser()) {
+        // A rasteriser on the CPU shades every sample: four of them cost the frame rate. The
+        // window opens again without.
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        context_ = nullptr;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        if (!create(0)) return fail("no OpenGL 3.3 core context");
+    }
+    int buffers = 0;
+    samples_ = 0;
+    if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers) == 0 && buffers > 0)
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &samples_);
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     passive_ = d.passive;
     vsyncAccepted_ = d.vsync && SDL_GL_SetSwapInterval(1) == 0;
@@ -89,6 +112,18 @@ bool GameWindow::fullscreen() const {
 
 void GameWindow::Swap() {
     if (window_) SDL_GL_SwapWindow(window_);
+}
+
+bool GameWindow::SoftwareRasteriser() const {
+    if (!context_) return false;
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = r ? r : "";
+    return name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+           name.find("SwiftShader") != std::string::npos || name.find("Software") != std::string::npos;
+}
+
+void GameWindow::MakeCurrent() {
+    if (window_ && context_) SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
 }
 
 void GameWindow::UpdateSize() {

@@ -16,6 +16,10 @@ struct WindowDesc {
     bool vsync = true;
     bool fullscreen = false;  // the desktop's own resolution, no mode change
     bool passive = false;     // shows only: no input to the game, no say over its screen size
+    // Samples per pixel for smooth edges; a GL that offers none opens without (see samples()),
+    // and so does a rasteriser on the CPU unless samplesOnSoftware says otherwise.
+    int samples = 0;
+    bool samplesOnSoftware = false;
 };
 
 class GameWindow {
@@ -46,8 +50,14 @@ public:
     // F11 and Alt+Enter do this too; the drawable size and Input's screen size follow.
     void ToggleFullscreen();
     bool fullscreen() const;
+    // Whether the GL draws on the CPU (Mesa's llvmpipe and the like).
+    bool SoftwareRasteriser() const;
+    // Makes this window's GL context the current one (a program with two windows).
+    void MakeCurrent();
     // Whether the driver accepted vsync (it may still not wait: Xvfb accepts nothing).
     bool vsyncAccepted() const { return vsyncAccepted_; }
+    // The samples per pixel the context got (0: no multisampling).
+    int samples() const { return samples_; }
     int drawableWidth() const { return drawableW_; }
     int drawableHeight() const { return drawableH_; }
 
@@ -62,6 +72,7 @@ private:
     bool focusLost_ = false, minimised_ = false, closeRequested_ = false;
     bool mouseHeld_ = false;
     bool passive_ = false;
+    int samples_ = 0;
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
     long long fingers_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // SDL finger id behind pointer id i
     float lastX_ = 0, lastY_ = 0;

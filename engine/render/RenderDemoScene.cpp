@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Skybox.h"
@@ -86,14 +87,21 @@ void BuildRenderDemoScene(Scene& /*scene*/, int logs) {
     const float len = 1.5f;
     GameObject* parent = GameObject::Create("Logs");
     int made = 0;
-    auto place = [&](Vector3 p, Quaternion q) {
-        Shape("Log", "Log", p, {d, len * 0.5f, d}, bark, parent->transform(), q);
+    // Logs on the road carry a soft shadow, as the game's loose logs do (its cost is part of the
+    // frame); those resting on others lie in the pile's own shade.
+    auto place = [&](Vector3 p, Quaternion q, bool onRoad) {
+        GameObject* log = Shape("Log", "Log", p, {d, len * 0.5f, d}, bark, parent->transform(), q);
+        if (onRoad) {
+            auto* blob = log->AddComponent<BlobShadow>();
+            blob->size = {len + 0.15f, d + 0.2f};
+            blob->drop = d * 0.5f;
+        }
         ++made;
     };
     for (int layer = 0; layer < 5 && made < logs; ++layer)
         for (int k = 0; k < 5 - layer && made < logs; ++k)
             place({(static_cast<float>(k) - 2.0f + 0.5f * static_cast<float>(layer)) * d, 0.04f + d * 0.5f + layer * d * 0.866f, -1.5f},
-                  Quaternion::Euler(90, 0, 0));
+                  Quaternion::Euler(90, 0, 0), layer == 0);
 
     const int across = 5;
     const int rowsWanted = 6;
@@ -111,7 +119,7 @@ void BuildRenderDemoScene(Scene& /*scene*/, int logs) {
                 float y = 0.04f + d * 0.5f + static_cast<float>(layer) * d * 0.866f;
                 // A little turn per log so the piles do not look printed.
                 float yaw = std::sin(static_cast<float>(made) * 12.9898f) * 4.0f;
-                place({px, y, z}, Quaternion::Euler(0, yaw, 90));
+                place({px, y, z}, Quaternion::Euler(0, yaw, 90), layer == 0);
             }
     }
 }

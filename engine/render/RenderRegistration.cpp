@@ -1,5 +1,6 @@
 // What scene and template files may say about the renderer's components, and the render assets
 // files may name (meshes, materials).
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/EffectsRegistration.h"
 #include "engine/render/Light.h"
@@ -38,6 +39,11 @@ void RegisterRenderComponents(ComponentRegistry& r) {
         .Field("endWidth", &LineRenderer::endWidth)
         .Field("startColor", &LineRenderer::startColor)
         .Field("endColor", &LineRenderer::endColor)
+        .Property("enabled", &Component::enabled, &Component::setEnabled);
+    r.Add<BlobShadow>("BlobShadow")
+        .Field("size", &BlobShadow::size)
+        .Field("drop", &BlobShadow::drop)
+        .Field("strength", &BlobShadow::strength)
         .Property("enabled", &Component::enabled, &Component::setEnabled);
     r.Add<Camera>("Camera")
         .Field("fieldOfView", &Camera::fieldOfView)

@@ -21,6 +21,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/Light.h"
@@ -40,10 +41,15 @@
 
 namespace {
 
-// Lighting is worked out per vertex: with one directional light and a sky/ground ambient it is
-// exact on flat faces and smooth enough on round ones, and it keeps the per-pixel work (the
-// bulk of the cost on a software rasteriser) to a multiply, the log rings and the fog.
-const char* kMeshVS = R"(#version 330 core
+// Lighting: a directional sun (which the shadow map can hide), the sky/ground ambient, and a
+// thin rim of sky light on the edges turning away from the camera, which keeps logs and trucks
+// apart from the ground they stand on. Curved meshes (logs, cylinders, spheres) are lit per
+// pixel; flat-faced ones (boxes, planes) get the same light at every pixel of a face, so theirs
+// is worked out at the vertices: on a software rasteriser every value handed to the pixel stage
+// costs its interpolation at every pixel, and the ground and the track are most of the screen.
+// The program comes in builds (unlit; lit per vertex; lit per pixel; lit with shadows) rather
+// than with branches, which such a rasteriser runs on both sides for every pixel.
+const char* kMeshVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -54,57 +60,133 @@ layout(location = 6) in vec4 iRow2;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iColor2;
 uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;  // world to the shadow map's [0, 1] box
 uniform vec3 uCameraPos;
 uniform vec3 uCameraForward;
-uniform int uLit;
+uniform vec2 uFogRange;     // start, end (world units)
 uniform vec3 uLightDir;     // the way the light travels
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 out vec4 vColor;
-out vec3 vRing;    // cut faces of logs: the point on the unit disc, and 1
-out float vDepth;  // distance in front of the camera, for the fog
+// xy: on cut faces of logs the point on the unit disc, elsewhere far outside it; z: the fog.
+out vec3 vRingFog;
+#if PIXEL
+out vec3 vNormal;
+#endif
+#if SHADOWS
+out vec3 vShadow;
+#endif
+LIGHTING
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
-    vec4 base = mix(iColor, iColor2, aPart);
-    if (uLit != 0) {
-        // Columns of the rotation-and-scale part; dividing by the squared scale per axis gives
-        // the inverse-transpose for rotation-and-scale matrices without inverting anything.
-        vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
-        vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
-        vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
-        vec3 s2 = max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
-        vec3 m = aNormal / s2;
-        vec3 n = normalize(c0 * m.x + c1 * m.y + c2 * m.z);
-        float ndl = max(dot(n, -uLightDir), 0.0);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        base.rgb *= ambient + uLightColor * ndl;
-    }
-    vColor = base;
-    vRing = vec3(aUV, aPart);
-    vDepth = dot(w - uCameraPos, uCameraForward);
+    vColor = mix(iColor, iColor2, aPart);
+#if LIT
+    // Columns of the rotation-and-scale part; dividing by the squared scale per axis gives
+    // the inverse-transpose for rotation-and-scale matrices without inverting anything.
+    vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
+    vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
+    vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+    vec3 s2 = max(vec3(dot(c0, c0), dot(c1, c1), dot(c2, c2)), vec3(1e-8));
+    vec3 m = aNormal / s2;
+    vec3 n = normalize(c0 * m.x + c1 * m.y + c2 * m.z);
+#if PIXEL
+    vNormal = n;
+#else
+    vColor.rgb = Lit(vColor.rgb, n, max(dot(n, -uLightDir), 0.0));
+#endif
+#endif
+#if SHADOWS
+    // Looked up a little off the surface, along its normal: no speckles on faces the sun grazes.
+    vShadow = (uShadowMatrix * vec4(w + n * 0.04, 1.0)).xyz;
+#endif
+    float depth = dot(w - uCameraPos, uCameraForward);
+    float fog = clamp((depth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0) * 0.65;
+    vRingFog = vec3(aPart > 0.5 ? aUV : vec2(4.0), fog);
     gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
-const char* kMeshFS = R"(#version 330 core
+// The light on a surface of colour `color` and unit normal `n` that gets `sun` of the sun.
+const char* kLighting = R"(
+vec3 Lit(vec3 color, vec3 n, float sun) {
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    // The rim from the camera's heading rather than the ray to each point: the same light on the
+    // edges for nothing more to hand on.
+    float edge = 1.0 - abs(dot(n, uCameraForward));
+    float rim = edge * edge * edge * 0.35;
+    return color * (ambient + uLightColor * sun) + uAmbientSky * rim * (0.4 + 0.6 * sun);
+}
+)";
+
+const char* kMeshFS = R"(
 in vec4 vColor;
-in vec3 vRing;
-in float vDepth;
+in vec3 vRingFog;
+#if PIXEL
+in vec3 vNormal;
+#endif
+#if SHADOWS
+in vec3 vShadow;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;  // one texel of the shadow map, in its uv
+uniform float uShadowStrength;  // how much of the sun a shadow takes away
+#endif
+uniform vec3 uCameraForward;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;     // start, end (world units)
 out vec4 fragColor;
+LIGHTING
+#if SHADOWS
+float Sunlit() {
+    // One bilinear lookup of the compared depth: four texels weighed, an edge a texel soft.
+    float lit = texture(uShadowMap, vShadow);
+    // Faded out towards the edges of the box the map covers, so its end never shows as a line.
+    vec2 edge = min(vShadow.xy, 1.0 - vShadow.xy);
+    float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0) * step(vShadow.z, 1.0);
+    return 1.0 - fade * uShadowStrength * (1.0 - lit);
+}
+#endif
+
 void main() {
     vec3 color = vColor.rgb;
-    if (vRing.z > 0.5) {
-        // Cut face of a log: growth rings, and a band of bark at the rim.
-        float r = length(vRing.xy);
+    float r = length(vRingFog.xy);
+    if (r < 2.0) {
+        // Cut face of a log: growth rings, and a band of bark at the rim (whole triangles take
+        // this path or not).
         color *= mix(0.84, 1.0, 0.5 + 0.5 * cos(r * 34.0)) * mix(1.0, 0.55, smoothstep(0.86, 0.9, r));
     }
-    float fog = clamp((vDepth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1.0), 0.0, 1.0) * 0.65;
-    fragColor = vec4(mix(color, uFogColor, fog), vColor.a);
+#if PIXEL
+    // Not renormalised: between the vertices of these coarse meshes an interpolated unit normal
+    // is at most a few hundredths short, which no eye sees.
+    float sun = max(dot(vNormal, -uLightDir), 0.0);
+#if SHADOWS
+    sun *= Sunlit();
+#endif
+    color = Lit(color, vNormal, sun);
+#endif
+    fragColor = vec4(mix(color, uFogColor, vRingFog.z), vColor.a);
 }
+)";
+
+// The shadow map: depth only, from the sun.
+const char* kDepthVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 iRow0;
+layout(location = 5) in vec4 iRow1;
+layout(location = 6) in vec4 iRow2;
+uniform mat4 uLightViewProj;
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    gl_Position = uLightViewProj * vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
+}
+)";
+
+const char* kDepthFS = R"(#version 330 core
+void main() {}
 )";
 
 // Drawn after the opaque surfaces, at the far plane: only the pixels nothing covers pay for it.
@@ -134,7 +216,7 @@ void main() {
 }
 )";
 
-const char* kSpriteVS = R"(#version 330 core
+const char* kSpriteVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -148,17 +230,35 @@ void main() {
 }
 )";
 
-const char* kSpriteFS = R"(#version 330 core
+// Built twice: with the discard (lines and texts, which may write depth) and without, for
+// blended patches that write no depth (blob shadows, particles): a shader that may discard
+// loses the early depth test, and a software rasteriser then shades every hidden pixel.
+const char* kSpriteFS = R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
 uniform int uAlphaOnly;  // font atlas: coverage in the red channel
 out vec4 fragColor;
 void main() {
-    vec4 t = texture(uTex, vUV);
-    if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+#if BLOB
+    // A soft patch worked out rather than looked up: a texture fetch per pixel is the dearest
+    // thing a software rasteriser does, and blob shadows cover many pixels.
+    vec2 d = vUV * 2.0 - 1.0;
+    float k = clamp(1.0 - dot(d, d), 0.0, 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * k * k * (1.6 - 0.6 * k));
+    return;
+#endif
+    vec4 t = vec4(1.0);
+    // Plain rectangles carry u = 2 and join whatever batch is open (pictures and texts of a
+    // canvas then draw in one run, each in its turn).
+    if (vUV.x < 1.5) {
+        t = texture(uTex, vUV);
+        if (uAlphaOnly != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+    }
     fragColor = vColor * t;
+#if DISCARD
     if (fragColor.a < 0.004) discard;
+#endif
 }
 )";
 
@@ -269,18 +369,21 @@ struct QueuedText {
     std::string text;
     Matrix4 matrix;  // world texts: local to world; screen texts: translation only
     TextStyle style;
-    bool world;
 };
 
-struct QueuedRect {
+// A screen text or rectangle, drawn in the order asked for: what comes later covers what came
+// before, whichever kind each is.
+struct ScreenItem {
+    bool isRect = false;
+    QueuedText text;
     Vector2 min, max;
     Color color;
 };
 
 // Texts and rectangles that code asked for this frame; drawn and emptied by the render step.
 struct DrawQueue {
-    std::vector<QueuedText> texts;
-    std::vector<QueuedRect> rects;
+    std::vector<QueuedText> worldTexts;
+    std::vector<ScreenItem> screen;
 };
 DrawQueue& Queue() {
     static DrawQueue q;
@@ -302,19 +405,42 @@ struct RenderSystem::Impl {
         GLsizei indexCount = 0;
         float radius = 1;  // bounding sphere around the origin
         long triangles = 0;
+        bool flat = false;  // every face has one normal: lit the same at every pixel of it
     };
     struct MeshProgram {
         GLuint id = 0;
-        GLint viewProj, lit, lightDir, lightColor, ambSky, ambGround, cameraPos, cameraForward, fogColor, fogRange;
-    } mesh;
+        GLint viewProj, lightDir, lightColor, ambSky, ambGround, cameraPos, cameraForward, fogColor, fogRange;
+        GLint shadowMatrix, shadowMap, shadowTexel, shadowStrength;
+    };
+    enum { kUnlit, kLitVertex, kLitPixel, kLitShadowed, kPrograms };
+    MeshProgram programs[kPrograms];
+    GLuint currentProgram = 0;
+    struct {
+        GLuint id = 0;
+        GLint lightViewProj;
+    } depth;
+
+    // The sun's shadow map: a square depth texture over the part of the view nearest the camera.
+    static constexpr int kShadowSize = 512;
+    static constexpr float kShadowDistance = 45.0f;  // world units ahead of the camera it covers
+    static constexpr float kShadowStrength = 0.7f;
+    // Off by default: on a software rasteriser the map and its lookups cost a third of a frame;
+    // blob shadows stand in for it.
+    bool shadowsEnabled = false;
+    bool shadowsSupported = true;
+    bool shadowsThisFrame = false;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    Matrix4 lightViewProj, shadowMatrix;
     struct {
         GLuint id = 0;
         GLint invViewProj, top, horizon;
     } sky;
-    struct {
+    struct SpriteProgram {
         GLuint id = 0;
         GLint matrix, tex, alphaOnly;
-    } sprite;
+    } sprite, blendSprite, blobSprite;
+    bool spritesBlendOnly = false;  // the batch writes no depth: drawn with blendSprite
+    bool spritesBlob = false;       // the batch is blob shadows: drawn with blobSprite
 
     std::vector<GpuMesh> meshes;
     GLuint instanceBuffer = 0;
@@ -373,7 +499,11 @@ struct RenderSystem::Impl {
     // Uploads the batches' instances and draws them; `opaqueState` sets depth writes on and
     // blending off first (the see-through pass sets its own state).
     void DrawMeshBatches(const std::vector<RenderBatch>& batches, bool opaqueState = true);
+    // Fits the sun's view to the near part of the camera's and draws the lit batches' depth
+    // into the shadow map (their instances uploaded). Sets shadowsThisFrame.
+    void DrawShadowMap(const std::vector<RenderBatch>& batches);
     void DrawTransparent();
+    void DrawBlobShadows();
     void DrawLines();
     void DrawParticles();
     void DrawLabels(bool screen);
@@ -385,6 +515,8 @@ struct RenderSystem::Impl {
     void BeginSprites(const Matrix4& matrix);
     void SpriteQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector2 uv0, Vector2 uv1, Color color, GLuint tex,
                     bool alphaOnly);
+    // A plain quad in the open batch, whatever its texture.
+    void SolidQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color color);
     void FlushSprites();
     bool EnsureFont();
     void TextQuads(std::string_view text, const Matrix4& m, const TextStyle& style);
@@ -396,28 +528,53 @@ bool RenderSystem::Impl::Init(std::string& error) {
                 std::to_string(epoxy_gl_version() % 10);
         return false;
     }
-    mesh.id = Link(kMeshVS, kMeshFS, error);
-    if (!mesh.id) return false;
-    mesh.viewProj = glGetUniformLocation(mesh.id, "uViewProj");
-    mesh.lit = glGetUniformLocation(mesh.id, "uLit");
-    mesh.lightDir = glGetUniformLocation(mesh.id, "uLightDir");
-    mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
-    mesh.ambSky = glGetUniformLocation(mesh.id, "uAmbientSky");
-    mesh.ambGround = glGetUniformLocation(mesh.id, "uAmbientGround");
-    mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
-    mesh.cameraForward = glGetUniformLocation(mesh.id, "uCameraForward");
-    mesh.fogColor = glGetUniformLocation(mesh.id, "uFogColor");
-    mesh.fogRange = glGetUniformLocation(mesh.id, "uFogRange");
+    for (int k = 0; k < kPrograms; ++k) {
+        // Per-pixel lighting for curved meshes and wherever shadows fall.
+        const bool lit = k != kUnlit, pixel = k == kLitPixel || k == kLitShadowed;
+        std::string defines = std::string("#version 330 core\n#define LIT ") + (lit ? "1" : "0") + "\n#define PIXEL " +
+                              (pixel ? "1" : "0") + "\n#define SHADOWS " + (k == kLitShadowed ? "1" : "0") + "\n";
+        auto build = [&](const char* src) {
+            std::string out = defines + src;
+            const size_t at = out.find("LIGHTING");
+            out.replace(at, 8, lit ? kLighting : "");
+            return out;
+        };
+        const std::string vs = build(kMeshVS), fs = build(kMeshFS);
+        MeshProgram& mesh = programs[k];
+        mesh.id = Link(vs.c_str(), fs.c_str(), error);
+        if (!mesh.id) return false;
+        mesh.viewProj = glGetUniformLocation(mesh.id, "uViewProj");
+        mesh.lightDir = glGetUniformLocation(mesh.id, "uLightDir");
+        mesh.lightColor = glGetUniformLocation(mesh.id, "uLightColor");
+        mesh.ambSky = glGetUniformLocation(mesh.id, "uAmbientSky");
+        mesh.ambGround = glGetUniformLocation(mesh.id, "uAmbientGround");
+        mesh.cameraPos = glGetUniformLocation(mesh.id, "uCameraPos");
+        mesh.cameraForward = glGetUniformLocation(mesh.id, "uCameraForward");
+        mesh.fogColor = glGetUniformLocation(mesh.id, "uFogColor");
+        mesh.fogRange = glGetUniformLocation(mesh.id, "uFogRange");
+        mesh.shadowMatrix = glGetUniformLocation(mesh.id, "uShadowMatrix");
+        mesh.shadowMap = glGetUniformLocation(mesh.id, "uShadowMap");
+        mesh.shadowTexel = glGetUniformLocation(mesh.id, "uShadowTexel");
+        mesh.shadowStrength = glGetUniformLocation(mesh.id, "uShadowStrength");
+    }
+    depth.id = Link(kDepthVS, kDepthFS, error);
+    if (!depth.id) return false;
+    depth.lightViewProj = glGetUniformLocation(depth.id, "uLightViewProj");
     sky.id = Link(kSkyVS, kSkyFS, error);
     if (!sky.id) return false;
     sky.invViewProj = glGetUniformLocation(sky.id, "uInvViewProj");
     sky.top = glGetUniformLocation(sky.id, "uTop");
     sky.horizon = glGetUniformLocation(sky.id, "uHorizon");
-    sprite.id = Link(kSpriteVS, kSpriteFS, error);
-    if (!sprite.id) return false;
-    sprite.matrix = glGetUniformLocation(sprite.id, "uMatrix");
-    sprite.tex = glGetUniformLocation(sprite.id, "uTex");
-    sprite.alphaOnly = glGetUniformLocation(sprite.id, "uAlphaOnly");
+    for (SpriteProgram* p : {&sprite, &blendSprite, &blobSprite}) {
+        const std::string vs = std::string("#version 330 core\n") + kSpriteVS;
+        const std::string fs = std::string("#version 330 core\n#define DISCARD ") + (p == &sprite ? "1" : "0") +
+                               "\n#define BLOB " + (p == &blobSprite ? "1" : "0") + "\n" + kSpriteFS;
+        p->id = Link(vs.c_str(), fs.c_str(), error);
+        if (!p->id) return false;
+        p->matrix = glGetUniformLocation(p->id, "uMatrix");
+        p->tex = glGetUniformLocation(p->id, "uTex");
+        p->alphaOnly = glGetUniformLocation(p->id, "uAlphaOnly");
+    }
 
     glGenBuffers(1, &instanceBuffer);
     for (const std::string& name : Meshes::BuiltInNames()) {
@@ -451,6 +608,12 @@ bool RenderSystem::Impl::Init(std::string& error) {
         float r2 = 0;
         for (const MeshVertex& v : m->vertices) r2 = std::max(r2, v.position.sqrMagnitude());
         g.radius = std::sqrt(r2);
+        g.flat = true;
+        for (size_t t = 0; t + 2 < m->indices.size() && g.flat; t += 3) {
+            const Vector3 n0 = m->vertices[m->indices[t]].normal;
+            for (int k = 1; k < 3; ++k)
+                if ((m->vertices[m->indices[t + static_cast<size_t>(k)]].normal - n0).sqrMagnitude() > 1e-6f) g.flat = false;
+        }
         meshes.push_back(g);
     }
     glBindVertexArray(0);
@@ -470,6 +633,28 @@ bool RenderSystem::Impl::Init(std::string& error) {
 
     const unsigned char white[4] = {255, 255, 255, 255};
     whiteTex = MakeTexture(1, 1, GL_RGBA, white, false);
+
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Drawn without shadows rather than not at all.
+        Debug::LogWarning("no shadow map on this GL: surfaces are drawn without shadows");
+        shadowsEnabled = shadowsSupported = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     // Particles: a soft round spot, so fire and smoke blend; confetti reads as small dots.
     const int n = 64;
     std::vector<unsigned char> spot(static_cast<size_t>(n * n * 4));
@@ -497,11 +682,15 @@ void RenderSystem::Impl::Shutdown() {
     glDeleteBuffers(2, bufs);
     GLuint vaos[] = {spriteVao, emptyVao};
     glDeleteVertexArrays(2, vaos);
-    GLuint texs[] = {whiteTex, particleTex, fontTex};
-    glDeleteTextures(3, texs);
-    glDeleteProgram(mesh.id);
+    GLuint texs[] = {whiteTex, particleTex, fontTex, shadowTex};
+    glDeleteTextures(4, texs);
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteProgram(depth.id);
+    for (MeshProgram& p : programs) glDeleteProgram(p.id);
     glDeleteProgram(sky.id);
     glDeleteProgram(sprite.id);
+    glDeleteProgram(blendSprite.id);
+    glDeleteProgram(blobSprite.id);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -619,6 +808,7 @@ void RenderSystem::Impl::GatherTree() {
 void RenderSystem::DrawFrame() {
     Impl& I = *impl_;
     I.stats = RenderStats{};
+    I.shadowsThisFrame = false;
     glViewport(0, 0, I.width, I.height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -635,6 +825,7 @@ void RenderSystem::DrawFrame() {
         I.GatherTree();
         I.DrawMeshBatches(I.opaque);
         if (Camera::main()->clearFlags == CameraClearFlags::Skybox) I.DrawSky();
+        I.DrawBlobShadows();
         I.DrawLines();
         I.DrawTransparent();
         I.DrawParticles();
@@ -651,8 +842,8 @@ void RenderSystem::DrawFrame() {
     I.DrawLabels(true);
     I.RunHooks(RenderStage::Overlay);
     I.DrawQueued(false);
-    Queue().texts.clear();
-    Queue().rects.clear();
+    Queue().worldTexts.clear();
+    Queue().screen.clear();
     glBindVertexArray(0);
 }
 
@@ -679,28 +870,38 @@ void RenderSystem::Impl::DrawSky() {
 }
 
 void RenderSystem::Impl::SetMeshUniforms() {
-    glUseProgram(mesh.id);
-    glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, viewProj.m);
     Light* light = Light::Main();
     Vector3 dir = light ? light->transform()->forward() : Vector3(0.35f, -0.8f, 0.45f).normalized();
     Color lc = light ? light->color * light->intensity : Color(0.6f, 0.58f, 0.54f);
     Color sky = light ? light->ambientSky : Color(0.55f, 0.58f, 0.64f);
     Color ground = light ? light->ambientGround : Color(0.36f, 0.34f, 0.32f);
-    Uniform3(mesh.lightDir, dir.normalized());
-    Uniform3(mesh.lightColor, ToVec(lc));
-    Uniform3(mesh.ambSky, ToVec(sky));
-    Uniform3(mesh.ambGround, ToVec(ground));
-    Uniform3(mesh.cameraPos, camPos);
-    Uniform3(mesh.cameraForward, camRot * Vector3::forward());
     // Far things fade towards the sky's horizon, which keeps long tracks from ending in a hard edge.
     Color fog = Camera::main() ? Camera::main()->backgroundColor : Color::black();
     if (Camera::main() && Camera::main()->clearFlags == CameraClearFlags::Skybox) {
         MaterialPtr m = Skybox::Main() ? Skybox::Main()->drawnMaterial() : Materials::Find("Sky");
         if (m) fog = m->shader == MaterialShader::Gradient ? m->GetColor("_Color2") : m->color();
     }
-    Uniform3(mesh.fogColor, ToVec(fog));
     float farPlane = Camera::main() ? Camera::main()->farClipPlane : 1000.0f;
-    glUniform2f(mesh.fogRange, std::min(150.0f, farPlane * 0.5f), std::min(700.0f, farPlane));
+    for (const MeshProgram& mesh : programs) {
+        glUseProgram(mesh.id);
+        glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, viewProj.m);
+        Uniform3(mesh.lightDir, dir.normalized());
+        Uniform3(mesh.lightColor, ToVec(lc));
+        Uniform3(mesh.ambSky, ToVec(sky));
+        Uniform3(mesh.ambGround, ToVec(ground));
+        glUniform1f(mesh.shadowStrength, kShadowStrength);
+        glUniformMatrix4fv(mesh.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
+        glUniform1i(mesh.shadowMap, 1);
+        glUniform2f(mesh.shadowTexel, 1.0f / kShadowSize, 1.0f / kShadowSize);
+        Uniform3(mesh.cameraPos, camPos);
+        Uniform3(mesh.cameraForward, camRot * Vector3::forward());
+        Uniform3(mesh.fogColor, ToVec(fog));
+        glUniform2f(mesh.fogRange, std::min(150.0f, farPlane * 0.5f), std::min(700.0f, farPlane));
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+    currentProgram = 0;
 }
 
 void RenderSystem::Impl::DrawInstances(int meshIndex, bool lit, size_t first, size_t count) {
@@ -715,7 +916,12 @@ void RenderSystem::Impl::DrawInstances(int meshIndex, bool lit, size_t first, si
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, row2)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color2)));
-    glUniform1i(mesh.lit, lit ? 1 : 0);
+    const GLuint program =
+        programs[!lit ? kUnlit : shadowsThisFrame ? kLitShadowed : g.flat ? kLitVertex : kLitPixel].id;
+    if (program != currentProgram) {
+        glUseProgram(program);
+        currentProgram = program;
+    }
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++stats.drawCalls;
     stats.instances += static_cast<int>(count);
@@ -732,6 +938,8 @@ void RenderSystem::Impl::DrawMeshBatches(const std::vector<RenderBatch>& batches
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(InstanceData)), upload.data(),
                  GL_STREAM_DRAW);
+    // See-through surfaces cast no shadow; they take the one the opaque pass drew.
+    if (opaqueState) DrawShadowMap(batches);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -750,6 +958,106 @@ void RenderSystem::Impl::DrawMeshBatches(const std::vector<RenderBatch>& batches
         if (!b.instances.empty()) DrawInstances(b.mesh, b.lit, first, b.instances.size());
         first += b.instances.size();
     }
+}
+
+void RenderSystem::Impl::DrawShadowMap(const std::vector<RenderBatch>& batches) {
+    shadowsThisFrame = false;
+    if (!shadowsEnabled) return;
+    Light* light = Light::Main();
+    if (!light || light->intensity <= 0) return;
+    const Vector3 f = light->transform()->forward().normalized();
+    const Vector3 up = std::fabs(f.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    const Vector3 right = Vector3::Cross(up, f).normalized();
+    const Vector3 u = Vector3::Cross(f, right);
+
+    // The camera's view from its near plane to kShadowDistance ahead, in the sun's axes.
+    const Matrix4 inv = viewProj.Inverse();
+    const Vector3 forward = camRot * Vector3::forward();
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    auto take = [&](Vector3 p) {
+        const float c[3] = {Vector3::Dot(p, right), Vector3::Dot(p, u), Vector3::Dot(p, f)};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    };
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f}) {
+            Vector3 n = inv.MultiplyPoint({x, y, -1}), fa = inv.MultiplyPoint({x, y, 1});
+            const float dn = Vector3::Dot(n - camPos, forward), df = Vector3::Dot(fa - camPos, forward);
+            const float t = df - dn > 1e-4f ? Mathf::Clamp01((kShadowDistance - dn) / (df - dn)) : 1.0f;
+            take(n);
+            take(n + (fa - n) * t);
+        }
+    // Casters between the sun and the view (the tower, a gate's beam) still cast into it.
+    lo[2] -= 40.0f;
+    // Whole texels: the map's grid stays put in the world while the camera moves, so the edges
+    // of shadows do not crawl.
+    for (int k = 0; k < 2; ++k) {
+        const float texel = std::max(hi[k] - lo[k], 1.0f) / static_cast<float>(kShadowSize);
+        lo[k] = std::floor(lo[k] / texel) * texel;
+        hi[k] = lo[k] + texel * static_cast<float>(kShadowSize);
+    }
+    // Rows of the world-to-box matrices: x and y to [0, 1] over the box, depth to [0, 1].
+    auto box = [&](bool clip) {
+        Matrix4 m;
+        const Vector3 axes[3] = {right, u, f};
+        for (int k = 0; k < 3; ++k) {
+            const float scale = 1.0f / std::max(hi[k] - lo[k], 1e-3f);
+            const float a = clip ? 2.0f * scale : scale, b = clip ? -2.0f * lo[k] * scale - 1.0f : -lo[k] * scale;
+            m.m[k] = axes[k].x * a;
+            m.m[4 + k] = axes[k].y * a;
+            m.m[8 + k] = axes[k].z * a;
+            m.m[12 + k] = b;
+        }
+        m.m[3] = m.m[7] = m.m[11] = 0;
+        m.m[15] = 1;
+        return m;
+    };
+    lightViewProj = box(true);
+    shadowMatrix = box(false);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    // Back faces only: half the pixels to fill, and the lit side of a solid is never compared
+    // with its own depth (no speckles). Ground planes, one-sided, cast nothing.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_FRONT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth.id);
+    glUniformMatrix4fv(depth.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    static const int logMesh = Meshes::IndexOf("Log"), farLogMesh = Meshes::IndexOf("LogFar");
+    size_t first = 0;
+    for (const RenderBatch& b : batches) {
+        if (b.lit && !b.instances.empty()) {
+            // A shadow is soft and small: the log with fewer sides casts the same one.
+            const int mi = b.mesh == logMesh && farLogMesh >= 0 ? farLogMesh : b.mesh;
+            const GpuMesh& g = meshes[static_cast<size_t>(mi)];
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+            const GLsizei stride = sizeof(InstanceData);
+            const size_t base = first * sizeof(InstanceData);
+            glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, row0)));
+            glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, row1)));
+            glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, row2)));
+            glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(b.instances.size()));
+            ++stats.drawCalls;
+        }
+        first += b.instances.size();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    shadowsThisFrame = true;
 }
 
 void RenderSystem::Impl::DrawTransparent() {
@@ -777,6 +1085,46 @@ void RenderSystem::Impl::DrawTransparent() {
         i = j;
     }
     glDepthMask(GL_TRUE);
+}
+
+void RenderSystem::Impl::DrawBlobShadows() {
+    if (BlobShadow::Live().empty()) return;
+    // A cool dark: shade under things on a sunny day reads bluish, never grey.
+    static const Color kShade = Color::FromBytes(12, 18, 40);
+    BeginSprites(viewProj);
+    spritesBlob = true;
+    for (const BlobShadow* b : BlobShadow::Live()) {
+        if (b->strength <= 0 || b->size.x <= 0 || b->size.y <= 0) continue;
+        const Transform* t = b->transform();
+        Vector3 fwd = t->forward();
+        fwd.y = 0;
+        if (fwd.sqrMagnitude() < 1e-6f) {
+            fwd = Vector3::Cross(t->right(), Vector3::up());
+            fwd.y = 0;
+        }
+        fwd = fwd.sqrMagnitude() < 1e-6f ? Vector3::forward() : fwd.normalized();
+        const Vector3 side = Vector3::Cross(Vector3::up(), fwd);
+        const Vector3 ax = side * (b->size.x * 0.5f), az = fwd * (b->size.y * 0.5f);
+        Vector3 c = t->position() - Vector3(0, b->drop, 0);
+        // A little towards the camera, so the patch stays above a ground that slopes under it.
+        c = c + (camPos - c).normalized() * 0.08f;
+        Color col = kShade;
+        col.a = Mathf::Clamp01(b->strength);
+        SpriteQuad(c - ax - az, c + ax - az, c + ax + az, c - ax + az, {0, 0}, {1, 1}, col, whiteTex, false);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    FlushSprites();
+    spritesBlob = false;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void RenderSystem::Impl::DrawLines() {
@@ -833,12 +1181,14 @@ void RenderSystem::Impl::DrawParticles() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     BeginSprites(viewProj);
+    spritesBlendOnly = true;
     for (const ParticleQuad& q : particleQuads) {
         Vector3 r = right * (q.size * 0.5f), u = up * (q.size * 0.5f);
         SpriteQuad(q.position - r - u, q.position + r - u, q.position + r + u, q.position - r + u, {0, 0}, {1, 1}, q.color,
                    particleTex, false);
     }
     FlushSprites();
+    spritesBlendOnly = false;
     glDepthMask(GL_TRUE);
 }
 
@@ -885,23 +1235,22 @@ void RenderSystem::Impl::DrawLabels(bool screen) {
 }
 
 void RenderSystem::Impl::DrawQueued(bool world) {
-    const auto& texts = Queue().texts;
-    const auto& rects = Queue().rects;
     if (world) {
-        bool any = std::any_of(texts.begin(), texts.end(), [](const QueuedText& t) { return t.world; });
-        if (!any || !EnsureFont()) return;
+        const auto& texts = Queue().worldTexts;
+        if (texts.empty() || !EnsureFont()) return;
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         BeginSprites(viewProj);
-        for (const QueuedText& t : texts)
-            if (t.world) TextQuads(t.text, t.matrix, t.style);
+        for (const QueuedText& t : texts) TextQuads(t.text, t.matrix, t.style);
         FlushSprites();
         glDepthMask(GL_TRUE);
         return;
     }
+    const auto& items = Queue().screen;
+    if (items.empty()) return;
     Matrix4 ortho;
     ortho.m[0] = 2.0f / static_cast<float>(width);
     ortho.m[5] = 2.0f / static_cast<float>(height);
@@ -910,12 +1259,14 @@ void RenderSystem::Impl::DrawQueued(bool world) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     BeginSprites(ortho);
-    for (const QueuedRect& r : rects)
-        SpriteQuad({r.min.x, r.min.y, 0}, {r.max.x, r.min.y, 0}, {r.max.x, r.max.y, 0}, {r.min.x, r.max.y, 0}, {0, 0}, {1, 1},
-                   r.color, whiteTex, false);
-    if (EnsureFont())
-        for (const QueuedText& t : texts)
-            if (!t.world) TextQuads(t.text, t.matrix, t.style);
+    const bool haveFont = EnsureFont();
+    for (const ScreenItem& item : items) {
+        if (item.isRect)
+            SolidQuad({item.min.x, item.min.y, 0}, {item.max.x, item.min.y, 0}, {item.max.x, item.max.y, 0},
+                      {item.min.x, item.max.y, 0}, item.color);
+        else if (haveFont)
+            TextQuads(item.text.text, item.text.matrix, item.text.style);
+    }
     FlushSprites();
 }
 
@@ -946,12 +1297,19 @@ void RenderSystem::Impl::SpriteQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, 
                                    v(c, uv1.x, uv1.y), v(d, uv0.x, uv1.y)});
 }
 
+void RenderSystem::Impl::SolidQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color col) {
+    if (!spriteTex) spriteTex = whiteTex;
+    auto v = [&](Vector3 p) { return SpriteVertex{p.x, p.y, p.z, 2.0f, 2.0f, col.r, col.g, col.b, col.a}; };
+    sprites.insert(sprites.end(), {v(a), v(b), v(c), v(a), v(c), v(d)});
+}
+
 void RenderSystem::Impl::FlushSprites() {
     if (sprites.empty()) return;
-    glUseProgram(sprite.id);
-    glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, spriteMatrix.m);
-    glUniform1i(sprite.tex, 0);
-    glUniform1i(sprite.alphaOnly, spriteAlphaOnly ? 1 : 0);
+    const SpriteProgram& program = spritesBlob ? blobSprite : spritesBlendOnly ? blendSprite : sprite;
+    glUseProgram(program.id);
+    glUniformMatrix4fv(program.matrix, 1, GL_FALSE, spriteMatrix.m);
+    glUniform1i(program.tex, 0);
+    glUniform1i(program.alphaOnly, spriteAlphaOnly ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, spriteTex ? spriteTex : whiteTex);
     glBindVertexArray(spriteVao);
@@ -1018,6 +1376,8 @@ void RenderSystem::SetViewport(int w, int h) {
 int RenderSystem::viewportWidth() const { return impl_->width; }
 int RenderSystem::viewportHeight() const { return impl_->height; }
 const RenderStats& RenderSystem::stats() const { return impl_->stats; }
+void RenderSystem::SetShadows(bool on) { impl_->shadowsEnabled = on && impl_->shadowFbo != 0 && impl_->shadowsSupported; }
+bool RenderSystem::shadows() const { return impl_->shadowsEnabled; }
 
 int RenderSystem::AddHook(RenderStage stage, std::function<void()> hook) {
     int id = impl_->nextHook++;
@@ -1050,6 +1410,7 @@ std::vector<RenderBatch> RenderSystem::LastBatches() const {
 void RenderSystem::DrawBare(const std::vector<RenderBatch>& batches) {
     Impl& I = *impl_;
     I.stats = RenderStats{};
+    I.shadowsThisFrame = false;
     glViewport(0, 0, I.width, I.height);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
@@ -1083,16 +1444,24 @@ void DrawScreenText(std::string_view text, Vector2 position, const TextStyle& st
     Matrix4 m;
     m.m[12] = position.x;
     m.m[13] = position.y;
-    Queue().texts.push_back({std::string(text), m, style, false});
+    ScreenItem item;
+    item.text = {std::string(text), m, style};
+    Queue().screen.push_back(std::move(item));
 }
 
 void DrawScreenRect(Vector2 min, Vector2 max, Color color) {
-    if (gActive) Queue().rects.push_back({min, max, color});
+    if (!gActive) return;
+    ScreenItem item;
+    item.isRect = true;
+    item.min = min;
+    item.max = max;
+    item.color = color;
+    Queue().screen.push_back(std::move(item));
 }
 
 void DrawWorldText(std::string_view text, const Matrix4& localToWorld, const TextStyle& style) {
     if (!gActive || text.empty()) return;
-    Queue().texts.push_back({std::string(text), localToWorld, style, true});
+    Queue().worldTexts.push_back({std::string(text), localToWorld, style});
 }
 
 void SetTextLabelPlacer(std::function<LabelPlacement(const TextLabel&)> placer) { gPlacer = std::move(placer); }

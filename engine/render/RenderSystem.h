@@ -6,13 +6,21 @@
 // TextLabel) and the renderer draws what is live.
 //
 // A frame, in drawing order:
-//   opaque meshes  instanced: one draw per mesh and shading for all renderers that share them
+//   shadow map     (when switched on) the lit opaque meshes' depth from the sun, over the near
+//                  part of the view
+//   opaque meshes  instanced: one draw per mesh and shading for all renderers that share them,
+//                  lit per pixel (sun in or out of shadow, sky/ground ambient, a rim of sky light)
 //   sky            the Skybox gradient where nothing covers it (or the camera's background)
+//   blob shadows   soft dark patches on the ground under BlobShadow objects
 //   lines          camera-facing ribbons
 //   transparent    see-through meshes, far to near
 //   particles      camera-facing quads
 //   world texts    TextLabels at their transforms, texts queued in world space, world hooks
-//   overlay        screen-space texts and rectangles, overlay hooks (the UI canvas)
+//   overlay        screen-space texts and rectangles, overlay hooks (the UI canvas), no depth:
+//                  in the order they were asked for, so a later one covers an earlier one
+//
+// Everything placed in the world (meshes, lines, particles, world texts) is drawn and depth
+// tested before the overlay starts, so nothing in the world ever covers the screen's UI.
 #pragma once
 
 #include <functional>
@@ -70,6 +78,11 @@ public:
     // screenshot taken at exit draws the last state once more).
     void DrawFrame();
     const RenderStats& stats() const;
+
+    // The sun's shadow map (off by default: a software rasteriser cannot afford it at 60 frames
+    // a second, and blob shadows stand in for it; never on where the GL cannot draw depth).
+    void SetShadows(bool on);
+    bool shadows() const;
 
     // Code that draws with the functions of TextDrawing.h at a stage, every frame.
     int AddHook(RenderStage stage, std::function<void()> hook);

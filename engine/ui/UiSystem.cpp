@@ -280,8 +280,8 @@ void DrawLabel(const TextLabel& label, const UiPlacement& place) {
     DrawScreenText(label.text, at, style);
 }
 
-// The renderer draws its queued rectangles before its queued texts, so on a canvas every text
-// lies above every picture; screens are laid out with that in mind.
+// Elements draw in hierarchy order, each picture and text in its turn (the renderer keeps the
+// order it is given): a later sibling covers an earlier one.
 void DrawCanvases() {
     for (const UiElement& e : UiLayout::Collect()) {
         if (const Image* image = e.object->GetComponent<Image>(); Live(image)) DrawImage(*image, e.place);

@@ -213,6 +213,7 @@ def log_template():
         comp("Rigidbody", mass=1.0, drag=0.05, angularDrag=0.3, constraints=96),
         comp("CapsuleCollider", radius=LOG_RADIUS, height=LOG_LENGTH, direction=0),
         {"Animator": {"controller": anim}},
+        comp("BlobShadow", size=[LOG_LENGTH + 0.2, 2 * LOG_RADIUS + 0.3], drop=LOG_RADIUS, strength=0.55),
     ], children=[
         log_mesh("Bark"),
         fire_effect("Fire", active=False),
@@ -260,7 +261,8 @@ def track_y_at(z):
 def truck(name, pos, body_mat, counter_value, params, states, transitions, clips, creation_name,
           arrow_name, arrow_rot, counter_name, counter_pos=(0, 2.6, 0), counter_size=0.9):
     anim = controller(parameters=params, clips=clips, states=states, transitions=transitions, default="Idle")
-    return obj(name, pos=pos, comps=[{"Animator": {"controller": anim}}], children=[
+    return obj(name, pos=pos, comps=[{"Animator": {"controller": anim}},
+                                     comp("BlobShadow", size=[2.1, 3.0], strength=0.5)], children=[
         solid("Body", (0, 0.55, 0), (1.6, 0.8, 2.4), body_mat, collider=False),
         solid("Cab", (0, 1.15, -0.8), (1.4, 0.7, 0.8), "Cabin", collider=False),
         solid("Bed", (0, 1.0, 0.4), (1.5, 0.15, 1.6), "Wood", collider=False),

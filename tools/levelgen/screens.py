@@ -20,7 +20,7 @@ LAYER_UI = 5
 
 # Colours.
 WHITE = "#FFFFFF"
-SHADE = "#00000085"      # pills behind counters over the 3D scene
+SHADE = "#22313F"        # pills behind counters over the 3D scene: solid, so nothing behind reads through
 DIM = "#000000A6"        # backdrop of the end screens
 GOLD = "#FFD23F"
 GREEN = "#34C759"

@@ -32,6 +32,7 @@ Run on its own, this module writes the fixture content of the end-to-end test:
 
 import argparse
 import json
+import math
 import os
 import sys
 
@@ -48,8 +49,10 @@ MATERIALS = {
     "GateFrame": {"color": "#34506B"},
     "GateSign": {"color": "#2E9E5B"},
     "GateRail": {"color": "#5B6770"},
-    "Saw": {"color": "#D5DAE0"},
-    "SawHub": {"color": "#4A5058"},
+    "Saw": {"color": "#E6EBF0"},
+    "SawBand": {"color": "#8E99A6"},
+    "SawTooth": {"color": "#B9C2CC"},
+    "SawHub": {"color": "#D8433A"},
     "Charred": {"color": "#4B3326"},
     "Ember": {"color": "#FF7A2F", "shader": "Unlit"},
     "WallPlank": {"color": "#C98F55"},
@@ -67,7 +70,8 @@ MATERIALS = {
 GATE_HEIGHT = 1.9      # the beam over the track
 SAW_YAW = 40.0         # blades turned part way towards the camera, so they read as discs
 SAW_HEIGHT = 0.62      # the blade's centre: low enough to meet a rolling log
-SAW_DIAMETER = 0.55
+SAW_DIAMETER = 0.72
+SAW_TEETH_SQUARES = 4  # four teeth each
 PUSHER_TILT = 15.0     # degrees the pad's push leans down the track from the track's normal
 
 
@@ -102,11 +106,31 @@ def smoke_effect(name, pos, spread=0.6):
 
 
 def flames_effect(name, pos, spread):
-    return lg.particles(name, pos, play_on_awake=True, duration=1.0, looping=True, rateOverTime=45,
-                        startLifetime=[0.3, 0.7], startSpeed=[0.6, 1.4], startSize=[0.18, 0.34],
-                        startColor={"min": "#FF4A10", "max": "#FFC93A"}, gravityModifier=-0.25,
-                        simulationSpace="World", shape="Sphere", shapeRadius=spread, sizeOverLifetimeEnd=0.1,
-                        colorOverLifetimeEnd=[1, 1, 1, 0])
+    """A fire that reads as one from down the track: tall orange tongues that rise, narrow and
+    redden as they go, round a bright yellow core, with sparks flying up out of it."""
+    def rising(part, at, **fields):
+        # Cones open along their forward: turned to point up.
+        particles = lg.particles(part, at, play_on_awake=True, **fields)
+        particles["transform"]["rotation"] = [-90, 0, 0]
+        return particles
+
+    return lg.obj(name, pos=pos, children=[
+        rising("Tongues", (0, 0, 0), duration=1.0, looping=True,
+               rateOverTime=70, startLifetime=[0.45, 0.85], startSpeed=[0.9, 1.6], startSize=[0.32, 0.55],
+               startColor={"min": "#FF5A12", "max": "#FFA21F"}, gravityModifier=-0.15,
+               simulationSpace="World", shape="Cone", shapeAngle=12, shapeRadius=spread,
+               sizeOverLifetimeEnd=0.15, colorOverLifetimeEnd=[1, 0.45, 0.3, 0], maxParticles=120),
+        rising("Core", (0, -0.05, 0), duration=1.0, looping=True,
+               rateOverTime=45, startLifetime=[0.25, 0.45], startSpeed=[0.5, 0.9], startSize=[0.26, 0.4],
+               startColor={"min": "#FFD23A", "max": "#FFF3A6"}, simulationSpace="World", shape="Cone",
+               shapeAngle=8, shapeRadius=spread * 0.7, sizeOverLifetimeEnd=0.3,
+               colorOverLifetimeEnd=[1, 0.7, 0.35, 0], maxParticles=60),
+        rising("Sparks", (0, 0.1, 0), duration=1.0, looping=True,
+               rateOverTime=10, startLifetime=[0.6, 1.1], startSpeed=[1.6, 2.8], startSize=[0.04, 0.07],
+               startColor={"min": "#FFB347", "max": "#FFF1B0"}, gravityModifier=-0.1,
+               simulationSpace="World", shape="Cone", shapeAngle=25, shapeRadius=spread,
+               colorOverLifetimeEnd=[1, 0.5, 0.2, 0], maxParticles=30),
+    ])
 
 
 def splinters_effect(name, pos, width):
@@ -118,14 +142,29 @@ def splinters_effect(name, pos, width):
 
 
 def saw(name):
-    """One blade on its arm, hanging from the beam; the gate copies it for its extra blades."""
+    """One blade on its arm, hanging from the beam; the gate copies it for its extra blades.
+    A bright steel disc with a dark band, sixteen teeth round its rim and a red hub, turned part
+    way towards the camera, so it reads as a saw blade from the truck's end of the track."""
     arm = GATE_HEIGHT - SAW_HEIGHT
+    r = SAW_DIAMETER / 2
+    face = (0, 0, 90)  # the cylinder's axis across the track: the disc stands in the track's plane
+    # The teeth: thin squares inside the disc, each turned a little further, whose corners poke
+    # out past the rim: four pointed teeth per square, few objects per blade.
+    side = (r + 0.045) * math.sqrt(2)
+    teeth = [lg.solid(f"Teeth{k}", (0, 0, 0), (0.016, side, side), "SawTooth", rot=(90.0 * k / SAW_TEETH_SQUARES, 0, 0),
+                      collider=False) for k in range(SAW_TEETH_SQUARES)]
     return lg.obj(name, pos=(0, SAW_HEIGHT, 0), children=[
-        lg.solid("Arm", (0, arm / 2, 0), (0.05, arm, 0.05), "SawHub", collider=False),
-        lg.solid("Disc", (0, 0, 0), (SAW_DIAMETER, 0.02, SAW_DIAMETER), "Saw", rot=(0, SAW_YAW, 90),
-                 mesh_kind="Cylinder", collider=False),
-        lg.solid("Hub", (0, 0, 0), (0.16, 0.035, 0.16), "SawHub", rot=(0, SAW_YAW, 90), mesh_kind="Cylinder",
-                 collider=False),
+        lg.solid("Arm", (0, arm / 2, 0), (0.05, arm, 0.05), "GateRail", collider=False),
+        lg.obj("Blade", rot=(0, SAW_YAW, 0), children=[
+            lg.solid("Disc", (0, 0, 0), (SAW_DIAMETER, 0.02, SAW_DIAMETER), "Saw", rot=face,
+                     mesh_kind="Cylinder", collider=False),
+            lg.solid("Band", (0, 0, 0), (SAW_DIAMETER * 0.74, 0.026, SAW_DIAMETER * 0.74), "SawBand", rot=face,
+                     mesh_kind="Cylinder", collider=False),
+            lg.solid("Face", (0, 0, 0), (SAW_DIAMETER * 0.62, 0.03, SAW_DIAMETER * 0.62), "Saw", rot=face,
+                     mesh_kind="Cylinder", collider=False),
+            lg.solid("Hub", (0, 0, 0), (0.15, 0.05, 0.15), "SawHub", rot=face, mesh_kind="Cylinder",
+                     collider=False),
+        ] + teeth),
     ])
 
 
@@ -155,6 +194,7 @@ def gate(root, name, z, x, width, base, cap=None, moving=None):
     g = lg.obj(name, pos=on_track(x, z), rot=tilt(), comps=[
         lg.comp("Multiplier", **fields),
         lg.box_collider((width, 1.4, 0.5), (0, 0.7, 0), trigger=True),
+        lg.comp("BlobShadow", size=[width + 0.6, 0.7], strength=0.35),
     ], children=[
         lg.solid("PostLeft", (-half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
         lg.solid("PostRight", (half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
@@ -181,6 +221,7 @@ def obstacle(root, name, z, x, width, amount):
         lg.comp("Obstacle", amountToBurn=amount, remainingAmountToBurnText=f"{path}/Count", myCollider=path,
                 smokeEffect=f"{path}/Smoke"),
         lg.box_collider((width, 1.1, 0.9), (0, 0.55, 0), trigger=True),
+        lg.comp("BlobShadow", size=[width + 0.4, 1.3], strength=0.5),
     ], children=[
         lg.solid("Block", (0, 0.4, 0), (width, 0.8, 0.8), "Charred", collider=False),
         lg.solid("Glow", (0, 0.81, 0), (width - 0.1, 0.02, 0.7), "Ember", collider=False),

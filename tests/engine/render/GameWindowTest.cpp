@@ -158,3 +158,26 @@ TEST_F(GameWindowTest, ZClosingTheWindowEndsTheRun) {
     EXPECT_TRUE(window->closeRequested());
 }
 }  // namespace
+
+namespace {
+// Smooth edges: asked for, a GPU gets them, a GL on the CPU (which would shade every sample)
+// opens without unless told otherwise, and either way the window opens.
+TEST(GameWindowSamplesTest, SamplesAreTakenWhereTheyAreCheapAndNeverStopTheWindow) {
+    for (bool onSoftware : {false, true}) {
+        SCOPED_TRACE(onSoftware ? "samples wanted on any GL" : "samples wanted on a GPU only");
+        GameWindow w;
+        WindowDesc d;
+        d.width = 64;
+        d.height = 64;
+        d.hidden = true;
+        d.vsync = false;
+        d.samples = 4;
+        d.samplesOnSoftware = onSoftware;
+        std::string why;
+        if (!w.Open(d, &why)) GTEST_SKIP() << "no display: " << why;
+        if (w.SoftwareRasteriser() && !onSoftware) EXPECT_EQ(w.samples(), 0);
+        else EXPECT_TRUE(w.samples() == 0 || w.samples() >= 2) << w.samples();
+        if (w.SoftwareRasteriser() && onSoftware) EXPECT_GE(w.samples(), 2) << "Mesa's llvmpipe offers multisampling";
+    }
+}
+}  // namespace

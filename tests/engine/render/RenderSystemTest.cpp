@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraRig.h"
 #include "engine/render/Light.h"
@@ -122,6 +123,61 @@ TEST_F(RenderSystemTest, LitSurfacesAreBrighterFacingTheSun) {
     Color dark = Centre(Draw());
     EXPECT_GT(lit.r, dark.r + 0.2f);
     EXPECT_GT(dark.r, 0.2f) << "ambient light keeps shadowed sides readable";
+}
+
+TEST_F(RenderSystemTest, SolidsCastTheSunsShadowOnWhatIsBelow) {
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->setEulerAngles({90, 0, 0});  // straight down
+    sun->AddComponent<Light>();
+    MeshRenderer* ground = Shape("Plane", {0, -2, 8}, Color::white(), {2, 1, 2});
+    ground->sharedMaterial()->shader = MaterialShader::Lit;
+    MeshRenderer* block = Shape("Box", {-2, 0, 8}, Color::white(), {2.5f, 0.3f, 2.5f});
+    block->sharedMaterial()->shader = MaterialShader::Lit;
+    cam->transform()->setPosition({0, 6, 0});
+    cam->transform()->LookAt({0, -2, 8});
+    // The block hangs over the left of the ground, its shadow right below it; the camera sees
+    // the ground under it past its near edge.
+    auto groundAt = [&](float x) {
+        Texture2D t = Draw();
+        Vector3 p{x, -2, 8};
+        Matrix4 vp = cam->projectionMatrix(static_cast<float>(kWidth) / kHeight) *
+                     ViewMatrixFromPose(cam->viewPosition(), cam->viewRotation());
+        Vector3 ndc = vp.MultiplyPoint(p);
+        return t.GetPixel(static_cast<int>((ndc.x * 0.5f + 0.5f) * kWidth), static_cast<int>((ndc.y * 0.5f + 0.5f) * kHeight));
+    };
+    renderer->SetShadows(true);  // the map is an option, off by default
+    Color shaded = groundAt(-2.5f), sunny = groundAt(2.5f);
+    EXPECT_LT(shaded.r, sunny.r - 0.15f) << "the ground under the block is in its shadow";
+    EXPECT_GT(shaded.r, 0.2f) << "ambient light keeps a shadow readable";
+    block->gameObject()->SetActive(false);
+    EXPECT_NEAR(groundAt(-2.5f).r, sunny.r, 0.04f) << "the shadow goes with its caster";
+    block->gameObject()->SetActive(true);
+    renderer->SetShadows(false);
+    EXPECT_NEAR(groundAt(-2.5f).r, sunny.r, 0.04f) << "without the map the ground is lit alike";
+}
+
+TEST_F(RenderSystemTest, BlobShadowDarkensTheGroundUnderItsObjectOnly) {
+    Shape("Plane", {0, -2, 8}, Color::white(), {2, 1, 2});
+    MeshRenderer* crate = Shape("Box", {0, -1.5f, 8}, Color::red());
+    auto* blob = crate->gameObject()->AddComponent<BlobShadow>();
+    blob->size = {3, 3};
+    blob->drop = 0.5f;
+    blob->strength = 0.6f;
+    cam->transform()->setPosition({0, 6, 0});
+    cam->transform()->LookAt({0, -2, 8});
+    auto at = [&](const Texture2D& t, Vector3 p) {
+        Matrix4 vp = cam->projectionMatrix(static_cast<float>(kWidth) / kHeight) *
+                     ViewMatrixFromPose(cam->viewPosition(), cam->viewRotation());
+        Vector3 ndc = vp.MultiplyPoint(p);
+        return t.GetPixel(static_cast<int>((ndc.x * 0.5f + 0.5f) * kWidth), static_cast<int>((ndc.y * 0.5f + 0.5f) * kHeight));
+    };
+    Texture2D t = Draw();
+    Color beside = at(t, {0.9f, -2, 8}), far = at(t, {2.6f, -2, 8});
+    EXPECT_LT(beside.r, 0.8f) << "the ground just beside the crate is in its shade";
+    EXPECT_GT(far.r, 0.95f) << "and the ground away from it is not";
+    EXPECT_TRUE(Near(at(t, {0, -1.0f, 7.5f}), Color::red())) << "the crate itself stands above its shadow";
+    crate->gameObject()->SetActive(false);
+    EXPECT_GT(at(Draw(), {0.9f, -2, 8}).r, 0.95f) << "the shadow goes with its object";
 }
 
 TEST_F(RenderSystemTest, SkyGradientFollowsItsTwoColourProperties) {
