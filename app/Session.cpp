@@ -11,6 +11,7 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Preferences.h"
+#include "game/progress/GameData.h"
 #include "game/scenery/DevTools.h"
 
 namespace {
@@ -21,7 +22,8 @@ std::string Session::Setup(const RunOptions& o) {
     opts_ = o;
     DataFolder::Set(o.dataDir);
     Preferences::Reload();
-    Random::InitState(o.seed ? *o.seed : std::random_device{}());
+    const unsigned long long seed = o.seed ? *o.seed : std::random_device{}();
+    Random::InitState(seed);
     if (!o.traceFile.empty()) {
         std::string err;
         if (!Trace::Open(o.traceFile, &err)) return "--trace: " + err;
@@ -31,8 +33,12 @@ std::string Session::Setup(const RunOptions& o) {
         if (!script_.error.empty()) return "--input: " + script_.error;
     }
     if (!o.autoplay.empty()) {
-        autoplay_ = Autoplay::Make(o.autoplay);
-        if (!autoplay_) return "--autoplay: unknown policy '" + o.autoplay + "' (tap or sweep)";
+        autoplay_ = Autoplay::Make(o.autoplay, seed);
+        if (!autoplay_) {
+            std::string names;
+            for (const std::string& n : Autoplay::Policies()) names += (names.empty() ? "" : ", ") + n;
+            return "--autoplay: unknown policy '" + o.autoplay + "' (" + names + ")";
+        }
     }
     maxSeconds_ = o.maxSeconds >= 0 ? o.maxSeconds : (o.headless ? kHeadlessDefaultLimit : -1);
     Trace::SetListener([this](const nlohmann::json& e) {
@@ -50,8 +56,16 @@ std::string Session::Setup(const RunOptions& o) {
         if (autoplay_) autoplay_->OnTrace(e);
     });
     std::string err = StartGame(o);
-    if (err.empty() && o.dev) InstallDevTools();
-    return err;
+    if (!err.empty()) return err;
+    if (o.levelNumber) {
+        // The splash's GameData is awake now and loads the save before the first frame; it moves
+        // the record to this level number and writes it through the save file, as a win would.
+        GameData* data = GameData::sharedInstance.get();
+        if (!data) return "--level-number: this content keeps no save record (no GameData in the splash scene)";
+        data->startAtLevelNumber = *o.levelNumber;
+    }
+    if (o.dev) InstallDevTools();
+    return {};
 }
 
 bool Session::BeforeFrame() {

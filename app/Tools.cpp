@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "app/Balance.h"
 #include "app/Boot.h"
 #include "app/Session.h"
 #include "app/WindowRun.h"
@@ -18,14 +19,9 @@ int RunValidateCommand(const ValidateOptions& o) {
     return RunValidate(o.paths, o.contentDir, std::cout);
 }
 
-int RunBalanceCommand(const BalanceOptions& o) {
-    (void)o;
-    std::fprintf(stderr,
-                 "timberyard balance: not available yet; meanwhile play a level several times with\n"
-                 "  timberyard --headless --scene %s --autoplay %s --until end --seed N\n",
-                 o.scene.c_str(), o.policy.c_str());
-    return 2;
-}
+int RunBalanceCommand(const BalanceOptions& o) { return RunBalance(o); }
+
+int RunBalanceMergeCommand(const BalanceOptions& o) { return RunBalanceMerge(o); }
 
 int RunWindowed(const RunOptions& o) {
     Session session;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <regex>
 
+#include "app/Autoplay.h"
 #include "app/Boot.h"
 #include "app/Options.h"
 #include "app/Session.h"
@@ -13,12 +14,16 @@
 
 namespace {
 const char* kUsage =
-    "usage: timberyard [--data-dir DIR] [--content DIR] [--scene NAME] [--seed N] [--screen WxH]\n"
-    "                  [--headless] [--input FILE] [--autoplay tap|sweep] [--max-seconds S]\n"
-    "                  [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
+    "usage: timberyard [--data-dir DIR] [--content DIR] [--scene NAME] [--seed N] [--level-number K]\n"
+    "                  [--screen WxH] [--headless] [--input FILE] [--autoplay POLICY]\n"
+    "                  [--max-seconds S] [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
     "       timberyard validate [FILE|DIR ...]\n"
-    "       timberyard balance --scene NAME --runs N [--seed S] [--policy P]\n"
-    "       timberyard --help\n";
+    "       timberyard balance [--scene NAME ...|--all] [--runs N] [--seed S] [--policy P[,P...]]\n"
+    "                          [--level-number K] [--jobs J] [--out runs.jsonl] [--report DIR]\n"
+    "                          [--shard I/N] [--max-seconds S]\n"
+    "       timberyard balance merge A.jsonl B.jsonl ... [--out FILE] [--report DIR]\n"
+    "       timberyard --help\n"
+    "POLICY: none, tap, sweep, steer (a good player) or random\n";
 
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
@@ -36,13 +41,18 @@ int main(int argc, char** argv) {
     app.add_option("--content", run.contentDir, "Content folder (scenes, templates, catalogue)");
     app.add_option("--scene", run.scene, "Load this level in place of the current one");
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the shared random generator");
+    app.add_option("--level-number", run.levelNumber,
+                   "Start the save record at this level number (the save file is written at start)")
+        ->check(CLI::Range(1, 2147483647));
     app.add_option("--screen", screen, "Window or screen size in pixels, WxH (default 540x960)")
         ->check(CLI::Validator(
             [](std::string& s) { return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? "" : "expected WxH, e.g. 540x960"; },
             "WxH"));
     app.add_flag("--headless", run.headless, "Play without a window, as fast as possible");
     app.add_option("--input", run.inputFile, "Scripted input file (SECONDS down|move|up X Y / key NAME)");
-    app.add_option("--autoplay", run.autoplay, "Built-in player")->check(CLI::IsMember({"tap", "sweep"}));
+    app.add_option("--autoplay", run.autoplay,
+                   "Built-in player: none (one touch), tap, sweep, steer (a good player), random (fuzzing)")
+        ->check(CLI::IsMember(Autoplay::Policies()));
     app.add_option("--max-seconds", run.maxSeconds, "Stop after this many seconds of the run (frames of 1/60 s headless)")->check(CLI::NonNegativeNumber);
     app.add_option("--until", run.until, "Stop when the level is won, lost, or either")->check(CLI::IsMember({"win", "lose", "end"}));
     app.add_option("--trace", run.traceFile, "Write the trace (JSON lines) to FILE");
@@ -54,13 +64,38 @@ int main(int argc, char** argv) {
     validateCmd->add_option("paths", validate.paths, "Files or folders (default: the whole content folder)");
 
     BalanceOptions balance;
-    auto* balanceCmd = app.add_subcommand("balance", "Play a level many times headless and report the outcomes");
-    balanceCmd->add_option("--scene", balance.scene, "Level scene")->required();
-    balanceCmd->add_option("--runs", balance.runs, "Number of runs")->required()->check(CLI::Range(1, 100000));
-    balanceCmd->add_option("--seed", balance.seed, "First seed (run i uses seed + i)");
-    balanceCmd->add_option("--policy", balance.policy, "Built-in player")->check(CLI::IsMember({"tap", "sweep"}));
-    balanceCmd->add_option("--data-dir", balance.dataDir, "Scratch data folder (default: a fresh temporary one)");
+    std::string shard;
+    auto* balanceCmd = app.add_subcommand("balance", "Play levels many times headless and report the outcomes");
+    balanceCmd->add_option("--scene", balance.scenes, "Level scenes (several, or comma-separated)")->delimiter(',');
+    balanceCmd->add_flag("--all", balance.all, "Every level of the catalogue, each at its own level number");
+    balanceCmd->add_option("--runs", balance.runs, "Runs per level and policy")->check(CLI::Range(1, 1000000));
+    balanceCmd->add_option("--seed", balance.seed, "First seed (run i of a level and policy uses seed + i)");
+    balanceCmd->add_option("--policy", balance.policies, "Built-in players, comma-separated (as --autoplay takes them)")
+        ->delimiter(',');
+    balanceCmd->add_option("--level-number", balance.levelNumber, "Play every level at this level number")
+        ->check(CLI::Range(1, 2147483647));
+    balanceCmd->add_option("--jobs", balance.jobs, "Runs at the same time (default: one per core)")->check(CLI::Range(1, 4096));
+    balanceCmd->add_option("--out", balance.outFile, "Write one JSON line per run to FILE");
+    balanceCmd->add_option("--report", balance.reportDir, "Write DIR/index.html and DIR/summary.json");
+    balanceCmd->add_option("--shard", shard, "Play only the I-th of N slices of the runs (I/N, from 1/N to N/N)")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                return std::regex_match(s, std::regex("[1-9][0-9]*/[1-9][0-9]*")) &&
+                               std::stoll(s.substr(0, s.find('/'))) <= std::stoll(s.substr(s.find('/') + 1))
+                           ? ""
+                           : "expected I/N with 1 <= I <= N, e.g. 2/8";
+            },
+            "I/N"));
+    balanceCmd->add_option("--max-seconds", balance.maxSeconds,
+                           "Limit of a run, in game seconds and in wall seconds (then it is killed); default 300")
+        ->check(CLI::PositiveNumber);
+    balanceCmd->add_option("--data-dir", balance.dataDir, "Scratch folder for the runs (default: a fresh temporary one)");
     balanceCmd->add_option("--content", balance.contentDir, "Content folder");
+    balanceCmd->add_option("--binary", balance.binary, "The game each run executes (default: this program)");
+    auto* mergeCmd = balanceCmd->add_subcommand("merge", "Join the run files of several shards; print the table, write the report");
+    mergeCmd->add_option("files", balance.mergeInputs, "Run files (JSON lines) written by --out")->required();
+    mergeCmd->add_option("--report", balance.reportDir, "Write DIR/index.html and DIR/summary.json");
+    mergeCmd->add_option("--out", balance.outFile, "Write the joined runs to FILE");
 
     try {
         app.parse(argc, argv);
@@ -79,7 +114,8 @@ int main(int argc, char** argv) {
     }
     if (*balanceCmd) {
         if (balance.contentDir.empty()) balance.contentDir = content;
-        return RunBalanceCommand(balance);
+        if (!shard.empty()) std::sscanf(shard.c_str(), "%d/%d", &balance.shardIndex, &balance.shardCount);
+        return *mergeCmd ? RunBalanceMergeCommand(balance) : RunBalanceCommand(balance);
     }
 
     if (*seedOpt) run.seed = seed;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Timberyard needs, and nothing when all are present.
 #   scripts/setup.sh          packages to build and play
-#   scripts/setup.sh --tests  also what the test suite needs (Xvfb, Mono for the save-file peer check)
+#   scripts/setup.sh --tests  also what the test suite needs (Xvfb, Mono for the save-file peer check,
+#                             chromium for the balance report, GNU parallel for balance shards)
 set -euo pipefail
 
 packages=(
@@ -11,7 +12,7 @@ packages=(
 )
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             xvfb xauth mono-mcs mono-runtime python3)
+             xvfb xauth mono-mcs mono-runtime python3 chromium parallel)
 fi
 
 missing=()

@@ -218,11 +218,15 @@ void GameManager::CreateLevelElementsPhase1() {
 void GameManager::CreateLevelElementsPhase2() {
     GameObject* root = GameObject::FindWithTag("LevelPhase2");
     LevelPhase2 = root ? root->transform() : nullptr;
-    if (!root) return;
-    DeactivateChildren(root->transform());
-    // The item area always sits below the track layout's index (0 stays 0).
-    const int index = Random::Range(0, randomPhase1LayoutIndex);
-    if (Transform* chosen = root->transform()->GetChild(index)) chosen->gameObject()->SetActive(true);
+    nlohmann::json shown = {{"phase1", randomPhase1LayoutIndex}, {"phase2", nullptr}, {"level", LevelNumber()}};
+    if (root) {
+        DeactivateChildren(root->transform());
+        // The item area always sits below the track layout's index (0 stays 0).
+        const int index = Random::Range(0, randomPhase1LayoutIndex);
+        if (Transform* chosen = root->transform()->GetChild(index)) chosen->gameObject()->SetActive(true);
+        shown["phase2"] = index;
+    }
+    Trace::Emit("layout", shown);
 }
 
 // =============================================================================================

@@ -84,4 +84,8 @@ void GameData::LoadPlayerData() {
     // Any record that did not come from the file itself (a new one, or the backup's) has just been
     // written under the save's name.
     if (load.source != PlayerDataLoad::Source::File) TraceSave(path, playerDataInstance, playerDataInstance.tempNumber);
+    if (startAtLevelNumber) {
+        playerDataInstance.StartAtLevelNumber(*startAtLevelNumber);
+        SavePlayerData();
+    }
 }

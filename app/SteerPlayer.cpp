@@ -1,0 +1,596 @@
+// `steer`: the built-in good player. It looks down the phase-one track the way a person does (the
+// gates and what their signs say, the burning blocks and their counts, pits, pushers, walls, the
+// moving gates' travel), picks the lane where a log brings the most logs to the stack, and drags
+// truck 1 (or turns its arrow) there with one finger, watching the truck on screen until it sits
+// over the lane. It touches for truck 2 as soon as truck 2 is ready.
+//
+//   Sight       what is on screen: the truck or its arrow, the camera, the track's elements
+//   Gate watch  how each moving gate travels, to say where it will be when a log gets there
+//   Lanes       what one log shot down a lane brings to the stack
+//   Hand        the finger: drags at a person's speed, lifts and grips again at the screen's edge
+//   Road        the level from the first touch to truck 2
+#include "app/SteerPlayer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Finger.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/TextLabel.h"
+
+namespace {
+
+// =============================================================================================
+// Sight
+// =============================================================================================
+
+enum class Kind { Gate, Obstacle, Wall, Pit, Pusher };
+
+struct Element {
+    Kind kind;
+    std::string name;
+    float x = 0, z = 0;
+    float halfWidth = 0;  // of what the log must meet, across the track
+    int number = 0;       // the gate's multiplier, the block's or wall's count
+    bool moving = false;  // a gate in a groove
+    float grooveLo = 0, grooveHi = 0;
+};
+
+// "Gate3" is a gate, "GateFrame" is not.
+bool NamedAs(const std::string& name, const char* prefix) {
+    const size_t n = std::char_traits<char>::length(prefix);
+    if (name.size() <= n || name.compare(0, n, prefix) != 0) return false;
+    for (size_t i = n; i < name.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+int NumberShown(const GameObject* g) {
+    const TextLabel* label = g->GetComponentInChildren<TextLabel>();
+    if (!label) return 0;
+    int v = 0;
+    bool any = false;
+    for (char c : label->text)
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            v = v * 10 + (c - '0');
+            any = true;
+        } else if (any) {
+            break;
+        }
+    return v;
+}
+
+float HalfWidthOf(const GameObject* g) {
+    const BoxCollider* box = g->GetComponent<BoxCollider>();
+    if (!box) return 0.5f;
+    return 0.5f * std::fabs(box->size().x * g->transform()->lossyScale().x);
+}
+
+void Collect(Transform* t, std::vector<Element>& out) {
+    GameObject* g = t->gameObject();
+    if (!g->activeInHierarchy()) return;
+    const std::string& n = g->name;
+    Element e;
+    bool found = true;
+    if (NamedAs(n, "Gate")) {
+        e.kind = Kind::Gate;
+    } else if (NamedAs(n, "Moving")) {
+        e.kind = Kind::Gate;
+        e.moving = true;
+    } else if (NamedAs(n, "Obstacle")) {
+        e.kind = Kind::Obstacle;
+    } else if (NamedAs(n, "Wall")) {
+        e.kind = Kind::Wall;
+    } else if (NamedAs(n, "Pit")) {
+        e.kind = Kind::Pit;
+    } else if (NamedAs(n, "Pusher")) {
+        e.kind = Kind::Pusher;
+    } else {
+        found = false;
+    }
+    if (found) {
+        e.name = n;
+        const Vector3 p = t->position();
+        e.x = p.x;
+        e.z = p.z;
+        e.halfWidth = HalfWidthOf(g);
+        if (e.kind == Kind::Gate || e.kind == Kind::Obstacle || e.kind == Kind::Wall) e.number = NumberShown(g);
+        if (e.moving) {
+            // The groove the posts slide in shows how far the gate travels.
+            e.grooveLo = e.grooveHi = e.x;
+            if (Transform* parent = t->parent())
+                if (Transform* groove = parent->Find(n + "Groove")) {
+                    float reach = 0;
+                    for (Transform* c : groove->children()) reach = std::max(reach, std::fabs(c->lossyScale().x));
+                    const float gx = groove->position().x;
+                    const float travel = std::max(0.0f, reach * 0.5f - e.halfWidth);
+                    e.grooveLo = gx - travel;
+                    e.grooveHi = gx + travel;
+                }
+        }
+        out.push_back(e);
+        return;  // nothing of interest inside an element
+    }
+    for (Transform* c : t->children()) Collect(c, out);
+}
+
+std::vector<Element> LookAtTrack() {
+    std::vector<Element> out;
+    if (Scene* s = SceneManager::activeScene())
+        for (Transform* root : s->rootObjects()) Collect(root, out);
+    std::sort(out.begin(), out.end(), [](const Element& a, const Element& b) { return a.z < b.z; });
+    return out;
+}
+
+// =============================================================================================
+// Gate watch
+// =============================================================================================
+
+// A moving gate travels from one end of its groove to the other, pauses at each end and stops for
+// good where it cuts its first log. This is what a player learns from watching it.
+struct GateWatch {
+    float x = 0;
+    double seenAt = -1;
+    float speed = 0;      // world units per second while it moves
+    int heading = 0;      // +1 right, -1 left, 0 not seen moving yet
+    double stillSince = -1;
+    double pause = 2.0;   // seconds it rests at an end
+    bool everMoved = false;
+    bool stopped = false;
+    float lo = 0, hi = 0;
+
+    bool AtEnd(float p) const { return std::fabs(p - lo) < 0.08f || std::fabs(p - hi) < 0.08f; }
+
+    void See(const Element& e, double t) {
+        if (seenAt < 0) {
+            x = e.x;
+            seenAt = t;
+            lo = e.grooveLo;
+            hi = e.grooveHi;
+            stillSince = t;
+            return;
+        }
+        const double dt = t - seenAt;
+        if (dt <= 0) return;
+        const float dx = e.x - x;
+        if (std::fabs(dx) > 1e-4f) {
+            const int h = dx > 0 ? 1 : -1;
+            if (heading != 0 && h != heading) {
+                // It turned: this is where its travel ends.
+                if (heading > 0) hi = x;
+                else lo = x;
+            }
+            if (everMoved && stillSince >= 0 && AtEnd(x)) pause = 0.5 * pause + 0.5 * (t - stillSince);
+            heading = h;
+            const float v = std::fabs(dx) / static_cast<float>(dt);
+            speed = speed <= 0 ? v : 0.7f * speed + 0.3f * v;
+            everMoved = true;
+            stillSince = -1;
+        } else if (stillSince < 0) {
+            stillSince = seenAt;
+            // Reaching an end, it pauses; stopping anywhere else means it has cut a log.
+            if (!AtEnd(x)) stopped = true;
+        }
+        if (stillSince >= 0 && t - stillSince > pause + 0.6) stopped = true;
+        x = e.x;
+        seenAt = t;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+
+    // Where the gate will stand `ahead` seconds from the last look.
+    float Predict(double ahead) const {
+        if (stopped || hi - lo < 0.05f) return x;
+        float p = x;
+        int dir = heading;
+        double rest = 0;
+        const float v = speed > 0 ? speed : 1.5f;
+        if (stillSince >= 0) {
+            rest = std::max(0.0, pause - (seenAt - stillSince));
+            dir = std::fabs(p - lo) < std::fabs(p - hi) ? 1 : -1;
+        } else if (dir == 0) {
+            dir = 1;
+        }
+        double left = ahead;
+        for (int guard = 0; guard < 16 && left > 0; ++guard) {
+            if (rest > 0) {
+                const double r = std::min(rest, left);
+                rest -= r;
+                left -= r;
+                continue;
+            }
+            const float end = dir > 0 ? hi : lo;
+            const double need = std::fabs(end - p) / v;
+            if (need >= left) return p + dir * v * static_cast<float>(left);
+            p = end;
+            left -= need;
+            rest = pause;
+            dir = -dir;
+        }
+        return p;
+    }
+};
+
+// =============================================================================================
+// Lanes
+// =============================================================================================
+
+// Seconds from a shot until its log reaches a point z down the track: about a second in the air
+// and on the first slope, then rolling at about five metres a second.
+double ArrivalAfterShot(float z) { return 0.37 + 0.195 * std::max(0.0f, z); }
+
+// A log meets what overlaps it across its length (half of it is 0.5); a lane counts on a little
+// less, so the player aims well inside a gate rather than at its edge.
+constexpr float kLogHalfLength = 0.3f;
+
+struct Bunch {
+    float x;
+    float weight;
+    float spread;          // standard deviation across the track
+    float airborneUntil;   // thrown by a pusher: flies over pits up to this z
+};
+
+// Share of a bunch centred at x (spread s) that meets something of half width h at c.
+float Overlap(float x, float s, float c, float h) {
+    const float k = 1.0f / (std::sqrt(2.0f) * std::max(s, 0.02f));
+    return 0.5f * (std::erf((c + h - x) * k) - std::erf((c - h - x) * k));
+}
+
+// Logs at the stack from one log shot down lane x; `gateAt` gives each gate's x when it gets there.
+template <class GateAt>
+float LaneValue(float x, const std::vector<Element>& track, GateAt gateAt) {
+    std::vector<Bunch> bunches{{x, 1.0f, 0.2f, -1e9f}};
+    for (const Element& e : track) {
+        std::vector<Bunch> next;
+        next.reserve(bunches.size() * 2);
+        const float h = e.halfWidth + kLogHalfLength;
+        float budget = static_cast<float>(e.number);
+        for (const Bunch& b : bunches) {
+            switch (e.kind) {
+            case Kind::Gate: {
+                const float f = Overlap(b.x, b.spread, gateAt(e), h);
+                if (f < 0.999f) next.push_back({b.x, b.weight * (1 - f), b.spread, b.airborneUntil});
+                if (f > 0.001f) {
+                    // The copies come out on the cut log and beside it, to its left, then spring apart.
+                    const int v = std::max(e.number, 1);
+                    const float spread = std::sqrt(b.spread * b.spread + 0.09f);
+                    for (int a = 0; a < v; ++a) {
+                        const float off = a % 2 == 0 ? 0.0f : -(a + 1) * 0.15f;
+                        next.push_back({b.x + off, b.weight * f, spread, b.airborneUntil});
+                    }
+                }
+                break;
+            }
+            case Kind::Obstacle: {
+                const float f = budget > 0 ? Overlap(b.x, b.spread, e.x, h) : 0.0f;
+                const float burnt = std::min(b.weight * f, std::max(budget, 0.0f));
+                budget -= burnt;
+                next.push_back({b.x, b.weight - burnt, b.spread, b.airborneUntil});
+                break;
+            }
+            case Kind::Pit: {
+                const float f = e.z < b.airborneUntil ? 0.0f : Overlap(b.x, b.spread, e.x, h);
+                next.push_back({b.x, b.weight * (1 - f), b.spread, b.airborneUntil});
+                break;
+            }
+            case Kind::Pusher: {
+                const float f = Overlap(b.x, b.spread, e.x, h);
+                if (f < 0.999f) next.push_back({b.x, b.weight * (1 - f), b.spread, b.airborneUntil});
+                if (f > 0.001f) next.push_back({b.x, b.weight * f, b.spread, e.z + 3.0f});
+                break;
+            }
+            case Kind::Wall:
+                // The stream piles up against it until enough press at once; then all of it goes on.
+                next.push_back(b);
+                break;
+            }
+        }
+        // Bunches that lie together move together.
+        std::sort(next.begin(), next.end(), [](const Bunch& a, const Bunch& b) {
+            return a.x < b.x || (a.x == b.x && a.airborneUntil < b.airborneUntil);
+        });
+        bunches.clear();
+        for (const Bunch& b : next) {
+            if (b.weight < 1e-4f) continue;
+            if (!bunches.empty() && std::fabs(bunches.back().x - b.x) < 0.05f &&
+                bunches.back().airborneUntil == b.airborneUntil) {
+                Bunch& m = bunches.back();
+                const float w = m.weight + b.weight;
+                m.x = (m.x * m.weight + b.x * b.weight) / w;
+                m.spread = std::max(m.spread, b.spread);
+                m.weight = w;
+            } else {
+                bunches.push_back(b);
+            }
+        }
+    }
+    float total = 0;
+    for (const Bunch& b : bunches) total += b.weight;
+    return total;
+}
+
+// =============================================================================================
+// Steer player
+// =============================================================================================
+
+class SteerPlayer : public Autoplay {
+public:
+    void OnTrace(const nlohmann::json& e) override {
+        const std::string ev = e.value("ev", "");
+        if (ev == "scene_loaded") {
+            const double t = now_;
+            *this = SteerPlayer{};
+            now_ = sceneAt_ = t;
+            stage_ = Stage::Menu;
+        } else if (ev == "phase") {
+            const std::string v = e.value("value", "");
+            if (v == "Second") {
+                stage_ = Stage::WaitTruck2;
+                secondAt_ = now_;
+                finger_.Lift();
+            } else if (v == "Third") {
+                stage_ = Stage::Done;
+                finger_.Lift();
+            }
+        } else if (ev == "shot") {
+            const std::string phase = e.value("phase", "");
+            if (phase == "First") {
+                if (lastShot_ >= 0) shotGap_ = 0.7 * shotGap_ + 0.3 * (now_ - lastShot_);
+                lastShot_ = now_;
+                remaining_ = e.value("remaining", 0);
+            } else if (phase == "Second" && stage_ == Stage::WaitTruck2) {
+                stage_ = Stage::Done;
+                finger_.Lift();
+            }
+        } else if (ev == "state") {
+            const std::string v = e.value("value", "");
+            if (v == "Win" || v == "Lose") {
+                stage_ = Stage::Done;
+                finger_.Lift();
+            }
+        }
+    }
+
+    void Frame(double t) override {
+        now_ = t;
+        w_ = static_cast<float>(Input::screenWidth());
+        h_ = static_cast<float>(Input::screenHeight());
+        switch (stage_) {
+        case Stage::Menu:
+        case Stage::Steer:
+            PlayFirstPhase(t);
+            break;
+        case Stage::WaitTruck2:
+            // Truck 2 is ready two seconds after the hand-over; a touch too early does nothing, so
+            // touch again now and then until it shoots.
+            if (t >= secondAt_ + 2.02 && (!finger_.held() || t - pressedAt_ > 0.4)) {
+                if (finger_.held()) {
+                    finger_.Lift();
+                } else {
+                    finger_.Press({w_ * 0.5f, h_ * 0.35f});
+                    pressedAt_ = t;
+                }
+            }
+            break;
+        case Stage::Done:
+        case Stage::Idle:
+            break;
+        }
+    }
+
+private:
+    enum class Stage { Idle, Menu, Steer, WaitTruck2, Done };
+
+    // What the player controls in phase one: the truck's lane, or where the arrow points.
+    struct Control {
+        bool aiming = false;
+        float laneX = 0;            // world x that the next log takes
+        Vector3 at;                 // the world point the finger lines up with the target
+    };
+
+    bool SeeControl(Control& c, const std::vector<Element>& track) const {
+        GameObject* truck = GameObject::Find("Truck1");
+        if (!truck) return false;
+        c.at = truck->transform()->position();
+        c.laneX = c.at.x;
+        GameObject* arrow = GameObject::Find("Arrow1");
+        if (!arrow) return true;
+        // The arrow is shown only where the player aims. Where it points is what it shows: from
+        // its foot to the farthest of its parts (the head), carried on down the track to the
+        // first thing on it that the logs should meet or miss.
+        c.aiming = true;
+        Transform* a = arrow->transform();
+        const Vector3 foot = a->position();
+        Vector3 tip = foot + a->forward();
+        float far = 0;
+        for (Transform* part : a->children()) {
+            const float d = (part->position() - foot).magnitude();
+            if (d > far) {
+                far = d;
+                tip = part->position();
+            }
+        }
+        const Vector3 dir = tip - foot;
+        if (dir.z < 0.05f) return false;
+        float zRef = 8.0f;
+        for (const Element& e : track)
+            if (e.kind != Kind::Wall && e.z > foot.z + 1.0f) {
+                zRef = e.z;
+                break;
+            }
+        const float k = (zRef - foot.z) / dir.z;
+        c.at = {foot.x + dir.x * k, foot.y + dir.y * k, zRef};
+        c.laneX = c.at.x;
+        return true;
+    }
+
+    void PlayFirstPhase(double t) {
+        Camera* cam = Camera::main();
+        Control c;
+        if (!cam) return;
+        std::vector<Element> track = LookAtTrack();
+        if (!SeeControl(c, track)) return;
+        for (const Element& e : track)
+            if (e.kind == Kind::Gate && e.moving) gates_[e.name].See(e, t);
+
+        if (t >= nextPlan_) {
+            nextPlan_ = t + 0.1;
+            Plan(track, c, t);
+        }
+
+        if (stage_ == Stage::Menu) {
+            // A moment to look at the track; then the first touch starts the level and its drag
+            // already heads for the lane.
+            if (t < sceneAt_ + 0.5) return;
+            const float side = target_ > c.laneX ? 0.2f : (target_ < c.laneX ? 0.8f : 0.5f);
+            finger_.Press({w_ * side, h_ * 0.35f});
+            pressedAt_ = t;
+            stage_ = Stage::Steer;
+            firstTouch_ = t;
+            ResetFeel(c, cam);
+            return;
+        }
+        if (remaining_ == 0) {
+            finger_.Lift();
+            return;
+        }
+        Drive(c, cam, t);
+        if (std::getenv("STEER_DEBUG") && int(t * 60) % 6 == 0)
+            std::fprintf(stderr, "t=%.2f lane=%.2f target=%.2f score=%.2f feel=%.3f speed=%.2f finger=%.0f held=%d lo=%.2f hi=%.2f\n", t, c.laneX, target_, targetScore_, feel_, laneSpeed_, finger_.position().x, finger_.held(), lo_, hi_);
+    }
+
+    // Picks the lane for the next logs: the most logs at the stack, counting the shots spent on
+    // the way there.
+    void Plan(const std::vector<Element>& track, const Control& c, double t) {
+        const double nextShot = lastShot_ >= 0 ? std::max(t, lastShot_ + shotGap_)
+                                               : (firstTouch_ >= 0 ? firstTouch_ + 1.0 : t + 1.0);
+        const int left = remaining_ < 0 ? 10 : std::max(remaining_, 1);
+        auto valueAt = [&](float x, double shotTime) {
+            return LaneValue(x, track, [&](const Element& e) {
+                if (!e.moving) return e.x;
+                auto it = gates_.find(e.name);
+                if (it == gates_.end()) return e.x;
+                return it->second.Predict(shotTime + ArrivalAfterShot(e.z) - it->second.seenAt);
+            });
+        };
+        const float here = valueAt(c.laneX, nextShot);
+        float best = -1, bestX = c.laneX;
+        const float speed = std::max(laneSpeed_, 0.2f);
+        for (float x = lo_; x <= hi_ + 1e-4f; x += 0.1f) {
+            const double travel = std::fabs(x - c.laneX) / speed;
+            const int lost = static_cast<int>(std::ceil(std::max(0.0, travel - (nextShot - t)) / shotGap_));
+            const double when = nextShot + lost * shotGap_;
+            const float v = valueAt(x, when);
+            const float score = v * std::max(0, left - lost) + here * std::min(lost, left) - 0.01f * std::fabs(x - c.laneX);
+            if (score > best + 1e-4f) {
+                best = score;
+                bestX = x;
+            }
+        }
+        // Keep to the lane chosen unless another is clearly better.
+        if (!hasTarget_ || best > targetScore_ * 1.03f + 1e-3f || std::fabs(bestX - target_) < 0.05f) {
+            target_ = bestX;
+            hasTarget_ = true;
+        }
+        targetScore_ = best;
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // Hand
+    // ---------------------------------------------------------------------------------------------
+
+    void ResetFeel(const Control& c, Camera* cam) {
+        lastControlPx_ = cam->WorldToScreenPoint(c.at).x;
+        lastLane_ = c.laneX;
+        fingerTravel_ = 0;
+        controlTravel_ = 0;
+        laneTravel_ = 0;
+        feelSince_ = now_;
+    }
+
+    void Drive(const Control& c, Camera* cam, double t) {
+        const float controlPx = cam->WorldToScreenPoint(c.at).x;
+        const Vector3 goal{target_, c.at.y, c.at.z};
+        const float goalPx = cam->WorldToScreenPoint(goal).x;
+
+        // How far the truck moves on screen for a pixel of finger: felt, not known.
+        controlTravel_ += controlPx - lastControlPx_;
+        laneTravel_ += c.laneX - lastLane_;
+        lastControlPx_ = controlPx;
+        lastLane_ = c.laneX;
+        if (std::fabs(fingerTravel_) > 60.0f) {
+            const float g = controlTravel_ / fingerTravel_;
+            if (std::fabs(controlTravel_) < 0.5f) {
+                // Pushed and nothing moved: the truck (or the arrow) is at the end of its way.
+                if ((fingerTravel_ > 0) == (feel_ > 0)) hi_ = std::max(lo_, c.laneX - 0.02f);
+                else lo_ = std::min(hi_, c.laneX + 0.02f);
+            } else if (std::fabs(g) > 0.005f) {
+                // A drag may move it the other way round: the feel keeps its sign.
+                feel_ = (g > 0) == (feel_ > 0) ? 0.5f * feel_ + 0.5f * g : g;
+                const double dt = t - feelSince_;
+                if (dt > 0 && fullSpeed_) laneSpeed_ = 0.5f * laneSpeed_ + 0.5f * std::fabs(laneTravel_) / static_cast<float>(dt);
+            }
+            fingerTravel_ = controlTravel_ = laneTravel_ = 0;
+            feelSince_ = t;
+            fullSpeed_ = true;
+        }
+
+        if (!finger_.held()) {
+            // Grip again where there is room to drag the way the truck has to go.
+            if (t - liftedAt_ < 0.05) return;
+            const float side = (goalPx > controlPx) == (feel_ > 0) ? 0.15f : 0.85f;
+            finger_.Press({w_ * side, h_ * 0.35f});
+            pressedAt_ = t;
+            ResetFeel(c, cam);
+            return;
+        }
+        const float error = goalPx - controlPx;
+        if (std::fabs(error) < 1.5f || std::fabs(target_ - c.laneX) < 0.03f) return;  // on the lane: hold still
+        const float maxStep = w_ / (0.3f * 60.0f);  // one screen width in 0.3 s
+        const float feel = feel_ > 0 ? std::max(feel_, 0.01f) : std::min(feel_, -0.01f);
+        float step = std::clamp(0.6f * error / feel, -maxStep, maxStep);
+        if (std::fabs(step) < maxStep) fullSpeed_ = false;
+        // The first pixels of a fresh press only pass the drag threshold.
+        if (t - pressedAt_ < 0.02) step = std::clamp(step * 4.0f, -maxStep, maxStep);
+        Vector2 p = finger_.position();
+        p.x += step;
+        if (p.x < w_ * 0.05f || p.x > w_ * 0.95f) {
+            finger_.Lift();
+            liftedAt_ = t;
+            return;
+        }
+        finger_.MoveTo(p);
+        fingerTravel_ += step;
+    }
+
+    Finger finger_;
+    Stage stage_ = Stage::Idle;
+    double now_ = 0, sceneAt_ = 0, secondAt_ = 0, pressedAt_ = -1, liftedAt_ = -1, firstTouch_ = -1;
+    double lastShot_ = -1, shotGap_ = 0.5, nextPlan_ = 0;
+    int remaining_ = -1;
+    float w_ = 540, h_ = 960;
+    std::map<std::string, GateWatch> gates_;
+    float target_ = 0, targetScore_ = 0;
+    bool hasTarget_ = false;
+    float lo_ = -2.5f, hi_ = 2.5f;  // the way the truck can go, narrowed where it is seen to stop
+    // The feel of the drag.
+    float feel_ = 1.0f, laneSpeed_ = 1.0f;
+    float lastControlPx_ = 0, lastLane_ = 0, fingerTravel_ = 0, controlTravel_ = 0, laneTravel_ = 0;
+    double feelSince_ = 0;
+    bool fullSpeed_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<Autoplay> MakeSteerPlayer() { return std::make_unique<SteerPlayer>(); }

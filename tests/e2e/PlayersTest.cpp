@@ -1,0 +1,109 @@
+// The built-in players (--autoplay): each replays exactly for a seed, and `steer` wins the levels
+// that need steering, where a player who only taps loses them.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <map>
+
+#include "tests/e2e/RunSupport.h"
+
+namespace {
+// Written by tools/levelgen/steer_fixtures.py: one gate off to the side, an item bigger than the
+// truck's supply; OffCentre steers the truck, AimOffCentre turns the arrow.
+const std::string kFixture = std::string(TIMBERYARD_FIXTURES_DIR) + "/steer";
+
+std::string LastState(const RunResult& r) {
+    auto states = EventsNamed(r, "state");
+    return states.empty() ? "" : states.back()["value"].get<std::string>();
+}
+
+int Cuts(const RunResult& r) { return static_cast<int>(EventsNamed(r, "cut").size()); }
+
+// Plays `scene` from `content` with `policy`, in a data folder of its own.
+RunResult Play(const std::string& content, const std::string& scene, const std::string& policy, int seed,
+               const std::filesystem::path& dir, const std::string& tag, double maxSeconds = 120) {
+    const std::filesystem::path data = dir / (tag + "-data");
+    std::filesystem::remove_all(data);
+    return RunGame("--headless " + (content.empty() ? "" : "--content '" + content + "' ") + "--scene " + scene +
+                       " --autoplay " + policy + " --until end --max-seconds " + std::to_string(maxSeconds) +
+                       " --seed " + std::to_string(seed) + " --data-dir '" + data.string() + "'",
+                   dir / (tag + ".jsonl"));
+}
+}  // namespace
+
+TEST(Players, EveryPolicyPlaysTheSameRunTwiceForASeed) {
+    auto dir = FreshDir("players-replay");
+    struct Case {
+        const char* policy;
+        const char* scene;  // one with moving gates where the player's timing shows
+    };
+    const Case cases[] = {{"none", "Level04"}, {"tap", "Level04"}, {"sweep", "Level04"},
+                          {"steer", "Level04"}, {"steer", "Level08"}, {"random", "Level04"}};
+    std::vector<std::future<std::pair<RunResult, RunResult>>> runs;
+    for (const Case& c : cases) {
+        const std::string tag = std::string(c.policy) + "-" + c.scene;
+        runs.push_back(std::async(std::launch::async, [&dir, c, tag] {
+            // The same data folder path both times: the save event names it.
+            RunResult a = Play("", c.scene, c.policy, 5, dir, tag, 40);
+            RunResult b = Play("", c.scene, c.policy, 5, dir, tag, 40);
+            return std::make_pair(a, b);
+        }));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].policy) + " on " + cases[i].scene);
+        auto [a, b] = runs[i].get();
+        ASSERT_EQ(a.exitCode, 0) << a.output;
+        ASSERT_FALSE(a.trace.empty());
+        EXPECT_EQ(a.trace, b.trace);
+        EXPECT_FALSE(EventsNamed(a, "phase").empty()) << "the player's touch starts the level";
+    }
+}
+
+TEST(Players, NoneTouchesOnceAndLeavesTruckTwoWaiting) {
+    auto dir = FreshDir("players-none");
+    RunResult r = Play("", "Level01", "none", 2, dir, "none", 40);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    bool second = false, shotInSecond = false;
+    for (const auto& e : r.trace) {
+        if (e.value("ev", "") == "phase" && e["value"] == "Second") second = true;
+        if (e.value("ev", "") == "shot" && e["phase"] == "Second") shotInSecond = true;
+    }
+    EXPECT_TRUE(second) << "truck 1 shoots its logs after the one touch";
+    EXPECT_FALSE(shotInSecond) << "nobody touches for truck 2";
+    EXPECT_EQ(r.trace.back()["reason"], "time limit");
+}
+
+// The only good lane is off to one side: logs down the middle miss the gate and are too few for
+// the item. Both sides are played (the variants mirror the track), by dragging the truck and by
+// turning the arrow.
+TEST(Players, SteerWinsALevelWhoseOnlyGoodLaneIsOffCentreWhereTapLosesIt) {
+    auto dir = FreshDir("players-steer");
+    struct Case {
+        std::string scene, policy;
+        int seed;
+    };
+    std::vector<Case> cases;
+    for (const char* scene : {"OffCentre", "AimOffCentre"})
+        for (int seed : {1, 2, 3, 4})
+            for (const char* policy : {"steer", "tap"}) cases.push_back({scene, policy, seed});
+    std::vector<std::future<RunResult>> runs;
+    for (const Case& c : cases)
+        runs.push_back(std::async(std::launch::async, [&dir, c] {
+            return Play(kFixture, c.scene, c.policy, c.seed, dir, c.scene + "-" + c.policy + std::to_string(c.seed));
+        }));
+    std::map<std::string, int> variants;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.policy + " on " + c.scene + ", seed " + std::to_string(c.seed));
+        RunResult r = runs[i].get();
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.trace.back()["reason"], "until end") << r.output;
+        if (c.policy == "steer") {
+            EXPECT_EQ(LastState(r), "Win");
+            EXPECT_GE(Cuts(r), 6) << "nearly every log shot goes through the gate";
+        } else {
+            EXPECT_EQ(LastState(r), "Lose");
+            EXPECT_EQ(Cuts(r), 0);
+        }
+    }
+}
