@@ -68,7 +68,7 @@ def propose(number, variant, rng):
     # barred, more and more often by a pit that takes every log of a player who never steers.
     hi = rng.choice((4, 5)) if number < 7 else 5
     mid = 3 if number <= 3 else rng.choice((2, 3))
-    z = ROWS[0]
+    z = rng.choice((ROWS[0] - 0.5, ROWS[0]))
     out += [gate(z, best, hi), gate(z, other, mid)]
     barred = rng.random()
     pit_odds = 0.0 if number <= 3 else min(0.85, 0.1 + 0.07 * (number - 4)) if number <= 10 else 0.8
@@ -91,7 +91,7 @@ def propose(number, variant, rng):
         motifs += ["wall"]
     m2 = rng.choice(motifs)
     if m2 == "centre":
-        out.append(gate(z, 0.0, 3 if number <= 3 else 2, cap=None if number <= 3 else rng.randint(logs // 2, logs)))
+        out.append(gate(z, 0.0, rng.choice((3, 4)) if number <= 3 else 2, cap=None if number <= 3 else rng.randint(logs // 2, logs)))
     elif m2 == "guard":
         out.append(["obstacle", z, best, LANE_W, rng.randint(4 + int(6 * d), 8 + int(12 * d))])
     elif m2 == "moving":
@@ -104,7 +104,7 @@ def propose(number, variant, rng):
         # A springboard throws the better lane's logs over a pit.
         out += [["pusher", z - 1.0, best, LANE_W, 5.0], ["pit", z + 1.2, best, LANE_W, 1.4]]
     # Row three: a last choice of lanes, a wide gate for everyone, or a wall for the whole stream.
-    z = ROWS[2]
+    z = rng.choice((ROWS[2], ROWS[2] + 0.5))
     m3 = rng.choice(["gates", "wide"] + (["wall"] if number >= 7 and m2 != "wall" else [])
                     + (["guard"] if number >= 8 else []))
     low = 3 if number <= 3 else 2  # the first levels show no gate that can roll away
@@ -120,10 +120,16 @@ def propose(number, variant, rng):
 
 
 def signature(design):
-    """What makes two designs the same to a player (mirror images included)."""
-    plain = json.dumps(sorted(design))
-    mirrored = json.dumps(sorted(mirror(design)))
-    return min(plain, mirrored)
+    """What makes two designs the same to a player, mirror images included: the kind, value and
+    place of each element (caps, widths and speeds do not show)."""
+    def shown(d):
+        out = []
+        for e in d:
+            value = {"gate": 4, "moving": 5, "obstacle": 4, "wall": 2}.get(e[0])
+            x = 0.0 if e[0] == "wall" else e[2]
+            out.append(f"{e[0]}:{e[value] if value else ''}@{x:.1f},{e[1]:.1f}")
+        return json.dumps(sorted(out))
+    return min(shown(design), shown(mirror(design)))
 
 
 def mirror(design):
@@ -202,26 +208,27 @@ def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print):
             continue
         rng = random.Random(number * 1000 + v)
         kept, kept_miss = None, None
-        for attempt in range(tries if v in shown else 1):
+        measured = 0
+        for _ in range(40):
             cand = propose(number, v, rng)
-            sig = signature(cand)
-            if sig in seen:
-                continue
+            if signature(cand) in seen:
+                continue  # a design of its own on every variant
             if v not in shown:
                 kept = cand  # shown only once the catalogue comes round again
                 break
             tap, lane = tune.measure(doc, cand, v, [number * 100 + k for k in range(seeds)], pool=pool,
                                      lanes=(-LANE, LANE))
             miss = shortfall(number, tap, lane)
-            log(f"{name} v{v:02d} try {attempt}: tap {tap['win']:.2f}/{tap['median']:.0f} lanes "
+            log(f"{name} v{v:02d} try {measured}: tap {tap['win']:.2f}/{tap['median']:.0f} lanes "
                 f"{lane['win']:.2f}/{lane['median']:.0f} {lane['length']:.0f}s runout {lane['runout']:.2f} "
                 f"miss {miss:.2f}")
             if kept_miss is None or miss < kept_miss:
                 kept, kept_miss = cand, miss
-            if miss == 0:
+            measured += 1
+            if miss == 0 or measured >= tries:
                 break
         if kept is None:
-            kept = propose(number, v, random.Random(number * 1000 + v + 777))
+            raise SystemExit(f"{name} v{v:02d}: no design of its own found")
         designs[v] = kept
         seen.add(signature(kept))
     save(name, doc)

@@ -263,10 +263,16 @@ def truck(name, pos, body_mat, counter_value, params, states, transitions, clips
     the track, and the creation point sits at its tip."""
     anim = controller(parameters=params, clips=clips, states=states, transitions=transitions, default="Idle")
     if nozzle:
+        # The chute points straight down (its forward); the pointer runs from it down the track
+        # and swings to the side the chute throws to, as far as the logs go at the first row.
+        pointer = math.degrees(math.atan2(POINTER_DROP, POINTER_REACH))
+        length = math.hypot(POINTER_DROP, POINTER_REACH)
         arrow = obj(arrow_name, pos=nozzle, rot=arrow_rot, children=[
-            solid("Shaft", (0, 0, 0.35), (0.14, 0.14, 0.7), "Arrow", collider=False),
-            solid("Head", (0, 0, 0.8), (0.36, 0.36, 0.2), "Arrow", collider=False, rot=(0, 0, 45)),
-            solid("Fin", (0, 0.3, 0.1), (0.06, 0.6, 0.3), "Arrow", collider=False),
+            solid("Chute", (0, 0, 0.35), (0.3, 0.3, 0.7), "Arrow", collider=False),
+            solid("Shaft", (0, POINTER_REACH / 2, POINTER_DROP / 2), (0.12, length, 0.12), "Arrow", collider=False,
+                  rot=(pointer, 0, 0)),
+            solid("Head", (0, POINTER_REACH, POINTER_DROP), (0.42, 0.42, 0.12), "Arrow", collider=False,
+                  rot=(pointer, 0, 45)),
         ])
         creation = obj(creation_name, pos=(nozzle[0], nozzle[1] - 0.9, nozzle[2]))
     else:
@@ -293,8 +299,13 @@ def truck(name, pos, body_mat, counter_value, params, states, transitions, clips
     ])
 
 
-# Where the aiming nozzle of truck one hangs (truck space): out in front, over the top of the track.
-NOZZLE = (0, 2.3, 3.2)
+# Where the aiming chute of truck one hangs (truck space): out in front, high over the top of the
+# track, so a log thrown to the side at the chute's limit lands in a side lane (x about +-2).
+NOZZLE = (0, 5.6, 3.2)
+# Its pointer's head (in the chute's own axes: down the track, and down): the line from the chute
+# through it meets the first row where the logs do, about 3.5 x sin(turn) to the side.
+POINTER_REACH = 2.0
+POINTER_DROP = 1.4
 
 
 def trucks(aiming):
@@ -504,9 +515,9 @@ def final_tower(bonus_heights):
 # Phase one's camera: high over the top of the track and looking steeply down it, so the truck
 # stands at the foot of the screen, the whole width of the track shows with room to spare beside
 # either bound of the truck, and a gate's sign does not hide the row of elements behind it.
-CAM1_POS = (0, TRACK_TOP_Y + 12.0, -5.5)
-CAM1_LOOK = (0, 0.0, 10.5)
-CAM1_FOV = 58
+CAM1_POS = (0, TRACK_TOP_Y + 20.0, 0.0)
+CAM1_LOOK = (0, 0.0, 8.0)
+CAM1_FOV = 50
 
 
 def cameras():

@@ -11,12 +11,8 @@ miss the gate and the item cannot be finished. Logs steered through the gate are
     OffCentre       steering: the truck is dragged over to the gate's lane
     AimOffCentre    aiming: the truck stays put and a drag turns its arrow towards the gate
 
-In the aiming level both arrows rest pitched 148 degrees about x (quaternion x about 0.96, well
-above the 0.67 under which a turn is undone) and the trucks shoot with a negative power, along the
-arrows' backward axis, which points up and down the course as the steering levels' shots do; the
-arrows' shafts and heads are drawn along that axis, so they show where the logs go. Pitched over,
-an arrow's up axis points down, so the level turns it with a negative speed: a drag to the right
-still turns it to the right.
+The aiming level has the shipped levels' aiming truck: its chute hangs over the top of the track
+pointing straight down, turns either way, and its pointer shows where the logs go.
 """
 
 import argparse
@@ -39,9 +35,6 @@ GATE = ("gate", 8.0, 1.8, 1.8, 5)  # x 0.9 to 2.7: a log down the middle (x -0.5
 OFF_CENTRE = dict(number=1, logs=LOGS, track=[[GATE]])
 AIM_OFF_CENTRE = dict(number=1, logs=LOGS, aiming=True, track=[[GATE]])
 
-AIM_REST = [148.0, 0.0, 0.0]
-
-
 def find(objects, name):
     for o in objects:
         if o["name"] == name:
@@ -50,14 +43,6 @@ def find(objects, name):
         if found:
             return found
     return None
-
-
-def backward_arrow(arrow):
-    """The arrow resting pitched over, its shaft and head drawn along its backward axis."""
-    arrow["transform"]["rotation"] = AIM_REST
-    for child in arrow["children"]:
-        p = child["transform"]["position"]
-        child["transform"]["position"] = [p[0], p[1], -p[2]]
 
 
 def fixture_scene(level):
@@ -71,14 +56,6 @@ def fixture_scene(level):
     raft = lg.shape_raft(ITEM_LOGS)
     find(scene["objects"], "LevelPhase2")["children"] = [
         lg.item_variant(i, "Raft", raft) for i in range(len(lg.ITEM_SHAPES))]
-    if level.get("aiming"):
-        for name in ("Arrow1", "Arrow2"):
-            backward_arrow(find(scene["objects"], name))
-        manager = find(scene["objects"], "PlayerManager")["components"][0]["PlayerManager"]
-        manager["shootingPower"] = -manager["shootingPower"]
-        # Pitched over, the arrow's up axis points down: a turn the other way round keeps a drag
-        # to the right turning the arrow to the right.
-        manager["rotationSpeed"] = -manager["rotationSpeed"]
     return scene
 
 
