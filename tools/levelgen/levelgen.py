@@ -515,9 +515,9 @@ def final_tower(bonus_heights):
 # Phase one's camera: high over the top of the track and looking steeply down it, so the truck
 # stands at the foot of the screen, the whole width of the track shows with room to spare beside
 # either bound of the truck, and a gate's sign does not hide the row of elements behind it.
-CAM1_POS = (0, TRACK_TOP_Y + 20.0, 0.0)
-CAM1_LOOK = (0, 0.0, 8.0)
-CAM1_FOV = 50
+CAM1_POS = (0, TRACK_TOP_Y + 24.0, -2.0)
+CAM1_LOOK = (0, 0.0, 10.0)
+CAM1_FOV = 46
 
 
 def cameras():
