@@ -91,7 +91,7 @@ def propose(number, variant, rng):
         motifs += ["wall"]
     m2 = rng.choice(motifs)
     if m2 == "centre":
-        out.append(gate(z, 0.0, rng.choice((3, 4)) if number <= 3 else 2, cap=None if number <= 3 else rng.randint(logs // 2, logs)))
+        out.append(gate(z, 0.0, rng.choice((3, 4)) if number <= 3 else 2, cap=rng.randint(logs // 2, logs)))
     elif m2 == "guard":
         out.append(["obstacle", z, best, LANE_W, rng.randint(4 + int(6 * d), 8 + int(12 * d))])
     elif m2 == "moving":
@@ -99,7 +99,7 @@ def propose(number, variant, rng):
         out.append(["moving", z, x0, x1, LANE_W, rng.choice((3, 4)), round(rng.uniform(1.0, 2.0), 1)])
     elif m2 == "wall":
         # More logs than a middle stream brings; a multiplied one breaks it.
-        out.append(["wall", z, rng.randint(6, 8 + int(3 * d))])
+        out.append(["wall", z, rng.randint(6, 8)])
     elif m2 == "pusher":
         # A springboard throws the better lane's logs over a pit.
         out += [["pusher", z - 1.0, best, LANE_W, 5.0], ["pit", z + 1.2, best, LANE_W, 1.4]]
@@ -108,12 +108,13 @@ def propose(number, variant, rng):
     m3 = rng.choice(["gates", "wide"] + (["wall"] if number >= 7 and m2 != "wall" else [])
                     + (["guard"] if number >= 8 else []))
     low = 3 if number <= 3 else 2  # the first levels show no gate that can roll away
+    # Caps keep the stream one player can watch run out: the last logs are soon in.
     if m3 == "gates":
         out += [gate(z, best, low, cap=rng.randint(logs, 2 * logs)), gate(z, other, rng.choice((low, 3)), cap=logs)]
     elif m3 == "wide":
         out.append(gate(z, 0.0, low, cap=rng.randint(logs, 2 * logs), width=5.6))
     elif m3 == "wall":
-        out.append(["wall", z, rng.randint(6, 8 + int(3 * d))])
+        out.append(["wall", z, rng.randint(6, 8)])
     elif m3 == "guard":
         out.append(["obstacle", z, best, LANE_W, rng.randint(6, 10 + int(10 * d))])
     return out
@@ -195,7 +196,10 @@ def format_doc(doc):
     return "\n".join(lines) + "\n"
 
 
-def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print):
+def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print, verify=False):
+    """Fills the variants `name`'s file lacks (and those in `redo`); with `verify`, measures the
+    designs a level shows at its own number again and proposes anew where one misses its bands
+    (the better of the old and the new is kept)."""
     import tune
     doc = load(name) or dict(tuning(number), designs=[])
     designs = doc["designs"]
@@ -204,10 +208,19 @@ def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print):
     seen = {signature(d) for d in designs if d}
     shown = set(level_range(number))
     for v in range(VARIANTS):
-        if designs[v] and v not in redo:
-            continue
-        rng = random.Random(number * 1000 + v)
         kept, kept_miss = None, None
+        if designs[v] and v not in redo:
+            if not (verify and v in shown):
+                continue
+            tap, lane = tune.measure(doc, designs[v], v, [number * 100 + k for k in range(seeds)], pool=pool)
+            kept, kept_miss = designs[v], shortfall(number, tap, lane)
+            log(f"{name} v{v:02d} as it is: tap {tap['win']:.2f}/{tap['median']:.0f} steer "
+                f"{lane['win']:.2f}/{lane['median']:.0f} {lane['length']:.0f}s runout {lane['runout']:.2f} "
+                f"miss {kept_miss:.2f}")
+            if kept_miss == 0:
+                continue
+            seen.discard(signature(designs[v]))
+        rng = random.Random(number * 1000 + v + (7919 if kept else 0))
         measured = 0
         for _ in range(40):
             cand = propose(number, v, rng)
@@ -216,10 +229,9 @@ def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print):
             if v not in shown:
                 kept = cand  # shown only once the catalogue comes round again
                 break
-            tap, lane = tune.measure(doc, cand, v, [number * 100 + k for k in range(seeds)], pool=pool,
-                                     lanes=(-LANE, LANE))
+            tap, lane = tune.measure(doc, cand, v, [number * 100 + k for k in range(seeds)], pool=pool)
             miss = shortfall(number, tap, lane)
-            log(f"{name} v{v:02d} try {measured}: tap {tap['win']:.2f}/{tap['median']:.0f} lanes "
+            log(f"{name} v{v:02d} try {measured}: tap {tap['win']:.2f}/{tap['median']:.0f} steer "
                 f"{lane['win']:.2f}/{lane['median']:.0f} {lane['length']:.0f}s runout {lane['runout']:.2f} "
                 f"miss {miss:.2f}")
             if kept_miss is None or miss < kept_miss:
@@ -241,13 +253,14 @@ def main():
     ap.add_argument("--all", action="store_true")
     ap.add_argument("--seeds", type=int, default=6)
     ap.add_argument("--redo", type=int, action="append", default=[])
+    ap.add_argument("--verify", action="store_true", help="measure the shown designs again, redo those that miss")
     args = ap.parse_args()
     names = [f"Level{n:02d}" for n in range(1, 21)] if args.all else args.levels
     from concurrent.futures import ThreadPoolExecutor
     import tune
     with ThreadPoolExecutor(tune.JOBS) as pool:
         for name in names:
-            design_level(name, int(name[5:]), args.seeds, redo=set(args.redo), pool=pool)
+            design_level(name, int(name[5:]), args.seeds, redo=set(args.redo), pool=pool, verify=args.verify)
     return 0
 
 

@@ -6,8 +6,9 @@ one level. It is written into a scratch content folder as a scene whose 18 phase
 show it, with the phase-two item of that variant's range, and played by two players:
 
     tap     touches to start and never steers: its logs all run down the middle of the track
-    lanes   a player who picks the best lane for the gates the level rolled: the same seed played
-            once per lane (the roll is made before any touch), the best outcome kept
+    steer   the built-in good player, who reads the track on screen and steers to the best lane
+    lanes   (on request) a player who picks the best lane for the gates the level rolled: the same
+            seed played once per lane (the roll is made before any touch), the best outcome kept
 
 Used by designer.py to keep the designs that meet a level's bands, and on its own:
 
@@ -111,12 +112,13 @@ def read_trace(path):
 def play(content, scene, seed, x, level, work):
     """One headless run; x None is the tap player."""
     tag = f"{scene}_{seed}_{'tap' if x is None else x}"
+    policy = "tap" if x is None else x if isinstance(x, str) else None
     trace = os.path.join(work, tag + ".jsonl")
     data = tempfile.mkdtemp(dir=work)
     cmd = [BINARY, "--headless", "--content", content, "--scene", scene, "--seed", str(seed), "--until", "end",
            "--max-seconds", "150", "--data-dir", data, "--trace", trace]
-    if x is None:
-        cmd += ["--autoplay", "tap"]
+    if policy:
+        cmd += ["--autoplay", policy]
     else:
         inp = os.path.join(work, tag + ".txt")
         with open(inp, "w") as f:
@@ -133,8 +135,13 @@ def items_for(variant):
     return list(range(variant)) if variant > 0 else [0]
 
 
-def measure(level, design, variant, seeds, work=None, pool=None, lanes=LANES):
-    """Tap and lane players' outcomes for `design` at `variant` over `seeds` (a list of ints)."""
+STEER = ("steer",)  # lanes=STEER: the built-in good player in place of the lane holder
+
+
+def measure(level, design, variant, seeds, work=None, pool=None, lanes=STEER):
+    """Tap's outcomes and the good player's for `design` at `variant` over `seeds` (a list of
+    ints): the built-in `steer` player, or with `lanes` a list of x, the best of holding the truck
+    (or aiming) at each of them."""
     own = work is None
     work = work or tempfile.mkdtemp(prefix="tune-")
     content = scratch_content(os.path.join(work, "content"))
@@ -163,7 +170,9 @@ def measure(level, design, variant, seeds, work=None, pool=None, lanes=LANES):
     tap, best = [], []
     for s, _ in jobs:
         tap.append(res[(s, None)])
-        runs = [res[(s, x)] for x in lanes] + [res[(s, None)]]
+        runs = [res[(s, x)] for x in lanes]
+        if lanes != STEER:
+            runs.append(res[(s, None)])
         best.append(max(runs, key=lambda r: (r["win"], r["score"])))
     return summary(tap), summary(best)
 
