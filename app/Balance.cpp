@@ -109,8 +109,11 @@ std::vector<BalanceRun> PlanRuns(const BalanceOptions& o, const std::vector<std:
 // =============================================================================================
 
 json RunRecord(const BalanceRun& run, const ChildEnd& end, const std::vector<json>& trace, double limitSeconds) {
-    json r = {{"run", run.index},     {"scene", run.scene},   {"levelNumber", run.levelNumber ? json(run.levelNumber) : json(nullptr)},
-              {"policy", run.policy}, {"seed", run.seed}};
+    json r = {{"run", run.index},
+              {"scene", run.scene},
+              {"levelNumber", run.levelNumber ? json(run.levelNumber) : json(nullptr)},
+              {"policy", run.policy},
+              {"seed", run.seed}};
 
     std::string lastState, endReason;
     bool ended = false;
@@ -261,8 +264,8 @@ std::vector<json> ReadTrace(const fs::path& file) {
 }
 
 // Starts one headless run in DIR (its data folder; the trace and output land beside it).
-pid_t Launch(const BalanceOptions& o, const std::string& binary, const BalanceRun& run, const fs::path& dir,
-             std::string& error) {
+pid_t Launch(const BalanceOptions& o, const std::string& program, const std::string& binary, const BalanceRun& run,
+             const fs::path& dir, std::string& error) {
     fs::create_directories(dir / "data");
     std::vector<std::string> args = {binary,          "--headless",
                                      "--scene",       run.scene,
@@ -287,11 +290,17 @@ pid_t Launch(const BalanceOptions& o, const std::string& binary, const BalanceRu
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&files, 1, 2);
+    // Each run is a process group of its own, so a kill takes whatever the run started with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, binary.c_str(), &files, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0) {
-        error = binary + ": " + std::strerror(rc);
+        error = program + ": " + std::strerror(rc);
         return -1;
     }
     return pid;
@@ -332,10 +341,20 @@ private:
     size_t lastStep_ = static_cast<size_t>(-1);
 };
 
-// Plays RUNS, at most JOBS at a time; RECORD is called with each finished run's line.
-void RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const fs::path& scratch,
+// Set by Ctrl-C or a job manager's SIGTERM: the runs are in groups of their own and would not
+// hear it, so the runner stops them and itself.
+volatile sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+// Plays RUNS, at most JOBS at a time; RECORD is called with each finished run's line. False when
+// the batch was stopped by a signal (the running runs are killed and not recorded).
+bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const fs::path& scratch,
             const std::function<void(const BalanceRun&, json)>& record) {
+    // This program runs itself through /proc/self/exe: the very build the batch started with, even
+    // if its file is rebuilt or removed while the batch plays.
     const std::string binary = o.binary.empty() ? SelfBinary() : o.binary;
+    const std::string program = o.binary.empty() && fs::exists("/proc/self/exe") ? "/proc/self/exe" : binary;
     const int jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
     const auto limit = std::chrono::duration<double>(o.maxSeconds);
     std::vector<Child> running;
@@ -352,14 +371,21 @@ void RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
         progress.Show(done, done == runs.size());
     };
 
-    while (next < runs.size() || !running.empty()) {
+    struct sigaction stop {};
+    stop.sa_handler = RequestStop;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction oldInt {}, oldTerm {};
+    sigaction(SIGINT, &stop, &oldInt);
+    sigaction(SIGTERM, &stop, &oldTerm);
+
+    while ((next < runs.size() || !running.empty()) && !stopRequested) {
         while (running.size() < static_cast<size_t>(jobs) && next < runs.size()) {
             Child c;
             c.run = runs[next++];
             c.dir = scratch / ("run-" + std::to_string(c.run.index));
             std::string error;
             c.started = Clock::now();
-            c.pid = Launch(o, binary, c.run, c.dir, error);
+            c.pid = Launch(o, program, binary, c.run, c.dir, error);
             if (c.pid < 0) {
                 ChildEnd end;
                 end.exited = true;
@@ -391,13 +417,25 @@ void RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
             }
             // A run that hangs is killed at the limit and counts as stalled; the others go on.
             if (!c.killed && now - c.started > limit) {
-                kill(c.pid, SIGKILL);
+                kill(-c.pid, SIGKILL);
                 c.killed = true;
             }
             ++i;
         }
         if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    if (!stopRequested) return true;
+    for (Child& c : running) {
+        kill(-c.pid, SIGKILL);
+        waitpid(c.pid, nullptr, 0);
+        std::error_code ec;
+        fs::remove_all(c.dir, ec);
+    }
+    std::fprintf(stderr, "\ntimberyard balance: stopped after %zu of %zu runs\n", done, runs.size());
+    return false;
 }
 
 }  // namespace
@@ -425,7 +463,9 @@ double Percentile(std::vector<double> values, double p) {
 
 namespace {
 
+// The 10th, 50th and 90th percentiles; nulls when there is nothing to spread.
 json Spread(const std::vector<double>& v) {
+    if (v.empty()) return {{"p10", nullptr}, {"median", nullptr}, {"p90", nullptr}};
     auto r3 = [](double x) { return std::round(x * 1000) / 1000; };
     return {{"p10", r3(Percentile(v, 10))}, {"median", r3(Percentile(v, 50))}, {"p90", r3(Percentile(v, 90))}};
 }
@@ -456,13 +496,15 @@ json Summarise(const std::vector<json>& records) {
             ++results[result];
             if (result == "crashed") continue;  // says nothing about the level
             scores.push_back(r->value("score", 0.0));
+            if (result == "stalled") continue;  // its times run to the limit, not to an outcome
             if ((*r)["seconds"].is_number()) seconds.push_back((*r)["seconds"].get<double>());
             for (const char* p : {"first", "second", "third"})
                 if (r->contains("phaseSeconds") && (*r)["phaseSeconds"][p].is_number())
                     phases[p].push_back((*r)["phaseSeconds"][p].get<double>());
-            if (r->contains("lost"))
-                for (auto& [kind, n] : (*r)["lost"].items()) lost[kind] += n.get<double>();
         }
+        for (const json* r : runs)
+            if (r->value("result", "crashed") != "crashed" && r->contains("lost"))
+                for (auto& [kind, n] : (*r)["lost"].items()) lost[kind] += n.get<double>();
         // Crashed runs are left out of the rate: they tell about the program, not the level.
         const int played = static_cast<int>(runs.size()) - results["crashed"];
         const Interval ci = WilsonInterval(results["win"], played);
@@ -501,10 +543,16 @@ std::string SummaryTable(const json& summary) {
         char rate[64], score[64], secs[64];
         std::snprintf(rate, sizeof rate, "%3.0f%% [%3.0f-%3.0f%%]", 100 * g["winRate"].get<double>(),
                       100 * g["winRateLow"].get<double>(), 100 * g["winRateHigh"].get<double>());
-        std::snprintf(score, sizeof score, "%g [%g-%g]", s["median"].get<double>(), s["p10"].get<double>(),
-                      s["p90"].get<double>());
-        std::snprintf(secs, sizeof secs, "%.1f [%.1f-%.1f]", d["median"].get<double>(), d["p10"].get<double>(),
-                      d["p90"].get<double>());
+        if (s["median"].is_number())
+            std::snprintf(score, sizeof score, "%g [%g-%g]", s["median"].get<double>(), s["p10"].get<double>(),
+                          s["p90"].get<double>());
+        else
+            std::snprintf(score, sizeof score, "-");
+        if (d["median"].is_number())
+            std::snprintf(secs, sizeof secs, "%.1f [%.1f-%.1f]", d["median"].get<double>(), d["p10"].get<double>(),
+                          d["p90"].get<double>());
+        else
+            std::snprintf(secs, sizeof secs, "-");
         std::snprintf(line, sizeof line, "%-12s %5s %-8s %5d  %-19s  %-21s  %-21s %7d %7d\n",
                       g["scene"].get<std::string>().c_str(), number.c_str(), g["policy"].get<std::string>().c_str(),
                       g["runs"].get<int>(), rate, score, secs, g["results"]["stalled"].get<int>(),
@@ -579,11 +627,12 @@ int RunBalance(const BalanceOptions& given) {
     std::vector<json> records(runs.size());
     std::map<size_t, size_t> slot;
     for (size_t i = 0; i < runs.size(); ++i) slot[runs[i].index] = i;
-    RunAll(o, runs, scratch, [&](const BalanceRun& run, json line) {
+    const bool complete = RunAll(o, runs, scratch, [&](const BalanceRun& run, json line) {
         if (out) out << line.dump() << "\n" << std::flush;
         records[slot[run.index]] = std::move(line);
     });
     if (o.dataDir.empty()) fs::remove_all(scratch, ec);
+    if (!complete) return 130;
     return Conclude(o, records);
 }
 

@@ -118,7 +118,8 @@ const summary = /*SUMMARY*/;
   Plotly.newPlot('phases', Object.keys(phaseNames).map(k => ({
     type: 'bar', name: phaseNames[k], x: pairs, y: groups.map(g => g.phaseSeconds[k].median)
   })), Object.assign({}, common, {
-    title: { text: 'Seconds per phase (median)' }, barmode: 'stack', yaxis: { title: { text: 'game seconds' } }
+    title: { text: 'Seconds per phase (median of the won and lost runs)' }, barmode: 'stack',
+    yaxis: { title: { text: 'game seconds' } }
   }), config);
 
   const hazards = { fire: 'fire', pit: 'pits', deadzone: 'beside the track' };
@@ -129,11 +130,11 @@ const summary = /*SUMMARY*/;
   }), config);
 
   const body = document.querySelector('#table tbody');
+  const spread = x => x.median === null ? '-' : x.p10 + ' / ' + x.median + ' / ' + x.p90;
   for (const g of groups) {
-    const s = g.score, d = g.seconds, r = g.results;
+    const r = g.results;
     const cells = [label(g), g.policy, g.runs, r.win, r.lose, r.stalled, r.crashed, pct(g.winRate) + '%',
-      pct(g.winRateLow) + '-' + pct(g.winRateHigh) + '%', s.p10 + ' / ' + s.median + ' / ' + s.p90,
-      d.p10 + ' / ' + d.median + ' / ' + d.p90];
+      pct(g.winRateLow) + '-' + pct(g.winRateHigh) + '%', spread(g.score), spread(g.seconds)];
     const tr = document.createElement('tr');
     for (const c of cells) { const td = document.createElement('td'); td.textContent = c; tr.appendChild(td); }
     body.appendChild(tr);

@@ -4,24 +4,25 @@
 // truck 1 (or turns its arrow) there with one finger, watching the truck on screen until it sits
 // over the lane. It touches for truck 2 as soon as truck 2 is ready.
 //
-//   Sight       what is on screen: the truck or its arrow, the camera, the track's elements
-//   Gate watch  how each moving gate travels, to say where it will be when a log gets there
-//   Lanes       what one log shot down a lane brings to the stack
-//   Hand        the finger: drags at a person's speed, lifts and grips again at the screen's edge
-//   Road        the level from the first touch to truck 2
+//   Sight         what is on screen: the track's elements, what their signs and counts say
+//   Gate watch    how each moving gate travels, to say where it will be when a log gets there
+//   Lanes         how long logs take down the track (learnt by following them), and what one log
+//                 shot down a lane brings to the stack
+//   Steer player  the level from the first touch to truck 2: the truck or its arrow on screen,
+//                 the lane chosen, and the hand (drags at a person's speed, feels how far a drag
+//                 moves the truck, lifts and grips again at the screen's edge)
 #include "app/SteerPlayer.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/Finger.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -54,6 +55,13 @@ bool NamedAs(const std::string& name, const char* prefix) {
     for (size_t i = n; i < name.size(); ++i)
         if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
     return true;
+}
+
+// A burnt block shrinks away and a broken wall's sign shrinks to nothing: what is gone is ignored.
+bool ShrunkAway(const GameObject* g) {
+    if (std::fabs(g->transform()->lossyScale().x) < 0.05f) return true;
+    const TextLabel* label = g->GetComponentInChildren<TextLabel>();
+    return label && std::fabs(label->transform()->lossyScale().x) < 0.05f;
 }
 
 int NumberShown(const GameObject* g) {
@@ -99,6 +107,7 @@ void Collect(Transform* t, std::vector<Element>& out) {
     } else {
         found = false;
     }
+    if (found && e.kind != Kind::Gate && ShrunkAway(g)) return;
     if (found) {
         e.name = n;
         const Vector3 p = t->position();
@@ -226,9 +235,81 @@ struct GateWatch {
 // Lanes
 // =============================================================================================
 
-// Seconds from a shot until its log reaches a point z down the track: about a second in the air
-// and on the first slope, then rolling at about five metres a second.
-double ArrivalAfterShot(float z) { return 0.37 + 0.195 * std::max(0.0f, z); }
+// How long a log takes from its shot to each metre down the track. A log first flies and lands,
+// then rolls down the slope; the player times moving gates by this, and learns it by following
+// the logs it shoots (the first log of each shot, before the gates copy it).
+class LogWatch {
+public:
+    static constexpr int kMetres = 24;
+
+    // Seconds from the shot until the log reaches z.
+    double ArrivalAfterShot(float z) const {
+        z = std::clamp(z, 0.0f, static_cast<float>(kMetres - 1));
+        const int i = static_cast<int>(z);
+        const float f = z - i;
+        const double a = At(i), b = At(std::min(i + 1, kMetres - 1));
+        return a + (b - a) * f;
+    }
+
+    // A log shot just now: the log parent's child that is new and still by the truck.
+    void Shot(double t) { pendingShot_ = t; }
+
+    void See(double t) {
+        GameObject* parent = GameObject::Find("Logs");
+        if (!parent) return;
+        Transform* logs = parent->transform();
+        if (pendingShot_ >= 0) {
+            Transform* fresh = nullptr;
+            float freshZ = 1e9f;
+            for (Transform* c : logs->children()) {
+                bool known = false;
+                for (const Flight& f : flights_) known = known || f.log.get() == c;
+                if (!known && c->position().z < freshZ) {
+                    fresh = c;
+                    freshZ = c->position().z;
+                }
+            }
+            if (fresh) flights_.push_back({Ref<Transform>(fresh), pendingShot_, freshZ});
+            pendingShot_ = -1;
+        }
+        for (size_t k = 0; k < flights_.size();) {
+            Flight& f = flights_[k];
+            Transform* log = f.log.get();
+            const double age = t - f.shotAt;
+            if (!log || age > 8.0 || f.lastZ >= kMetres - 1) {
+                flights_.erase(flights_.begin() + static_cast<long>(k));
+                continue;
+            }
+            const float z = log->position().z;
+            for (int m = std::max(0, static_cast<int>(std::ceil(f.lastZ))); m <= std::min(z, kMetres - 1.0f); ++m) {
+                if (m < f.lastZ) continue;
+                // The moment it crossed metre m, between the last look and this one.
+                learned_[m] = learned_[m] < 0 ? age : 0.7 * learned_[m] + 0.3 * age;
+            }
+            f.lastZ = std::max(f.lastZ, z + 1e-4f);
+            ++k;
+        }
+    }
+
+private:
+    struct Flight {
+        Ref<Transform> log;
+        double shotAt;
+        float lastZ;
+    };
+    // Before any log has been followed: it flies the first seven metres at about five metres a
+    // second, then rolls at about four. Past the last metre seen, that pace from there.
+    double At(int m) const {
+        if (learned_[m] >= 0) return learned_[m];
+        for (int k = m - 1; k >= 0; --k)
+            if (learned_[k] >= 0) return learned_[k] + 0.24 * (m - k);
+        return m <= 7 ? 0.19 * m - 0.04 : 1.29 + 0.24 * (m - 7);
+    }
+    double learned_[kMetres] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::vector<Flight> flights_;
+    double pendingShot_ = -1;
+};
 
 // A log meets what overlaps it across its length (half of it is 0.5); a lane counts on a little
 // less, so the player aims well inside a gate rather than at its edge.
@@ -247,15 +328,24 @@ float Overlap(float x, float s, float c, float h) {
     return 0.5f * (std::erf((c + h - x) * k) - std::erf((c - h - x) * k));
 }
 
-// Logs at the stack from one log shot down lane x; `gateAt` gives each gate's x when it gets there.
+// Logs at the stack from one log shot down lane x, when `shotsLeft` logs like it are still to come;
+// `gateAt` gives each gate's x when it gets there.
 template <class GateAt>
-float LaneValue(float x, const std::vector<Element>& track, GateAt gateAt) {
+float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, GateAt gateAt) {
     std::vector<Bunch> bunches{{x, 1.0f, 0.2f, -1e9f}};
     for (const Element& e : track) {
         std::vector<Bunch> next;
         next.reserve(bunches.size() * 2);
         const float h = e.halfWidth + kLogHalfLength;
         float budget = static_cast<float>(e.number);
+        if (e.kind == Kind::Wall) {
+            // The stream piles up against a wall until enough logs press on it at once; a stream
+            // too thin to ever gather that many stays behind it.
+            float arriving = 0;
+            for (const Bunch& b : bunches) arriving += b.weight;
+            if (arriving * std::max(shotsLeft, 1) < static_cast<float>(e.number)) return 0.0f;
+            continue;
+        }
         for (const Bunch& b : bunches) {
             switch (e.kind) {
             case Kind::Gate: {
@@ -291,8 +381,6 @@ float LaneValue(float x, const std::vector<Element>& track, GateAt gateAt) {
                 break;
             }
             case Kind::Wall:
-                // The stream piles up against it until enough press at once; then all of it goes on.
-                next.push_back(b);
                 break;
             }
         }
@@ -349,6 +437,7 @@ public:
                 if (lastShot_ >= 0) shotGap_ = 0.7 * shotGap_ + 0.3 * (now_ - lastShot_);
                 lastShot_ = now_;
                 remaining_ = e.value("remaining", 0);
+                flights_.Shot(now_);
             } else if (phase == "Second" && stage_ == Stage::WaitTruck2) {
                 stage_ = Stage::Done;
                 finger_.Lift();
@@ -422,15 +511,19 @@ private:
             }
         }
         const Vector3 dir = tip - foot;
-        if (dir.z < 0.05f) return false;
         float zRef = 8.0f;
         for (const Element& e : track)
             if (e.kind != Kind::Wall && e.z > foot.z + 1.0f) {
                 zRef = e.z;
                 break;
             }
-        const float k = (zRef - foot.z) / dir.z;
-        c.at = {foot.x + dir.x * k, foot.y + dir.y * k, zRef};
+        if (dir.z < 0.2f * std::fabs(dir.x) || dir.z <= 0) {
+            // Turned right round to the side: its line never reaches the track ahead.
+            c.at = {foot.x + (dir.x < 0 ? -10.0f : 10.0f), foot.y, zRef};
+        } else {
+            const float k = (zRef - foot.z) / dir.z;
+            c.at = {foot.x + dir.x * k, foot.y + dir.y * k, zRef};
+        }
         c.laneX = c.at.x;
         return true;
     }
@@ -443,6 +536,7 @@ private:
         if (!SeeControl(c, track)) return;
         for (const Element& e : track)
             if (e.kind == Kind::Gate && e.moving) gates_[e.name].See(e, t);
+        flights_.See(t);
 
         if (t >= nextPlan_) {
             nextPlan_ = t + 0.1;
@@ -466,8 +560,6 @@ private:
             return;
         }
         Drive(c, cam, t);
-        if (std::getenv("STEER_DEBUG") && int(t * 60) % 6 == 0)
-            std::fprintf(stderr, "t=%.2f lane=%.2f target=%.2f score=%.2f feel=%.3f speed=%.2f finger=%.0f held=%d lo=%.2f hi=%.2f\n", t, c.laneX, target_, targetScore_, feel_, laneSpeed_, finger_.position().x, finger_.held(), lo_, hi_);
     }
 
     // Picks the lane for the next logs: the most logs at the stack, counting the shots spent on
@@ -477,33 +569,43 @@ private:
                                                : (firstTouch_ >= 0 ? firstTouch_ + 1.0 : t + 1.0);
         const int left = remaining_ < 0 ? 10 : std::max(remaining_, 1);
         auto valueAt = [&](float x, double shotTime) {
-            return LaneValue(x, track, [&](const Element& e) {
+            return LaneValue(x, track, left, [&](const Element& e) {
                 if (!e.moving) return e.x;
                 auto it = gates_.find(e.name);
                 if (it == gates_.end()) return e.x;
-                return it->second.Predict(shotTime + ArrivalAfterShot(e.z) - it->second.seenAt);
+                return it->second.Predict(shotTime + flights_.ArrivalAfterShot(e.z) - it->second.seenAt);
             });
         };
         const float here = valueAt(c.laneX, nextShot);
-        float best = -1, bestX = c.laneX;
+        float best = -1, bestX = c.laneX, kept = -1;
         const float speed = std::max(laneSpeed_, 0.2f);
-        for (float x = lo_; x <= hi_ + 1e-4f; x += 0.1f) {
+        auto scoreOf = [&](float x) {
             const double travel = std::fabs(x - c.laneX) / speed;
             const int lost = static_cast<int>(std::ceil(std::max(0.0, travel - (nextShot - t)) / shotGap_));
             const double when = nextShot + lost * shotGap_;
             const float v = valueAt(x, when);
-            const float score = v * std::max(0, left - lost) + here * std::min(lost, left) - 0.01f * std::fabs(x - c.laneX);
+            // Between lanes of equal worth: the nearer, and a stream kept off the rails (a gate's
+            // copies fall to the left of the cut log).
+            return v * std::max(0, left - lost) + here * std::min(lost, left) - 0.01f * std::fabs(x - c.laneX) -
+                   0.01f * left * std::fabs(x - 0.3f);
+        };
+        for (float x = lo_; x <= hi_ + 1e-4f; x += 0.1f) {
+            const float score = scoreOf(x);
             if (score > best + 1e-4f) {
                 best = score;
                 bestX = x;
             }
         }
+        if (hasTarget_) kept = scoreOf(std::clamp(target_, lo_, hi_));
         // Keep to the lane chosen unless another is clearly better.
-        if (!hasTarget_ || best > targetScore_ * 1.03f + 1e-3f || std::fabs(bestX - target_) < 0.05f) {
+        if (!hasTarget_ || best > kept * 1.03f + 1e-3f) {
             target_ = bestX;
             hasTarget_ = true;
+            targetScore_ = best;
+        } else {
+            target_ = std::clamp(target_, lo_, hi_);
+            targetScore_ = kept;
         }
-        targetScore_ = best;
     }
 
     // ---------------------------------------------------------------------------------------------
@@ -529,17 +631,27 @@ private:
         laneTravel_ += c.laneX - lastLane_;
         lastControlPx_ = controlPx;
         lastLane_ = c.laneX;
-        if (std::fabs(fingerTravel_) > 60.0f) {
+        if (std::fabs(fingerTravel_) > 60.0f || (t - feelSince_ > 0.2 && std::fabs(fingerTravel_) > 4.0f)) {
             const float g = controlTravel_ / fingerTravel_;
             if (std::fabs(controlTravel_) < 0.5f) {
-                // Pushed and nothing moved: the truck (or the arrow) is at the end of its way.
-                if ((fingerTravel_ > 0) == (feel_ > 0)) hi_ = std::max(lo_, c.laneX - 0.02f);
-                else lo_ = std::min(hi_, c.laneX + 0.02f);
+                // Pushed and nothing moved. Either it is at the end of its way, or the drag was
+                // too quick for it (an arrow turned past its limit in one go springs back): go
+                // gentler first, and only then take it for the end.
+                if (gentle_ > 1.0f / 32) {
+                    gentle_ *= 0.5f;
+                } else if ((fingerTravel_ > 0) == (feel_ > 0)) {
+                    hi_ = std::max(lo_, c.laneX - 0.02f);
+                    gentle_ = 1.0f;
+                } else {
+                    lo_ = std::min(hi_, c.laneX + 0.02f);
+                    gentle_ = 1.0f;
+                }
             } else if (std::fabs(g) > 0.005f) {
                 // A drag may move it the other way round: the feel keeps its sign.
                 feel_ = (g > 0) == (feel_ > 0) ? 0.5f * feel_ + 0.5f * g : g;
                 const double dt = t - feelSince_;
                 if (dt > 0 && fullSpeed_) laneSpeed_ = 0.5f * laneSpeed_ + 0.5f * std::fabs(laneTravel_) / static_cast<float>(dt);
+                gentle_ = std::min(1.0f, gentle_ * 1.25f);
             }
             fingerTravel_ = controlTravel_ = laneTravel_ = 0;
             feelSince_ = t;
@@ -557,12 +669,10 @@ private:
         }
         const float error = goalPx - controlPx;
         if (std::fabs(error) < 1.5f || std::fabs(target_ - c.laneX) < 0.03f) return;  // on the lane: hold still
-        const float maxStep = w_ / (0.3f * 60.0f);  // one screen width in 0.3 s
+        const float maxStep = gentle_ * w_ / (0.3f * 60.0f);  // at most one screen width in 0.3 s
         const float feel = feel_ > 0 ? std::max(feel_, 0.01f) : std::min(feel_, -0.01f);
         float step = std::clamp(0.6f * error / feel, -maxStep, maxStep);
-        if (std::fabs(step) < maxStep) fullSpeed_ = false;
-        // The first pixels of a fresh press only pass the drag threshold.
-        if (t - pressedAt_ < 0.02) step = std::clamp(step * 4.0f, -maxStep, maxStep);
+        if (std::fabs(step) < maxStep || gentle_ < 1.0f) fullSpeed_ = false;
         Vector2 p = finger_.position();
         p.x += step;
         if (p.x < w_ * 0.05f || p.x > w_ * 0.95f) {
@@ -581,6 +691,7 @@ private:
     int remaining_ = -1;
     float w_ = 540, h_ = 960;
     std::map<std::string, GateWatch> gates_;
+    LogWatch flights_;
     float target_ = 0, targetScore_ = 0;
     bool hasTarget_ = false;
     float lo_ = -2.5f, hi_ = 2.5f;  // the way the truck can go, narrowed where it is seen to stop
@@ -589,6 +700,7 @@ private:
     float lastControlPx_ = 0, lastLane_ = 0, fingerTravel_ = 0, controlTravel_ = 0, laneTravel_ = 0;
     double feelSince_ = 0;
     bool fullSpeed_ = true;
+    float gentle_ = 1.0f;  // share of the full drag speed the player allows itself
 };
 
 }  // namespace

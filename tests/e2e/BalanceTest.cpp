@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -243,6 +244,13 @@ TEST(Balance, TheSummaryGivesWilsonIntervalsAndPercentilesAndLeavesCrashesOutOfT
     EXPECT_DOUBLE_EQ(sweep["winRate"].get<double>(), 0);
     EXPECT_NEAR(sweep["winRateHigh"].get<double>(), 0.7935, 1e-4) << "0 of 1: the interval still reaches 79 %";
     EXPECT_NE(r.output.find(" 75% [ 30- 95%]"), std::string::npos) << r.output;
+
+    // The page carries everything it needs: it opens from disk with no network.
+    std::ifstream pageFile(dir / "report" / "index.html");
+    const std::string page((std::istreambuf_iterator<char>(pageFile)), std::istreambuf_iterator<char>());
+    EXPECT_GT(page.size(), 100000u) << "the plotting library is inlined";
+    EXPECT_EQ(page.find("<script src"), std::string::npos);
+    EXPECT_EQ(page.find("<link "), std::string::npos);
 }
 
 // ---- report ----

@@ -2,6 +2,8 @@
 // that need steering, where a player who only taps loses them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <future>
 #include <map>
 
@@ -29,6 +31,19 @@ RunResult Play(const std::string& content, const std::string& scene, const std::
                        " --seed " + std::to_string(seed) + " --data-dir '" + data.string() + "'",
                    dir / (tag + ".jsonl"));
 }
+
+// Runs the jobs a few at a time (CI has two cores), results in the jobs' order.
+template <class Result>
+std::vector<Result> InParallel(const std::vector<std::function<Result()>>& jobs, size_t atOnce = 4) {
+    std::vector<Result> out;
+    for (size_t i = 0; i < jobs.size(); i += atOnce) {
+        std::vector<std::future<Result>> batch;
+        for (size_t j = i; j < std::min(jobs.size(), i + atOnce); ++j)
+            batch.push_back(std::async(std::launch::async, jobs[j]));
+        for (auto& f : batch) out.push_back(f.get());
+    }
+    return out;
+}
 }  // namespace
 
 TEST(Players, EveryPolicyPlaysTheSameRunTwiceForASeed) {
@@ -39,19 +54,20 @@ TEST(Players, EveryPolicyPlaysTheSameRunTwiceForASeed) {
     };
     const Case cases[] = {{"none", "Level04"}, {"tap", "Level04"}, {"sweep", "Level04"},
                           {"steer", "Level04"}, {"steer", "Level08"}, {"random", "Level04"}};
-    std::vector<std::future<std::pair<RunResult, RunResult>>> runs;
+    std::vector<std::function<std::pair<RunResult, RunResult>()>> jobs;
     for (const Case& c : cases) {
         const std::string tag = std::string(c.policy) + "-" + c.scene;
-        runs.push_back(std::async(std::launch::async, [&dir, c, tag] {
+        jobs.push_back([&dir, c, tag] {
             // The same data folder path both times: the save event names it.
             RunResult a = Play("", c.scene, c.policy, 5, dir, tag, 40);
             RunResult b = Play("", c.scene, c.policy, 5, dir, tag, 40);
             return std::make_pair(a, b);
-        }));
+        });
     }
+    auto runs = InParallel(jobs);
     for (size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(std::string(cases[i].policy) + " on " + cases[i].scene);
-        auto [a, b] = runs[i].get();
+        auto& [a, b] = runs[i];
         ASSERT_EQ(a.exitCode, 0) << a.output;
         ASSERT_FALSE(a.trace.empty());
         EXPECT_EQ(a.trace, b.trace);
@@ -74,8 +90,9 @@ TEST(Players, NoneTouchesOnceAndLeavesTruckTwoWaiting) {
 }
 
 // The only good lane is off to one side: logs down the middle miss the gate and are too few for
-// the item. Both sides are played (the variants mirror the track), by dragging the truck and by
-// turning the arrow.
+// the item. Both sides are played (seed 2 shows the mirrored track), by dragging the truck and by
+// turning the arrow, and again where a drag is fifty times as strong: the player watches the truck
+// or the arrow, not its own finger.
 TEST(Players, SteerWinsALevelWhoseOnlyGoodLaneIsOffCentreWhereTapLosesIt) {
     auto dir = FreshDir("players-steer");
     struct Case {
@@ -86,16 +103,18 @@ TEST(Players, SteerWinsALevelWhoseOnlyGoodLaneIsOffCentreWhereTapLosesIt) {
     for (const char* scene : {"OffCentre", "AimOffCentre"})
         for (int seed : {1, 2, 3, 4})
             for (const char* policy : {"steer", "tap"}) cases.push_back({scene, policy, seed});
-    std::vector<std::future<RunResult>> runs;
+    for (const char* scene : {"OffCentreTouchy", "AimOffCentreTouchy"})
+        for (int seed : {1, 2}) cases.push_back({scene, "steer", seed});
+    std::vector<std::function<RunResult()>> jobs;
     for (const Case& c : cases)
-        runs.push_back(std::async(std::launch::async, [&dir, c] {
+        jobs.push_back([&dir, c] {
             return Play(kFixture, c.scene, c.policy, c.seed, dir, c.scene + "-" + c.policy + std::to_string(c.seed));
-        }));
-    std::map<std::string, int> variants;
+        });
+    auto runs = InParallel(jobs);
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.policy + " on " + c.scene + ", seed " + std::to_string(c.seed));
-        RunResult r = runs[i].get();
+        const RunResult& r = runs[i];
         ASSERT_EQ(r.exitCode, 0) << r.output;
         EXPECT_EQ(r.trace.back()["reason"], "until end") << r.output;
         if (c.policy == "steer") {

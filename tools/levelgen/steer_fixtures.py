@@ -10,6 +10,7 @@ miss the gate and the item cannot be finished. Logs steered through the gate are
 
     OffCentre       steering: the truck is dragged over to the gate's lane
     AimOffCentre    aiming: the truck stays put and a drag turns its arrow towards the gate
+    ...Touchy       the same with a drag fifty times as strong
 
 The aiming level has the shipped levels' aiming truck: its chute hangs over the top of the track
 pointing straight down, turns either way, and its pointer shows where the logs go.
@@ -35,6 +36,11 @@ GATE = ("gate", 8.0, 1.8, 1.8, 5)  # x 0.9 to 2.7: a log down the middle (x -0.5
 OFF_CENTRE = dict(number=1, logs=LOGS, track=[[GATE]])
 AIM_OFF_CENTRE = dict(number=1, logs=LOGS, aiming=True, track=[[GATE]])
 
+# The same levels with a drag fifty times as strong as the shipped levels': a player who watches
+# the truck still lands on the lane.
+TOUCHY = 50.0
+
+
 def find(objects, name):
     for o in objects:
         if o["name"] == name:
@@ -45,9 +51,9 @@ def find(objects, name):
     return None
 
 
-def fixture_scene(level):
+def fixture_scene(level, drag=1.0):
     """A shipped level's scene without screens and scenery, with a plain raft of ITEM_LOGS logs in
-    every phase-two variant."""
+    every phase-two variant; `drag` scales how far a drag moves the truck or turns the arrow."""
     import scenery
     import screens
     scene = lg.level_scene(level)
@@ -56,11 +62,16 @@ def fixture_scene(level):
     raft = lg.shape_raft(ITEM_LOGS)
     find(scene["objects"], "LevelPhase2")["children"] = [
         lg.item_variant(i, "Raft", raft) for i in range(len(lg.ITEM_SHAPES))]
+    manager = find(scene["objects"], "PlayerManager")["components"][0]["PlayerManager"]
+    manager["movementSpeed"] = lg.r(manager["movementSpeed"] * drag)
+    manager["rotationSpeed"] = lg.r(manager["rotationSpeed"] * drag)
     return scene
 
 
 def fixture_outputs():
-    scenes = {"OffCentre": fixture_scene(OFF_CENTRE), "AimOffCentre": fixture_scene(AIM_OFF_CENTRE)}
+    scenes = {"OffCentre": fixture_scene(OFF_CENTRE), "AimOffCentre": fixture_scene(AIM_OFF_CENTRE),
+              "OffCentreTouchy": fixture_scene(OFF_CENTRE, TOUCHY),
+              "AimOffCentreTouchy": fixture_scene(AIM_OFF_CENTRE, TOUCHY)}
     shipped = lg.outputs()
     files = {f"scenes/{name}.json": scene for name, scene in scenes.items()}
     for name in sorted(te.templates_named(list(scenes.values()))):
