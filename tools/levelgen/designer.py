@@ -41,7 +41,7 @@ def tuning(number):
     """A level's own settings, before its designs: logs, the control mode."""
     logs = 22 if number <= 3 else 18 + min(number, 12) // 2 if number <= 12 else 24 + (number % 3)
     if number in AIMING and number < 13:
-        logs += 3  # the many logs an aimed stream brings take a while to run out
+        logs += 6  # the many logs an aimed stream brings take a while to run out
     # A shot every 0.7 s: time to steer between logs, and the last log is soon in after the last
     # shot (the player is not left watching the track empty itself).
     return {"number": number, "logs": logs, "creationRate": 0.7, "aiming": number in AIMING}
