@@ -150,14 +150,34 @@ def bands(number):
     return 0.84, 0.3, 2.2
 
 
-def least_tap(number):
-    return 0.84 if number <= 3 else 0.0
+def tap_target(number):
+    """The share of its shown designs that a player who never steers should get through, from 0.9
+    after level 3 down to under a half at level 10: the hand matters more level by level."""
+    return 0.9 - 0.075 * (number - 3)
 
 
-def shortfall(number, tap, lane):
+def friendly(number, variant):
+    """Whether variant `variant` of a level 4-10 is one a player who never steers may win."""
+    shown = list(level_range(number))
+    if not 4 <= number <= 10 or variant not in shown:
+        return None
+    return shown.index(variant) < round(tap_target(number) * len(shown))
+
+
+def least_tap(number, variant=None):
+    if number <= 3:
+        return 0.84
+    return 0.6 if friendly(number, variant) else 0.0
+
+
+def shortfall(number, tap, lane, variant=None):
     """How far a measured design is from its level's bands: 0 when it meets them all."""
     steer_min, tap_max, ratio = bands(number)
-    miss = max(0.0, steer_min - lane["win"]) * 4 + max(0.0, least_tap(number) - tap["win"]) * 2
+    if friendly(number, variant) is False:
+        tap_max = 0.4
+    elif friendly(number, variant):
+        tap_max = 1.0
+    miss = max(0.0, steer_min - lane["win"]) * 4 + max(0.0, least_tap(number, variant) - tap["win"]) * 2
     if tap_max is not None:
         miss += max(0.0, tap["win"] - tap_max) * 2
     if ratio is not None and tap["median"] > 0:
@@ -215,7 +235,7 @@ def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print, ve
             if not (verify and v in shown):
                 continue
             tap, lane = tune.measure(doc, designs[v], v, [number * 100 + k for k in range(seeds)], pool=pool)
-            kept, kept_miss = designs[v], shortfall(number, tap, lane)
+            kept, kept_miss = designs[v], shortfall(number, tap, lane, v)
             log(f"{name} v{v:02d} as it is: tap {tap['win']:.2f}/{tap['median']:.0f} steer "
                 f"{lane['win']:.2f}/{lane['median']:.0f} {lane['length']:.0f}s runout {lane['runout']:.2f} "
                 f"miss {kept_miss:.2f}")
@@ -232,7 +252,7 @@ def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print, ve
                 kept = cand  # shown only once the catalogue comes round again
                 break
             tap, lane = tune.measure(doc, cand, v, [number * 100 + k for k in range(seeds)], pool=pool)
-            miss = shortfall(number, tap, lane)
+            miss = shortfall(number, tap, lane, v)
             log(f"{name} v{v:02d} try {measured}: tap {tap['win']:.2f}/{tap['median']:.0f} steer "
                 f"{lane['win']:.2f}/{lane['median']:.0f} {lane['length']:.0f}s runout {lane['runout']:.2f} "
                 f"miss {miss:.2f}")
