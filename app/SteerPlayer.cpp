@@ -43,6 +43,7 @@ struct Element {
     std::string name;
     float x = 0, z = 0;
     float halfWidth = 0;  // of what the log must meet, across the track
+    float halfDepth = 0;  // along the track
     int number = 0;       // the gate's multiplier, the block's or wall's count
     bool moving = false;  // a gate in a groove
     float grooveLo = 0, grooveHi = 0;
@@ -79,10 +80,11 @@ int NumberShown(const GameObject* g) {
     return v;
 }
 
-float HalfWidthOf(const GameObject* g) {
+Vector3 HalfSizeOf(const GameObject* g) {
     const BoxCollider* box = g->GetComponent<BoxCollider>();
-    if (!box) return 0.5f;
-    return 0.5f * std::fabs(box->size().x * g->transform()->lossyScale().x);
+    if (!box) return {0.5f, 0.5f, 0.5f};
+    const Vector3 size = box->size(), scale = g->transform()->lossyScale();
+    return {0.5f * std::fabs(size.x * scale.x), 0.5f * std::fabs(size.y * scale.y), 0.5f * std::fabs(size.z * scale.z)};
 }
 
 void Collect(Transform* t, std::vector<Element>& out) {
@@ -113,7 +115,9 @@ void Collect(Transform* t, std::vector<Element>& out) {
         const Vector3 p = t->position();
         e.x = p.x;
         e.z = p.z;
-        e.halfWidth = HalfWidthOf(g);
+        const Vector3 half = HalfSizeOf(g);
+        e.halfWidth = half.x;
+        e.halfDepth = half.z;
         if (e.kind == Kind::Gate || e.kind == Kind::Obstacle || e.kind == Kind::Wall) e.number = NumberShown(g);
         if (e.moving) {
             // The groove the posts slide in shows how far the gate travels.
@@ -315,29 +319,33 @@ private:
 // less, so the player aims well inside a gate rather than at its edge.
 constexpr float kLogHalfLength = 0.3f;
 
+// Logs going down the track side by side: a share of one shot's logs at one place across it.
 struct Bunch {
     float x;
     float weight;
-    float spread;          // standard deviation across the track
-    float airborneUntil;   // thrown by a pusher: flies over pits up to this z
+    float airborneUntil;  // thrown by a pusher: flies over pits up to this z
 };
 
-// Share of a bunch centred at x (spread s) that meets something of half width h at c.
-float Overlap(float x, float s, float c, float h) {
-    const float k = 1.0f / (std::sqrt(2.0f) * std::max(s, 0.02f));
-    return 0.5f * (std::erf((c + h - x) * k) - std::erf((c - h - x) * k));
+// Where logs may lie across the track: the rails hold them in.
+constexpr float kRail = 2.5f;
+
+// Spreads `weight` at x over a few places around it (weights 1:2:1), as logs jostle sideways.
+void Jostle(std::vector<Bunch>& out, float x, float weight, float airborneUntil, float by) {
+    out.push_back({std::clamp(x - by, -kRail, kRail), weight * 0.25f, airborneUntil});
+    out.push_back({std::clamp(x, -kRail, kRail), weight * 0.5f, airborneUntil});
+    out.push_back({std::clamp(x + by, -kRail, kRail), weight * 0.25f, airborneUntil});
 }
 
 // Logs at the stack from one log shot down lane x, when `shotsLeft` logs like it are still to come;
-// `gateAt` gives each gate's x when it gets there.
+// `gateAt` gives each gate's x when it gets there. The log is followed as a handful of places across
+// the track (its aim is never exact), each met or missed by what stands there.
 template <class GateAt>
 float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, GateAt gateAt) {
-    std::vector<Bunch> bunches{{x, 1.0f, 0.2f, -1e9f}};
+    std::vector<Bunch> bunches;
+    Jostle(bunches, x, 1.0f, -1e9f, 0.2f);
+    std::vector<Bunch> next;
     for (const Element& e : track) {
-        std::vector<Bunch> next;
-        next.reserve(bunches.size() * 2);
         const float h = e.halfWidth + kLogHalfLength;
-        float budget = static_cast<float>(e.number);
         if (e.kind == Kind::Wall) {
             // The stream piles up against a wall until enough logs press on it at once; a stream
             // too thin to ever gather that many stays behind it.
@@ -346,57 +354,57 @@ float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, GateA
             if (arriving * std::max(shotsLeft, 1) < static_cast<float>(e.number)) return 0.0f;
             continue;
         }
+        next.clear();
+        float budget = static_cast<float>(e.number);
+        const float gx = e.kind == Kind::Gate ? gateAt(e) : e.x;
         for (const Bunch& b : bunches) {
+            const bool meets = std::fabs(b.x - gx) < h;
             switch (e.kind) {
-            case Kind::Gate: {
-                const float f = Overlap(b.x, b.spread, gateAt(e), h);
-                if (f < 0.999f) next.push_back({b.x, b.weight * (1 - f), b.spread, b.airborneUntil});
-                if (f > 0.001f) {
+            case Kind::Gate:
+                if (!meets) {
+                    next.push_back(b);
+                } else {
                     // The copies come out on the cut log and beside it, to its left, then spring apart.
                     const int v = std::max(e.number, 1);
-                    const float spread = std::sqrt(b.spread * b.spread + 0.09f);
                     for (int a = 0; a < v; ++a) {
                         const float off = a % 2 == 0 ? 0.0f : -(a + 1) * 0.15f;
-                        next.push_back({b.x + off, b.weight * f, spread, b.airborneUntil});
+                        Jostle(next, b.x + off, b.weight, b.airborneUntil, 0.45f);
                     }
                 }
                 break;
-            }
             case Kind::Obstacle: {
-                const float f = budget > 0 ? Overlap(b.x, b.spread, e.x, h) : 0.0f;
-                const float burnt = std::min(b.weight * f, std::max(budget, 0.0f));
+                const float burnt = meets ? std::min(b.weight, std::max(budget, 0.0f)) : 0.0f;
                 budget -= burnt;
-                next.push_back({b.x, b.weight - burnt, b.spread, b.airborneUntil});
+                next.push_back({b.x, b.weight - burnt, b.airborneUntil});
                 break;
             }
-            case Kind::Pit: {
-                const float f = e.z < b.airborneUntil ? 0.0f : Overlap(b.x, b.spread, e.x, h);
-                next.push_back({b.x, b.weight * (1 - f), b.spread, b.airborneUntil});
+            case Kind::Pit:
+                if (!meets) {
+                    next.push_back(b);
+                } else if (e.z + e.halfDepth < b.airborneUntil) {
+                    next.push_back(b);  // thrown over it
+                }
                 break;
-            }
-            case Kind::Pusher: {
-                const float f = Overlap(b.x, b.spread, e.x, h);
-                if (f < 0.999f) next.push_back({b.x, b.weight * (1 - f), b.spread, b.airborneUntil});
-                if (f > 0.001f) next.push_back({b.x, b.weight * f, b.spread, e.z + 3.0f});
+            case Kind::Pusher:
+                if (meets) next.push_back({b.x, b.weight, e.z + 3.5f});
+                else next.push_back(b);
                 break;
-            }
             case Kind::Wall:
                 break;
             }
         }
-        // Bunches that lie together move together.
+        // Logs that lie together go on together: places a few centimetres apart are merged.
         std::sort(next.begin(), next.end(), [](const Bunch& a, const Bunch& b) {
             return a.x < b.x || (a.x == b.x && a.airborneUntil < b.airborneUntil);
         });
         bunches.clear();
         for (const Bunch& b : next) {
-            if (b.weight < 1e-4f) continue;
+            if (b.weight < 1e-5f) continue;
             if (!bunches.empty() && std::fabs(bunches.back().x - b.x) < 0.05f &&
                 bunches.back().airborneUntil == b.airborneUntil) {
                 Bunch& m = bunches.back();
                 const float w = m.weight + b.weight;
                 m.x = (m.x * m.weight + b.x * b.weight) / w;
-                m.spread = std::max(m.spread, b.spread);
                 m.weight = w;
             } else {
                 bunches.push_back(b);
@@ -452,6 +460,7 @@ public:
     }
 
     void Frame(double t) override {
+        frameTime_ = std::clamp(t - now_, 1.0 / 240.0, 1.0 / 20.0);
         now_ = t;
         w_ = static_cast<float>(Input::screenWidth());
         h_ = static_cast<float>(Input::screenHeight());
@@ -483,7 +492,6 @@ private:
 
     // What the player controls in phase one: the truck's lane, or where the arrow points.
     struct Control {
-        bool aiming = false;
         float laneX = 0;            // world x that the next log takes
         Vector3 at;                 // the world point the finger lines up with the target
     };
@@ -498,7 +506,6 @@ private:
         // The arrow is shown only where the player aims. Where it points is what it shows: from
         // its foot to the farthest of its parts (the head), carried on down the track to the
         // first thing on it that the logs should meet or miss.
-        c.aiming = true;
         Transform* a = arrow->transform();
         const Vector3 foot = a->position();
         Vector3 tip = foot + a->forward();
@@ -669,7 +676,8 @@ private:
         }
         const float error = goalPx - controlPx;
         if (std::fabs(error) < 1.5f || std::fabs(target_ - c.laneX) < 0.03f) return;  // on the lane: hold still
-        const float maxStep = gentle_ * w_ / (0.3f * 60.0f);  // at most one screen width in 0.3 s
+        // At most one screen width in 0.3 s.
+        const float maxStep = gentle_ * w_ / 0.3f * static_cast<float>(frameTime_);
         const float feel = feel_ > 0 ? std::max(feel_, 0.01f) : std::min(feel_, -0.01f);
         float step = std::clamp(0.6f * error / feel, -maxStep, maxStep);
         if (std::fabs(step) < maxStep || gentle_ < 1.0f) fullSpeed_ = false;
@@ -686,7 +694,7 @@ private:
 
     Finger finger_;
     Stage stage_ = Stage::Idle;
-    double now_ = 0, sceneAt_ = 0, secondAt_ = 0, pressedAt_ = -1, liftedAt_ = -1, firstTouch_ = -1;
+    double now_ = 0, frameTime_ = 1.0 / 60.0, sceneAt_ = 0, secondAt_ = 0, pressedAt_ = -1, liftedAt_ = -1, firstTouch_ = -1;
     double lastShot_ = -1, shotGap_ = 0.5, nextPlan_ = 0;
     int remaining_ = -1;
     float w_ = 540, h_ = 960;

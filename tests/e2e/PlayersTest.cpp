@@ -126,3 +126,37 @@ TEST(Players, SteerWinsALevelWhoseOnlyGoodLaneIsOffCentreWhereTapLosesIt) {
         }
     }
 }
+
+// Two gates side by side with rolled signs, and a fire in the middle behind them: steer goes
+// through the one that shows more, and its logs and their copies stay out of the fire. Seed 8
+// shows the higher sign on the right, seeds 1 to 3 on the left (seed 2 on the mirrored track, with
+// the second gate the higher); seed 4 rolls two equal signs.
+TEST(Players, SteerTakesTheHigherOfTwoGatesSideBySideAndKeepsItsLogsOutOfTheFire) {
+    auto dir = FreshDir("players-side-by-side");
+    const std::vector<int> seeds{1, 2, 3, 4, 8};
+    std::vector<std::function<RunResult()>> jobs;
+    for (int seed : seeds)
+        jobs.push_back([&dir, seed] { return Play(kFixture, "SideBySide", "steer", seed, dir, std::to_string(seed)); });
+    auto runs = InParallel(jobs);
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        SCOPED_TRACE("seed " + std::to_string(seeds[i]));
+        const RunResult& r = runs[i];
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::map<std::string, int> value, cuts;
+        for (const auto& e : EventsNamed(r, "gate")) value[e["gate"]] = e["multiplyValue"];
+        for (const auto& e : EventsNamed(r, "cut")) ++cuts[e["gate"]];
+        ASSERT_EQ(value.size(), 2u);
+        const int high = std::max(value["Gate0"], value["Gate1"]);
+        if (value["Gate0"] != value["Gate1"]) {
+            const std::string better = value["Gate0"] > value["Gate1"] ? "Gate0" : "Gate1";
+            const std::string worse = better == "Gate0" ? "Gate1" : "Gate0";
+            EXPECT_GE(cuts[better], 7) << "the sign showing " << high;
+            EXPECT_EQ(cuts[worse], 0);
+        }
+        int shots = 0, stacked = 0;
+        for (const auto& e : EventsNamed(r, "shot")) shots += e["phase"] == "First" ? 1 : 0;
+        for (const auto& e : EventsNamed(r, "caught")) stacked += e["by"] == "stack" ? 1 : 0;
+        EXPECT_GE(stacked * 4, shots * high * 3) << "at most a quarter of the logs lost to the fire";
+        EXPECT_EQ(LastState(r), "Win");
+    }
+}

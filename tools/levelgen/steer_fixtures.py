@@ -11,6 +11,7 @@ miss the gate and the item cannot be finished. Logs steered through the gate are
     OffCentre       steering: the truck is dragged over to the gate's lane
     AimOffCentre    aiming: the truck stays put and a drag turns its arrow towards the gate
     ...Touchy       the same with a drag fifty times as strong
+    SideBySide      two gates side by side and a fire behind them in the middle
 
 The aiming level has the shipped levels' aiming truck: its chute hangs over the top of the track
 pointing straight down, turns either way, and its pointer shows where the logs go.
@@ -35,6 +36,13 @@ GATE = ("gate", 8.0, 1.8, 1.8, 5)  # x 0.9 to 2.7: a log down the middle (x -0.5
 
 OFF_CENTRE = dict(number=1, logs=LOGS, track=[[GATE]])
 AIM_OFF_CENTRE = dict(number=1, logs=LOGS, aiming=True, track=[[GATE]])
+
+# Two gates side by side, and a burning block in the middle of the track behind them that never
+# burns down: the better of the two signs is worth taking, and the copies (which fall to the left
+# of the cut log) are worth keeping out of the fire. The gap between the gates (1.5) is wider than
+# a log is long, so no log is cut by both at once.
+SIDE_BY_SIDE = dict(number=1, logs=LOGS, track=[[("gate", 8.0, -1.75, 2.0, 3), ("gate", 8.0, 1.75, 2.0, 3),
+                                                 ("obstacle", 13.0, 0.0, 1.0, 99)]])
 
 # The same levels with a drag fifty times as strong as the shipped levels': a player who watches
 # the truck still lands on the lane.
@@ -71,7 +79,8 @@ def fixture_scene(level, drag=1.0):
 def fixture_outputs():
     scenes = {"OffCentre": fixture_scene(OFF_CENTRE), "AimOffCentre": fixture_scene(AIM_OFF_CENTRE),
               "OffCentreTouchy": fixture_scene(OFF_CENTRE, TOUCHY),
-              "AimOffCentreTouchy": fixture_scene(AIM_OFF_CENTRE, TOUCHY)}
+              "AimOffCentreTouchy": fixture_scene(AIM_OFF_CENTRE, TOUCHY),
+              "SideBySide": fixture_scene(SIDE_BY_SIDE)}
     shipped = lg.outputs()
     files = {f"scenes/{name}.json": scene for name, scene in scenes.items()}
     for name in sorted(te.templates_named(list(scenes.values()))):
