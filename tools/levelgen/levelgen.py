@@ -308,7 +308,7 @@ POINTER_REACH = 2.0
 POINTER_DROP = 1.4
 
 
-def trucks(aiming):
+def trucks(aiming, chute=True):
     arrow_rest = look_rotation(SHOT_DIRECTION)
     # An arrow turns about its own up axis and a turn stands only while the arrow's rotation keeps
     # a quaternion x above 0.67: it must rest a quarter turn about x, pointing straight down. Truck
@@ -316,13 +316,15 @@ def trucks(aiming):
     # Truck two's arrow keeps pointing at the item (it is never turned there, and could not point
     # across the yard from that rest).
     arrow1_rest = [90.0, 0.0, 0.0] if aiming else arrow_rest
+    if aiming and not chute:
+        arrow_rest = arrow1_rest  # both arrows rest a quarter turn about x, pointing down
     truck1_clips = [trigger_clip("open", 0.3, [scale_punch_track("Bed", 1.25)])]
     t1 = truck("Truck1", (0, TRACK_TOP_Y - 0.3, -1.2), "TruckRed", "10",
                params=[{"name": "open", "type": "Trigger"}],
                states=[{"name": "Idle"}, {"name": "Open", "clip": "open"}],
                transitions=[{"from": "*", "to": "Open", "conditions": [{"trigger": "open"}]}],
                clips=truck1_clips, creation_name="CreationPoint1", arrow_name="Arrow1",
-               arrow_rot=arrow1_rest, counter_name="Counter1", nozzle=NOZZLE if aiming else None)
+               arrow_rot=arrow1_rest, counter_name="Counter1", nozzle=NOZZLE if aiming and chute else None)
     truck2_clips = [trigger_clip("ready", 0.4, [scale_punch_track("", 1.1, 0.4)]),
                     trigger_clip("open", 0.3, [scale_punch_track("Bed", 1.25)])]
     t2 = truck("Truck2", (0, 0, TRUCK2_Z), "TruckBlue", "0",
@@ -579,7 +581,7 @@ def level_scene(level):
     aiming = level.get("aiming", False)
     logs = level.get("logs", 10)
     bonus_heights = level.get("bonus_heights", (0.9, 3.0, 6.0))
-    t1, t2 = trucks(aiming)
+    t1, t2 = trucks(aiming, level.get("chute", True))
     phase1 = obj("LevelPhase1", tag="LevelPhase1", children=[phase1_variant(i, level) for i in range(18)])
     phase2 = obj("LevelPhase2", tag="LevelPhase2", pos=(0, 0, ITEM_Z), children=phase2_variants(level))
     objects = [

@@ -13,8 +13,12 @@ miss the gate and the item cannot be finished. Logs steered through the gate are
     ...Touchy       the same with a drag fifty times as strong
     SideBySide      two gates side by side and a fire behind them in the middle
 
-The aiming level has the shipped levels' aiming truck: its chute hangs over the top of the track
-pointing straight down, turns either way, and its pointer shows where the logs go.
+In the aiming level both arrows rest pitched 148 degrees about x (quaternion x about 0.96, well
+above the 0.67 under which a turn is undone) and the trucks shoot with a negative power, along the
+arrows' backward axis, which points up and down the course as the steering levels' shots do; the
+arrows' shafts and heads are drawn along that axis, so they show where the logs go. Pitched over,
+an arrow's up axis points down, so the level turns it with a negative speed: a drag to the right
+still turns it to the right.
 """
 
 import argparse
@@ -35,7 +39,9 @@ ITEM_LOGS = 12      # the item's reference points: more than LOGS
 GATE = ("gate", 8.0, 1.8, 1.8, 5)  # x 0.9 to 2.7: a log down the middle (x -0.5 to 0.5) misses it
 
 OFF_CENTRE = dict(number=1, logs=LOGS, track=[[GATE]])
-AIM_OFF_CENTRE = dict(number=1, logs=LOGS, aiming=True, track=[[GATE]])
+# The plain truck of an aiming level without the shipped levels' chute (chute=False), its arrows
+# then pitched over as below.
+AIM_OFF_CENTRE = dict(number=1, logs=LOGS, aiming=True, chute=False, track=[[GATE]])
 
 # Two gates side by side, and a burning block in the middle of the track behind them that never
 # burns down: the better of the two signs is worth taking, and the copies (which fall to the left
@@ -44,9 +50,11 @@ AIM_OFF_CENTRE = dict(number=1, logs=LOGS, aiming=True, track=[[GATE]])
 SIDE_BY_SIDE = dict(number=1, logs=LOGS, track=[[("gate", 8.0, -1.75, 2.0, 3), ("gate", 8.0, 1.75, 2.0, 3),
                                                  ("obstacle", 13.0, 0.0, 1.0, 99)]])
 
-# The same levels with a drag fifty times as strong as the shipped levels': a player who watches
-# the truck still lands on the lane.
+# The same levels with a drag fifty times as strong (a pixel of drag moves the truck 4 cm, or
+# turns the arrow 6 degrees): a player who watches the truck still lands on the lane.
 TOUCHY = 50.0
+
+AIM_REST = [148.0, 0.0, 0.0]
 
 
 def find(objects, name):
@@ -57,6 +65,14 @@ def find(objects, name):
         if found:
             return found
     return None
+
+
+def backward_arrow(arrow):
+    """The arrow resting pitched over, its shaft and head drawn along its backward axis."""
+    arrow["transform"]["rotation"] = AIM_REST
+    for child in arrow["children"]:
+        p = child["transform"]["position"]
+        child["transform"]["position"] = [p[0], p[1], -p[2]]
 
 
 def fixture_scene(level, drag=1.0):
@@ -73,6 +89,13 @@ def fixture_scene(level, drag=1.0):
     manager = find(scene["objects"], "PlayerManager")["components"][0]["PlayerManager"]
     manager["movementSpeed"] = lg.r(manager["movementSpeed"] * drag)
     manager["rotationSpeed"] = lg.r(manager["rotationSpeed"] * drag)
+    if level.get("aiming"):
+        for name in ("Arrow1", "Arrow2"):
+            backward_arrow(find(scene["objects"], name))
+        manager["shootingPower"] = -manager["shootingPower"]
+        # Pitched over, the arrow's up axis points down: a turn the other way round keeps a drag
+        # to the right turning the arrow to the right.
+        manager["rotationSpeed"] = -manager["rotationSpeed"]
     return scene
 
 
