@@ -65,7 +65,8 @@ std::map<long, json> BySeed(const std::vector<json>& lines) {
 
 TEST(Balance, ARunLineRepeatsBySeedAndShowsTheLevelAtItsOwnNumber) {
     auto dir = FreshDir("balance-seed");
-    const std::string args = "balance --scene Level10 --runs 2 --seed 5 --policy sweep --jobs 2 --out ";
+    // The good player: on Level10 a player who does not steer well loses every log to its pits.
+    const std::string args = "balance --scene Level10 --runs 2 --seed 5 --policy steer --jobs 2 --out ";
     RunResult a = RunGame(args + Q(dir / "a.jsonl"));
     RunResult b = RunGame(args + Q(dir / "b.jsonl"));
     ASSERT_EQ(a.exitCode, 0) << a.output;

@@ -73,9 +73,11 @@ TEST(LevelPlay, ScriptedTouchesAndADragFarPastTheBoundStillPlayTheLevelToItsEnd)
                                         "0.7 move 2000 300\n"
                                         "2.0 move 5000 300\n"
                                         "3.0 up 5000 300\n"
-                                        "20 down 270 300\n"
-                                        "20.1 up 270 300\n";
-    RunResult r = RunGame("--headless --scene Level01 --until end --max-seconds 60 --seed 5 --input '" +
+                                        "40 down 270 300\n"
+                                        "40.1 up 270 300\n"
+                                        "50 down 270 300\n"
+                                        "50.1 up 270 300\n";
+    RunResult r = RunGame("--headless --scene Level01 --until end --max-seconds 90 --seed 5 --input '" +
                               (dir / "input.txt").string() + "' --data-dir '" + (dir / "data").string() + "'",
                           dir / "t.jsonl");
     ASSERT_EQ(r.exitCode, 0) << r.output;

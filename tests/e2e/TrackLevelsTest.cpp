@@ -1,5 +1,5 @@
 // The track and the shipped levels, played by the program itself: two gates multiplying every log
-// on a fixture track, the ten levels' files, and every level played to its end, both started by
+// on a fixture track, the twenty levels' files, and every level played to its end, both started by
 // name and reached in turn from the splash as a player reaches them.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@ namespace {
 const std::string kContent = std::string(TIMBERYARD_SOURCE_DIR) + "/content";
 // Written by tools/levelgen/track_elements.py: the scene GatePair and what it uses.
 const std::string kFixture = std::string(TIMBERYARD_FIXTURES_DIR) + "/track";
+constexpr int kLevels = 20;  // the catalogue
 
 std::string LevelName(int n) {
     char name[16];
@@ -74,9 +75,9 @@ TEST(TrackLevels, AnX3GateThenAnX2GateBringSixLogsToTheStackForEveryLogShot) {
     EXPECT_EQ(r.trace.back()["reason"], "until end");
 }
 
-TEST(TrackLevels, TheTenLevelsAndTheFixtureTrackValidateClean) {
+TEST(TrackLevels, TheShippedLevelsAndTheFixtureTrackValidateClean) {
     std::string files;
-    for (int n = 1; n <= 10; ++n) files += " '" + kContent + "/scenes/" + LevelName(n) + ".json'";
+    for (int n = 1; n <= kLevels; ++n) files += " '" + kContent + "/scenes/" + LevelName(n) + ".json'";
     RunResult r = RunGame("validate" + files);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("no problems"), std::string::npos) << r.output;
@@ -88,7 +89,7 @@ TEST(TrackLevels, TheTenLevelsAndTheFixtureTrackValidateClean) {
 // Started by name with a fresh save, a level shows the variants of level 1's range.
 TEST(TrackLevels, EveryLevelStartedByNameEndsWithTheSweepingPlayer) {
     auto dir = FreshDir("levels-by-name");
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= kLevels; ++n) {
         const std::string level = LevelName(n);
         SCOPED_TRACE(level);
         RunResult r = RunGame("--headless --scene " + level + " --autoplay sweep --until end --max-seconds 300 --seed " +
@@ -105,14 +106,15 @@ TEST(TrackLevels, EveryLevelStartedByNameEndsWithTheSweepingPlayer) {
 }
 
 // From the splash, one start after another with the same save: each run plays the level the save
-// has reached, with that level's own layouts, and a win moves the save on.
+// has reached, with that level's own layouts, and a win moves the save on. The player steers:
+// from level 4 on a player who does not loses often.
 TEST(TrackLevels, ThePlayerReachesEveryLevelInTurnFromTheSplashAndEachRunEnds) {
     auto dir = FreshDir("campaign");
     auto data = dir / "data";
     std::set<std::string> played;
     std::map<std::string, int> wins;
-    for (int run = 1; run <= 30 && wins.size() < 10; ++run) {
-        RunResult r = RunGame("--headless --autoplay sweep --until end --max-seconds 300 --seed " + std::to_string(run) +
+    for (int run = 1; run <= 2 * kLevels + 10 && static_cast<int>(wins.size()) < kLevels; ++run) {
+        RunResult r = RunGame("--headless --autoplay steer --until end --max-seconds 300 --seed " + std::to_string(run) +
                                   " --data-dir '" + data.string() + "'",
                               dir / ("run" + std::to_string(run) + ".jsonl"));
         ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -126,5 +128,5 @@ TEST(TrackLevels, ThePlayerReachesEveryLevelInTurnFromTheSplashAndEachRunEnds) {
         ASSERT_TRUE(state == "Win" || state == "Lose") << state;
         if (state == "Win") ++wins[level];
     }
-    for (int n = 1; n <= 10; ++n) EXPECT_EQ(wins.count(LevelName(n)), 1u) << LevelName(n) << " never won";
+    for (int n = 1; n <= kLevels; ++n) EXPECT_EQ(wins.count(LevelName(n)), 1u) << LevelName(n) << " never won";
 }

@@ -241,8 +241,9 @@ def confetti_template():
 TRACK_START_Z = 1.0
 TRACK_LENGTH = 18.0
 TRACK_WIDTH = 6.0
-TRACK_DROP = 3.6                  # metres the track falls over its length
-TRACK_TOP_Y = 4.0
+TRACK_DROP = 5.4                  # metres the track falls over its length: steep enough that logs run
+                                  # down it briskly
+TRACK_TOP_Y = 5.8
 STACK_Z = TRACK_START_Z + TRACK_LENGTH + 1.6
 TRUCK2_Z = STACK_Z + 2.6
 ITEM_Z = TRUCK2_Z + 6.0
@@ -259,8 +260,30 @@ def track_y_at(z):
 
 
 def truck(name, pos, body_mat, counter_value, params, states, transitions, clips, creation_name,
-          arrow_name, arrow_rot, counter_name, counter_pos=(0, 2.6, 0), counter_size=0.9):
+          arrow_name, arrow_rot, counter_name, nozzle=None, counter_pos=(0, 2.6, 0), counter_size=0.9):
+    """A truck with its creation point and arrow. `nozzle` (local position) makes the arrow an
+    aiming nozzle there instead: it points along its own forward, which rests straight down over
+    the track, and the creation point sits at its tip."""
     anim = controller(parameters=params, clips=clips, states=states, transitions=transitions, default="Idle")
+    if nozzle:
+        # The chute points straight down (its forward); the pointer runs from it down the track
+        # and swings to the side the chute throws to, as far as the logs go at the first row.
+        pointer = math.degrees(math.atan2(POINTER_DROP, POINTER_REACH))
+        length = math.hypot(POINTER_DROP, POINTER_REACH)
+        arrow = obj(arrow_name, pos=nozzle, rot=arrow_rot, children=[
+            solid("Chute", (0, 0, 0.35), (0.3, 0.3, 0.7), "Arrow", collider=False),
+            solid("Shaft", (0, POINTER_REACH / 2, POINTER_DROP / 2), (0.12, length, 0.12), "Arrow", collider=False,
+                  rot=(pointer, 0, 0)),
+            solid("Head", (0, POINTER_REACH, POINTER_DROP), (0.42, 0.42, 0.12), "Arrow", collider=False,
+                  rot=(pointer, 0, 45)),
+        ])
+        creation = obj(creation_name, pos=(nozzle[0], nozzle[1] - 0.9, nozzle[2]))
+    else:
+        arrow = obj(arrow_name, pos=(0, 1.2, 1.4), rot=arrow_rot, children=[
+            solid("Shaft", (0, 0, 0.9), (0.12, 0.04, 1.6), "Arrow", collider=False),
+            solid("Head", (0, 0, 1.8), (0.4, 0.04, 0.4), "Arrow", collider=False, rot=(0, 45, 0)),
+        ])
+        creation = obj(creation_name, pos=(0, 1.6, 1.5))
     return obj(name, pos=pos, comps=[{"Animator": {"controller": anim}},
                                      comp("BlobShadow", size=[2.1, 3.0], strength=0.5)], children=[
         solid("Body", (0, 0.55, 0), (1.6, 0.8, 2.4), body_mat, collider=False),
@@ -274,28 +297,38 @@ def truck(name, pos, body_mat, counter_value, params, states, transitions, clips
               rot=(0, 0, 90)),
         solid("WheelBR", (0.8, 0.25, -0.8), (0.5, 0.1, 0.5), "Tyre", mesh_kind="Cylinder", collider=False,
               rot=(0, 0, 90)),
-        obj(creation_name, pos=(0, 1.6, 1.5)),
-        obj(arrow_name, pos=(0, 1.2, 1.4), rot=arrow_rot, children=[
-            solid("Shaft", (0, 0, 0.9), (0.12, 0.04, 1.6), "Arrow", collider=False),
-            solid("Head", (0, 0, 1.8), (0.4, 0.04, 0.4), "Arrow", collider=False, rot=(0, 45, 0)),
-        ]),
+        creation,
+        arrow,
         text(counter_name, counter_pos, counter_value, size=counter_size, color="#FFFFFF", rot=(0, 0, 0)),
     ])
 
 
-def trucks(aiming):
+# Where the aiming chute of truck one hangs (truck space): out in front, high over the top of the
+# track, so a log thrown to the side at the chute's limit lands in a side lane (x about +-2).
+NOZZLE = (0, 5.6, 3.2)
+# Its pointer's head (in the chute's own axes: down the track, and down): the line from the chute
+# through it meets the first row where the logs do, about 3.5 x sin(turn) to the side.
+POINTER_REACH = 2.0
+POINTER_DROP = 1.4
+
+
+def trucks(aiming, chute=True):
     arrow_rest = look_rotation(SHOT_DIRECTION)
-    if aiming:
-        # An arrow aims by turning about its own up axis; it must rest a quarter turn about x
-        # (quaternion x above 0.67), so it points down the course after a turn of its parent.
-        arrow_rest = [90.0, 0.0, 0.0]
+    # An arrow turns about its own up axis and a turn stands only while the arrow's rotation keeps
+    # a quaternion x above 0.67: it must rest a quarter turn about x, pointing straight down. Truck
+    # one's nozzle does, over the track, so a turn throws the logs to one side or the other of it.
+    # Truck two's arrow keeps pointing at the item (it is never turned there, and could not point
+    # across the yard from that rest).
+    arrow1_rest = [90.0, 0.0, 0.0] if aiming else arrow_rest
+    if aiming and not chute:
+        arrow_rest = arrow1_rest  # both arrows rest a quarter turn about x, pointing down
     truck1_clips = [trigger_clip("open", 0.3, [scale_punch_track("Bed", 1.25)])]
     t1 = truck("Truck1", (0, TRACK_TOP_Y - 0.3, -1.2), "TruckRed", "10",
                params=[{"name": "open", "type": "Trigger"}],
                states=[{"name": "Idle"}, {"name": "Open", "clip": "open"}],
                transitions=[{"from": "*", "to": "Open", "conditions": [{"trigger": "open"}]}],
                clips=truck1_clips, creation_name="CreationPoint1", arrow_name="Arrow1",
-               arrow_rot=arrow_rest, counter_name="Counter1")
+               arrow_rot=arrow1_rest, counter_name="Counter1", nozzle=NOZZLE if aiming and chute else None)
     truck2_clips = [trigger_clip("ready", 0.4, [scale_punch_track("", 1.1, 0.4)]),
                     trigger_clip("open", 0.3, [scale_punch_track("Bed", 1.25)])]
     t2 = truck("Truck2", (0, 0, TRUCK2_Z), "TruckBlue", "0",
@@ -546,24 +579,29 @@ CAM2_FOV = 24
 CAM3_OFFSET = (0, 6.0, -11.0)
 CAM3_AIM_ABOVE = 1.3
 CAM3_FOV = 50
+# Phase one's camera: high over the top of the track and looking steeply down it, so the truck
+# stands at the foot of the screen, the whole width of the track shows with room to spare beside
+# either bound of the truck, and a gate's sign does not hide the row of elements behind it.
+CAM1_POS = (0, TRACK_TOP_Y + 24.0, -2.0)
+CAM1_LOOK = (0, 0.0, 10.0)
+CAM1_FOV = 46
 
 
 def cameras():
     # Phase one looks down the track from behind truck 1; phase two over truck 2 at the item;
     # phase three follows the rising platform (its offset z is eased back by the bonus lines).
-    cam1_pos = (0, TRACK_TOP_Y + 9.0, -7.5)
-    cam1_look = (0, 0.5, 10.0)
+    cam1_pos, cam1_look = CAM1_POS, CAM1_LOOK
     cam2_pos, cam2_look = CAM2_POS, CAM2_LOOK
     return [
         obj("CamPhase1", pos=cam1_pos, rot=look_rotation([b - a for a, b in zip(cam1_pos, cam1_look)]),
-            comps=[comp("VirtualCamera", fieldOfView=58)]),
+            comps=[comp("VirtualCamera", fieldOfView=CAM1_FOV)]),
         obj("CamPhase2", pos=cam2_pos, rot=look_rotation([b - a for a, b in zip(cam2_pos, cam2_look)]),
             active=False, comps=[comp("VirtualCamera", fieldOfView=CAM2_FOV)]),
         obj("CamPhase3", pos=(0, CAM3_OFFSET[1], ITEM_Z + CAM3_OFFSET[2]), active=False, comps=[
             comp("VirtualCamera", fieldOfView=CAM3_FOV, lookAtOffset=[0, CAM3_AIM_ABOVE, 0]),
             comp("Transposer", followOffset=list(CAM3_OFFSET), bindingMode="WorldSpace"),
         ]),
-        obj("MainCamera", pos=cam1_pos, comps=[comp("Camera", fieldOfView=58, farClipPlane=400),
+        obj("MainCamera", pos=cam1_pos, comps=[comp("Camera", fieldOfView=CAM1_FOV, farClipPlane=400),
                                                comp("CameraRig")]),
     ]
 
@@ -581,6 +619,25 @@ def phase2_variants(level):
     return variants
 
 
+# The truck's reach across the track: its wheels stay on the platform and it stays on screen.
+TRUCK_MAX_X = 2.2
+SWIPE_PX = 540         # a finger's sweep across the portrait screen
+FIXED_STEP = 0.02      # the physics step the drag input moves the truck in
+ARROW_REACH = 37.0     # degrees an aiming arrow turns either way from its rest before it stops
+
+
+def movement_speed(level):
+    """Truck travel per pixel per second: one sweep across the screen carries the truck from one
+    bound to the other, unless the level sets its own."""
+    span = level.get("maxX", TRUCK_MAX_X) - level.get("minX", -TRUCK_MAX_X)
+    return level.get("movementSpeed", span / (SWIPE_PX * FIXED_STEP))
+
+
+def rotation_speed(level):
+    """Arrow turn per pixel per second: one sweep turns the arrow from one limit to the other."""
+    return level.get("rotationSpeed", 2 * ARROW_REACH / (SWIPE_PX * FIXED_STEP))
+
+
 def level_scene(level):
     """A level scene from its settings (see levels.py): number, logs, aiming, bonus_heights, ..."""
     import scenery
@@ -588,10 +645,9 @@ def level_scene(level):
     aiming = level.get("aiming", False)
     logs = level.get("logs", 10)
     bonus_heights = level.get("bonus_heights", (0.9, 3.0, 6.0))
-    t1, t2 = trucks(aiming)
+    t1, t2 = trucks(aiming, level.get("chute", True))
     phase1 = obj("LevelPhase1", tag="LevelPhase1", children=[phase1_variant(i, level) for i in range(18)])
     phase2 = obj("LevelPhase2", tag="LevelPhase2", pos=(0, 0, ITEM_Z), children=phase2_variants(level))
-    truck_speed = 0.04
     objects = [
         obj("Sun", rot=(50, -30, 0), comps=[comp("Light", color="#FFF4E0", intensity=0.85,
                                                  ambientSky="#6F8BA8", ambientGround="#5A4C3C")]),
@@ -599,8 +655,10 @@ def level_scene(level):
         obj("GameManager", comps=[comp("GameManager", camPhase1="CamPhase1", camPhase2="CamPhase2",
                                        camPhase3="CamPhase3")]),
         obj("PlayerManager", comps=[comp(
-            "PlayerManager", gamePlayControlIsAiming=aiming, movementSpeed=truck_speed, maxX=2.2, minX=-2.2,
-            initialNumberOfWoodPieces=logs, rotationSpeed=6.0, shootingPower=6.5,
+            "PlayerManager", gamePlayControlIsAiming=aiming, movementSpeed=movement_speed(level),
+            maxX=level.get("maxX", TRUCK_MAX_X), minX=level.get("minX", -TRUCK_MAX_X),
+            initialNumberOfWoodPieces=logs, rotationSpeed=rotation_speed(level),
+            shootingPower=level.get("shootingPower", 6.5), creationRate=level.get("creationRate", 0.5),
             woodTemplate={"template": "Log"}, woodParent="Logs", woodCreationPoint="Truck1/CreationPoint1",
             arrow="Truck1/Arrow1", woodCreationPoint2="Truck2/CreationPoint2", arrow2="Truck2/Arrow2",
             firstStack="FirstStack", secondStack="SecondStack", truck1="Truck1", truck2="Truck2",

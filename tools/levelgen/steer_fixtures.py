@@ -39,7 +39,9 @@ ITEM_LOGS = 12      # the item's reference points: more than LOGS
 GATE = ("gate", 8.0, 1.8, 1.8, 5)  # x 0.9 to 2.7: a log down the middle (x -0.5 to 0.5) misses it
 
 OFF_CENTRE = dict(number=1, logs=LOGS, track=[[GATE]])
-AIM_OFF_CENTRE = dict(number=1, logs=LOGS, aiming=True, track=[[GATE]])
+# The plain truck of an aiming level without the shipped levels' chute (chute=False), its arrows
+# then pitched over as below.
+AIM_OFF_CENTRE = dict(number=1, logs=LOGS, aiming=True, chute=False, track=[[GATE]])
 
 # Two gates side by side, and a burning block in the middle of the track behind them that never
 # burns down: the better of the two signs is worth taking, and the copies (which fall to the left

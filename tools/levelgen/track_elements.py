@@ -381,11 +381,13 @@ def build(root, design):
 
 
 def design_for(index, level):
-    designs = level.get("track") or [[]]
+    """The design shown on variant `index`: a level lists one design per variant (its "designs");
+    a shorter list is repeated, mirrored left to right on every other pass through it."""
+    designs = level.get("designs") or level.get("track") or [[]]
     design = designs[index % len(designs)]
     if (index // len(designs)) % 2 == 1:
         design = [mirrored(e) for e in design]
-    return design
+    return [tuple(e) for e in design]
 
 
 def phase1_elements(index, level):

@@ -1,10 +1,18 @@
 // The shipped levels' tracks, read from content/scenes: every element of every layout variant is
 // wired as its code expects, no two gates stand so close that a log can touch both at once (each
-// would cut the other's copies, over and over, up to their caps), and Level01 stays gentle.
+// would cut the other's copies, over and over, up to their caps), no two elements cover each other
+// on the phone's screen as phase one's camera shows them, every variant shows a design of its own,
+// and Level01 stays gentle.
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 
+#include <map>
+#include <set>
+
+#include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameRegistration.h"
@@ -13,6 +21,7 @@
 
 namespace {
 constexpr float kLogLength = 1.0f;  // the log template's capsule
+constexpr int kLevels = 20;         // the catalogue
 
 struct Bounds {
     Vector3 min{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
@@ -79,7 +88,7 @@ protected:
 };
 
 TEST_F(TrackContentTest, EveryElementOfEveryLayoutIsWiredAsItsCodeExpects) {
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= kLevels; ++n) {
         const std::vector<Transform*> variants = Variants(LevelName(n));
         ASSERT_GE(variants.size(), 18u) << LevelName(n);
         for (Transform* v : variants) {
@@ -137,7 +146,7 @@ TEST_F(TrackContentTest, EveryElementOfEveryLayoutIsWiredAsItsCodeExpects) {
 }
 
 TEST_F(TrackContentTest, NoLogCanTouchTwoGatesAtOnce) {
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= kLevels; ++n)
         for (Transform* v : Variants(LevelName(n))) {
             SCOPED_TRACE(LevelName(n) + "/" + v->gameObject()->name);
             std::vector<std::pair<std::string, Bounds>> volumes;
@@ -166,17 +175,131 @@ TEST_F(TrackContentTest, NoLogCanTouchTwoGatesAtOnce) {
         }
 }
 
-TEST_F(TrackContentTest, LevelOneIsGentleOneWideGateAndNothingInTheWay) {
+namespace {
+// A rectangle of screen pixels.
+struct Rect {
+    float x0 = std::numeric_limits<float>::max(), y0 = std::numeric_limits<float>::max();
+    float x1 = -std::numeric_limits<float>::max(), y1 = -std::numeric_limits<float>::max();
+    void Add(Vector3 p) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    void Add(const Rect& r) { Add(Vector3(r.x0, r.y0, 0)), Add(Vector3(r.x1, r.y1, 0)); }
+    bool Overlaps(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    std::string ToString() const {
+        char s[96];
+        std::snprintf(s, sizeof s, "[%.0f..%.0f x %.0f..%.0f]", x0, x1, y0, y1);
+        return s;
+    }
+};
+
+// What an element of a layout shows on screen: every mesh under it, each the unit shape of its
+// mesh (Log and Capsule 2 long along y) placed by its world transform; `shift` moves it across.
+Rect ScreenRect(const Camera& cam, GameObject* element, float shift = 0.0f) {
+    Rect r;
+    for (MeshRenderer* m : element->GetComponentsInChildren<MeshRenderer>(true)) {
+        const float halfY = (m->mesh == "Log" || m->mesh == "Capsule") ? 1.0f : 0.5f;
+        for (int corner = 0; corner < 8; ++corner) {
+            Vector3 local{corner & 1 ? 0.5f : -0.5f, corner & 2 ? halfY : -halfY, corner & 4 ? 0.5f : -0.5f};
+            r.Add(cam.WorldToScreenPoint(m->transform()->TransformPoint(local) + Vector3(shift, 0, 0)));
+        }
+    }
+    return r;
+}
+
+// The element a layout's object belongs to: a moving gate's groove and markers go with the gate.
+std::string ElementOf(const std::string& name) {
+    for (const char* suffix : {"Groove", "Path"}) {
+        const std::string s = suffix;
+        if (name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0)
+            return name.substr(0, name.size() - s.size());
+    }
+    return name;
+}
+}  // namespace
+
+// Phase one's camera at 540 x 960, as the player holds the phone: each element of each variant
+// (a moving gate over the whole of its run) keeps its own part of the screen.
+TEST_F(TrackContentTest, NoTwoElementsCoverEachOtherOnScreenInPhaseOne) {
+    Input::SetScreenSize(540, 960);
+    for (int n = 1; n <= kLevels; ++n) {
+        const std::vector<Transform*> variants = Variants(LevelName(n));
+        GameObject* camPhase1 = GameObject::Find("CamPhase1");
+        ASSERT_TRUE(camPhase1 && camPhase1->GetComponent<VirtualCamera>()) << LevelName(n);
+        GameObject* eye = GameObject::Create("OverlapEye");
+        Camera* cam = eye->AddComponent<Camera>();
+        eye->transform()->setPosition(camPhase1->transform()->position());
+        eye->transform()->setRotation(camPhase1->transform()->rotation());
+        cam->fieldOfView = camPhase1->GetComponent<VirtualCamera>()->fieldOfView;
+        for (Transform* v : variants) {
+            std::map<std::string, Rect> rects;
+            for (Transform* child : v->children()) {
+                GameObject* o = child->gameObject();
+                if (o->name.rfind("Verge", 0) == 0) continue;  // beside the rails, nothing to see
+                Rect r = ScreenRect(*cam, o);
+                if (Multiplier* g = o->GetComponent<Multiplier>(); g && g->type == MultiplierTypes::Moving && g->wayPointsParent)
+                    for (Transform* marker : g->wayPointsParent->children())
+                        r.Add(ScreenRect(*cam, o, marker->position().x - o->transform()->position().x));
+                if (r.x0 > r.x1) continue;  // nothing drawn
+                rects[ElementOf(o->name)].Add(r);
+            }
+            for (auto a = rects.begin(); a != rects.end(); ++a)
+                for (auto b = std::next(a); b != rects.end(); ++b)
+                    EXPECT_FALSE(a->second.Overlaps(b->second))
+                        << LevelName(n) << " variant " << v->gameObject()->name << ": " << a->first << " "
+                        << a->second.ToString() << " and " << b->first << " " << b->second.ToString();
+        }
+    }
+}
+
+// A level replayed shows something new: no two variants of a level hold the same design, nor
+// one the mirror image of another.
+TEST_F(TrackContentTest, EveryVariantOfALevelHoldsADesignOfItsOwn) {
+    for (int n = 1; n <= kLevels; ++n) {
+        std::map<std::string, std::string> seen;
+        for (Transform* v : Variants(LevelName(n))) {
+            std::multiset<std::string> plain, mirrored;
+            for (Transform* child : v->children()) {
+                GameObject* o = child->gameObject();
+                if (o->name.rfind("Verge", 0) == 0) continue;
+                const Vector3 p = o->transform()->position();
+                std::string what = o->name.substr(0, o->name.find_first_of("0123456789"));
+                if (Multiplier* g = o->GetComponent<Multiplier>()) what += "x" + std::to_string(g->multiplyValue);
+                if (Obstacle* ob = o->GetComponent<Obstacle>()) what += "b" + std::to_string(ob->amountToBurn);
+                if (BreakableWood* w = o->GetComponent<BreakableWood>()) what += "w" + std::to_string(w->numberTobreak);
+                char at[64];
+                std::snprintf(at, sizeof at, "@%.1f,%.1f", p.x, p.z);
+                plain.insert(what + at);
+                std::snprintf(at, sizeof at, "@%.1f,%.1f", -p.x, p.z);
+                mirrored.insert(what + at);
+            }
+            std::string a, b;
+            for (const auto& s : plain) a += s + ";";
+            for (const auto& s : mirrored) b += s + ";";
+            const std::string key = std::min(a, b);
+            auto [it, fresh] = seen.emplace(key, v->gameObject()->name);
+            EXPECT_TRUE(fresh) << LevelName(n) << ": " << v->gameObject()->name << " repeats " << it->second;
+        }
+    }
+}
+
+// Level01 teaches the gates and nothing else: gates that stand still, none rolled away, and one in
+// the middle of the track, where a player who never steers sends every log.
+TEST_F(TrackContentTest, LevelOneIsGentleStandingGatesOnlyAndOneForTheMiddle) {
     for (Transform* v : Variants("Level01")) {
         SCOPED_TRACE(v->gameObject()->name);
         GameObject* layout = v->gameObject();
         const auto gates = layout->GetComponentsInChildren<Multiplier>(true);
         ASSERT_GE(gates.size(), 1u);
-        EXPECT_LE(gates.size(), 2u);
+        bool middle = false;
         for (Multiplier* g : gates) {
             EXPECT_EQ(g->type, MultiplierTypes::Static);
             EXPECT_GE(g->multiplyValue, 3) << "never rolled away, never below X2";
+            const BoxCollider* box = OwnTrigger(g);
+            ASSERT_TRUE(box);
+            const Bounds b = WorldBounds(box);
+            middle = middle || (b.min.x < -0.3f && b.max.x > 0.3f);
         }
+        EXPECT_TRUE(middle) << "no gate in the middle of the track";
         EXPECT_TRUE(layout->GetComponentsInChildren<Obstacle>(true).empty());
         EXPECT_TRUE(layout->GetComponentsInChildren<BreakableWood>(true).empty());
         EXPECT_TRUE(layout->GetComponentsInChildren<Pusher>(true).empty());

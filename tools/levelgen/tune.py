@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Plays candidate track designs headless and measures how much the player's hand matters.
+
+A candidate is one design (a list of elements, see docs/level-design.md) at one variant index of
+one level. It is written into a scratch content folder as a scene whose 18 phase-one variants all
+show it, with the phase-two item of that variant's range, and played by two players:
+
+    tap     touches to start and never steers: its logs all run down the middle of the track
+    steer   the built-in good player, who reads the track on screen and steers to the best lane
+    lanes   (on request) a player who picks the best lane for the gates the level rolled: the same
+            seed played once per lane (the roll is made before any touch), the best outcome kept
+
+Used by designer.py to keep the designs that meet a level's bands, and on its own:
+
+    python3 tools/levelgen/tune.py Level07 --variant 9 --seeds 16   # measures one shipped design
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import levelgen as lg  # noqa: E402
+
+BINARY = os.path.join(lg.ROOT, "build", "rel", "timberyard")
+SCREEN_W, SCREEN_H = 540, 960
+LANES = (-1.9, -0.95, 0.95, 1.9)  # where the lane player may hold the truck (0 is the tap player's)
+JOBS = 8
+AIM_DEG_PER_M = 18.4  # how far to one side an aimed log ends up per degree of the arrow's turn
+
+
+def scratch_content(root):
+    """A content folder whose shared files link to the shipped ones; scenes are written per run."""
+    os.makedirs(os.path.join(root, "scenes"), exist_ok=True)
+    src = os.path.join(lg.ROOT, "content")
+    for name in os.listdir(src):
+        if name != "scenes" and not os.path.exists(os.path.join(root, name)):
+            os.symlink(os.path.join(src, name), os.path.join(root, name))
+    return root
+
+
+def candidate_scene(level, design, item):
+    """The level's scene with `design` on every phase-one variant and item `item` (an index of
+    levelgen.ITEM_SHAPES) as the phase-two variants the game can draw for it."""
+    cand = dict(level)
+    cand["designs"] = [design] * 18
+    scene = lg.level_scene(cand)
+    name, points = lg.ITEM_SHAPES[item]
+    for o in scene["objects"]:
+        if o["name"] == "LevelPhase2":
+            o["children"] = [lg.item_variant(j, name, points) for j in range(18)]
+    return scene
+
+
+def script(level, x, until=70.0):
+    """Scripted input: touch, slide the truck to world x and hold it there while truck one shoots,
+    then a touch every 0.6 s for the second truck."""
+    if level.get("aiming"):
+        # Degrees of the arrow's turn that send logs to x (see AIM_DEG_PER_M), at most its reach.
+        deg = max(-lg.ARROW_REACH + 1, min(lg.ARROW_REACH - 1, x * AIM_DEG_PER_M))
+        px = deg / (lg.rotation_speed(level) * 0.02)
+    else:
+        px = x / (lg.movement_speed(level) * 0.02)  # pixels of drag that carry the truck from 0 to x
+    y = SCREEN_H * 0.35
+    cx = SCREEN_W / 2
+    lines = [f"0.5 down {cx:.1f} {y:.1f}"]
+    steps = 8
+    for k in range(1, steps + 1):
+        lines.append(f"{0.5 + 0.05 * k:.3f} move {cx + px * k / steps:.1f} {y:.1f}")
+    last_shot = 0.5 + 1.0 + level.get("creationRate", 0.5) * (level.get("logs", 10) - 1)
+    t = last_shot + 0.6
+    lines.append(f"{t:.3f} up {cx + px:.1f} {y:.1f}")
+    t += 0.4
+    while t < until:
+        lines.append(f"{t:.3f} down {cx:.1f} {y:.1f}")
+        lines.append(f"{t + 0.1:.3f} up {cx:.1f} {y:.1f}")
+        t += 0.6
+    return "\n".join(lines) + "\n"
+
+
+def read_trace(path):
+    out = {"win": False, "score": 0, "last_shot": None, "start": None, "handover": None, "end": None,
+           "stack": 0}
+    with open(path) as f:
+        for line in f:
+            e = json.loads(line)
+            ev = e.get("ev")
+            if ev == "phase" and e.get("value") == "First" and out["start"] is None:
+                out["start"] = e["t"]
+            elif ev == "phase" and e.get("value") == "Second":
+                out["handover"] = e["t"]
+            elif ev == "shot" and e.get("phase") == "First":
+                out["last_shot"] = e["t"]
+            elif ev == "caught" and e.get("by") == "stack":
+                out["stack"] = e.get("count", 0)
+            elif ev == "state" and e.get("value") in ("Win", "Lose"):
+                out["win"] = e["value"] == "Win"
+                out["end"] = e["t"]
+            elif ev == "analytics" and e.get("report") == "level_finished":
+                out["score"] = e.get("score", 0)
+    return out
+
+
+def play(content, scene, seed, x, level, work):
+    """One headless run; x None is the tap player."""
+    tag = f"{scene}_{seed}_{'tap' if x is None else x}"
+    policy = "tap" if x is None else x if isinstance(x, str) else None
+    trace = os.path.join(work, tag + ".jsonl")
+    data = tempfile.mkdtemp(dir=work)
+    cmd = [BINARY, "--headless", "--content", content, "--scene", scene, "--seed", str(seed), "--until", "end",
+           "--max-seconds", "150", "--data-dir", data, "--trace", trace]
+    if policy:
+        cmd += ["--autoplay", policy]
+    else:
+        inp = os.path.join(work, tag + ".txt")
+        with open(inp, "w") as f:
+            f.write(script(level, x))
+        cmd += ["--input", inp]
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    r = read_trace(trace)
+    shutil.rmtree(data, ignore_errors=True)
+    return r
+
+
+def items_for(variant):
+    """Phase-two items the game can draw with phase-one variant `variant`."""
+    return list(range(variant)) if variant > 0 else [0]
+
+
+STEER = ("steer",)  # lanes=STEER: the built-in good player in place of the lane holder
+
+
+def measure(level, design, variant, seeds, work=None, pool=None, lanes=STEER):
+    """Tap's outcomes and the good player's for `design` at `variant` over `seeds` (a list of
+    ints): the built-in `steer` player, or with `lanes` a list of x, the best of holding the truck
+    (or aiming) at each of them."""
+    own = work is None
+    work = work or tempfile.mkdtemp(prefix="tune-")
+    content = scratch_content(os.path.join(work, "content"))
+    items = items_for(variant)
+    jobs = []
+    scenes = {}
+    for s in seeds:
+        item = items[s % len(items)]
+        if item not in scenes:
+            name = f"Cand{variant:02d}I{item:02d}"
+            with open(os.path.join(content, "scenes", name + ".json"), "w") as f:
+                json.dump(candidate_scene(level, design, item), f)
+            scenes[item] = name
+        jobs.append((s, scenes[item]))
+    ex = pool or ThreadPoolExecutor(JOBS)
+    futures = {}
+    for s, name in jobs:
+        futures[(s, None)] = ex.submit(play, content, name, s, None, level, work)
+        for x in lanes:
+            futures[(s, x)] = ex.submit(play, content, name, s, x, level, work)
+    res = {k: f.result() for k, f in futures.items()}
+    if pool is None:
+        ex.shutdown()
+    if own:
+        shutil.rmtree(work, ignore_errors=True)
+    tap, best = [], []
+    for s, _ in jobs:
+        tap.append(res[(s, None)])
+        runs = [res[(s, x)] for x in lanes]
+        if lanes != STEER:
+            runs.append(res[(s, None)])
+        best.append(max(runs, key=lambda r: (r["win"], r["score"])))
+    return summary(tap), summary(best)
+
+
+def summary(runs):
+    n = len(runs)
+    wins = sum(r["win"] for r in runs)
+    scores = [r["score"] if r["win"] else 0 for r in runs]
+    lengths = [r["end"] for r in runs if r["end"] is not None]
+    runout = []
+    for r in runs:
+        if r["handover"] and r["last_shot"] and r["start"] is not None:
+            p1 = r["handover"] - r["start"]
+            runout.append((r["handover"] - r["last_shot"]) / p1 if p1 > 0 else 1.0)
+    return {"runs": n, "win": wins / n if n else 0, "median": statistics.median(scores) if scores else 0,
+            "length": statistics.median(lengths) if lengths else 0,
+            "runout": statistics.median(runout) if runout else 1.0,
+            "stack": statistics.median([r["stack"] for r in runs]) if runs else 0}
+
+
+def main():
+    import levels
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("level")
+    ap.add_argument("--variant", type=int, action="append")
+    ap.add_argument("--seeds", type=int, default=12)
+    args = ap.parse_args()
+    level = levels.LEVELS[args.level]
+    for v in args.variant or range(18):
+        tap, best = measure(level, level["designs"][v], v, list(range(1, args.seeds + 1)))
+        print(f"{args.level} v{v:02d} tap {tap} | lanes {best}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
