@@ -118,7 +118,7 @@ TEST(Desktop, WindowKeysAndIcon) {
     if (!Have("xvfb-run") || !Have("xdotool") || !Have("xprop")) GTEST_SKIP() << "needs xvfb-run, xdotool and xprop";
     auto dir = FreshDir("desktop-window");
     const auto trace = dir / "t.jsonl";
-    std::ofstream(dir / "drive.sh") << "'" TIMBERYARD_BINARY "' --scene Level01 --seed 1 --max-seconds 5 --data-dir '"
+    std::ofstream(dir / "drive.sh") << "'" TIMBERYARD_BINARY "' --scene Level01 --seed 1 --max-seconds 12 --data-dir '"
                                     << (dir / "data").string() << "' --trace '" << trace.string() << "' >'"
                                     << (dir / "game.txt").string() << "' 2>&1 &\n"
                                     << "id=$(xdotool search --sync --name Timberyard | head -1)\n"

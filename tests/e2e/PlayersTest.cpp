@@ -91,7 +91,7 @@ TEST(Players, NoneTouchesOnceAndLeavesTruckTwoWaiting) {
 
 // The only good lane is off to one side: logs down the middle miss the gate and are too few for
 // the item. Both sides are played (seed 2 shows the mirrored track), by dragging the truck and by
-// turning the arrow, and again where a drag is fifty times as strong: the player watches the truck
+// turning the arrow, and again where a drag is five times as strong: the player watches the truck
 // or the arrow, not its own finger.
 TEST(Players, SteerWinsALevelWhoseOnlyGoodLaneIsOffCentreWhereTapLosesIt) {
     auto dir = FreshDir("players-steer");

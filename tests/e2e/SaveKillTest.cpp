@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kPlay = "--headless --autoplay tap --until end --max-seconds 200 --seed 5";
+// The good player: every level of the order must be won to reach the writes of the wrap.
+const char* kPlay = "--headless --autoplay steer --until end --max-seconds 200 --seed 5";
 
 struct Start {
     const char* name;

@@ -582,9 +582,9 @@ CAM3_FOV = 50
 # Phase one's camera: high over the top of the track and looking steeply down it, so the truck
 # stands at the foot of the screen, the whole width of the track shows with room to spare beside
 # either bound of the truck, and a gate's sign does not hide the row of elements behind it.
-CAM1_POS = (0, TRACK_TOP_Y + 24.0, -2.0)
-CAM1_LOOK = (0, 0.0, 10.0)
-CAM1_FOV = 46
+CAM1_POS = (0, TRACK_TOP_Y + 25.0, -3.5)
+CAM1_LOOK = (0, 0.0, 11.5)
+CAM1_FOV = 53
 
 
 def cameras():

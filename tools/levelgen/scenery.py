@@ -156,9 +156,9 @@ def scenery_objects(level):
     return [
         lg.obj("Scenery", children=clouds + birds + [yard,
             # Beside the track's lower half, where the first camera sees them under the HUD.
-            windmill((-7.5, 0, 16)),
+            windmill((-7.5, 0, 8)),
             balloon((13, 14.5, 42)),
-            sign((6.5, 0, 21), "SAWMILL"),
+            sign((6.3, 0, 7), "SAWMILL"),
         ]),
     ]
 

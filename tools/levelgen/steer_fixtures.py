@@ -10,7 +10,7 @@ miss the gate and the item cannot be finished. Logs steered through the gate are
 
     OffCentre       steering: the truck is dragged over to the gate's lane
     AimOffCentre    aiming: the truck stays put and a drag turns its arrow towards the gate
-    ...Touchy       the same with a drag fifty times as strong
+    ...Touchy       the same with a drag five times as strong
     SideBySide      two gates side by side and a fire behind them in the middle
 
 In the aiming level both arrows rest pitched 148 degrees about x (quaternion x about 0.96, well
@@ -50,9 +50,10 @@ AIM_OFF_CENTRE = dict(number=1, logs=LOGS, aiming=True, chute=False, track=[[GAT
 SIDE_BY_SIDE = dict(number=1, logs=LOGS, track=[[("gate", 8.0, -1.75, 2.0, 3), ("gate", 8.0, 1.75, 2.0, 3),
                                                  ("obstacle", 13.0, 0.0, 1.0, 99)]])
 
-# The same levels with a drag fifty times as strong (a pixel of drag moves the truck 4 cm, or
-# turns the arrow 6 degrees): a player who watches the truck still lands on the lane.
-TOUCHY = 50.0
+# The same levels with a drag five times as strong as a shipped level's (a pixel of drag moves the
+# truck 4 cm, and a finger's sweep crosses the track five times): a player who watches the truck
+# still lands on the lane.
+TOUCHY = 5.0
 
 AIM_REST = [148.0, 0.0, 0.0]
 

@@ -195,7 +195,8 @@ TEST_F(CameraFraming, PhaseTwoShowsTruckTwoAndEveryItemWholeBelowTheHud) {
 // The platform rises as soon as a log is caught, the log lands a moment later: the tower's top
 // must keep up, and the camera must keep both where the player looks.
 TEST_F(CameraFraming, PhaseThreeKeepsThePlatformOnTheTowersTopUnderTheCounters) {
-    for (const std::string level : {"Level01", "Level10"}) {
+    // Levels a player who never steers still wins well, so the tower grows tall.
+    for (const std::string level : {"Level01", "Level03"}) {
         SCOPED_TRACE(level);
         ASSERT_TRUE(SceneManager::LoadScene(level));
         Frames(30);
