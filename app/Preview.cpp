@@ -1,5 +1,7 @@
 #include "app/Preview.h"
 
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -143,7 +145,12 @@ int RunPreview(const PreviewOptions& o) {
                         i < static_cast<int>(two.size()) ? two[i]->name.c_str() : "-");
         }
         cam->fieldOfView = fov;
-        if (!ScreenCapture::SaveImage(sheet, o.outFile, &error)) {
+        // A sheet is looked at once and thrown away: light compression writes it several times faster.
+        const int level = stbi_write_png_compression_level;
+        stbi_write_png_compression_level = 1;
+        const bool saved = ScreenCapture::SaveImage(sheet, o.outFile, &error);
+        stbi_write_png_compression_level = level;
+        if (!saved) {
             std::fprintf(stderr, "timberyard preview: %s\n", error.c_str());
             code = 1;
         } else {

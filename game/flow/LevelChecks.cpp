@@ -79,17 +79,16 @@ void CheckLevel(const BuiltSceneFile& f) {
         f.Report(at(pmObject, "PlayerManager", "maxX"), "maxX (" + Num(pm->maxX) + ") must be greater than minX (" +
                                                            Num(pm->minX) + "): the truck has nowhere to move");
 
-    // Arrows that can turn: a turn is undone whenever the arrow's quaternion x ends at 0.67 or less,
-    // so an arrow resting there never moves.
-    if (pm->gamePlayControlIsAiming) {
-        for (auto [arrow, name] : {std::pair{pm->arrow.get(), "arrow"}, std::pair{pm->arrow2.get(), "arrow2"}}) {
-            if (!arrow) continue;
-            Quaternion q = arrow->rotation();
-            if (q.x <= 0.67f)
-                f.Report(f.PointerOf(arrow->gameObject()),
-                         std::string("the ") + name + " '" + arrow->gameObject()->name + "' rests with quaternion x " +
-                             Num(q.x) + ", which must exceed 0.67 in an aiming level, or every turn is undone");
-        }
+    // An arrow that can turn: a turn is undone whenever the arrow's quaternion x ends at 0.67 or
+    // less, so an arrow resting there never moves and the aiming level cannot be aimed. Truck 2's
+    // arrow is left alone: resting below the limit it keeps one shooting line at the item, which
+    // a level may choose (the shots still arrive).
+    if (Transform* arrow = pm->arrow.get(); arrow && pm->gamePlayControlIsAiming) {
+        const Quaternion q = arrow->rotation();
+        if (q.x <= 0.67f)
+            f.Report(f.PointerOf(arrow->gameObject()),
+                     "the arrow '" + arrow->gameObject()->name + "' rests with quaternion x " + Num(q.x) +
+                         ", which must exceed 0.67 in an aiming level, or every turn is undone");
     }
 
     GameObject* phase1 = FindTagged(all, "LevelPhase1");

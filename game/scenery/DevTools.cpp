@@ -42,7 +42,7 @@ TextLabel* CornerLabel(Transform* canvas, const char* name, Vector2 anchor, Text
     rect->anchoredPosition = Vector2(anchor.x < 0.5f ? 12.0f : -12.0f, anchor.y < 0.5f ? 12.0f : -12.0f);
     rect->sizeDelta = Vector2(1000, 60);
     auto* label = g->AddComponent<TextLabel>();
-    label->fontSize = 26;
+    label->fontSize = 20;
     label->alignment = align;
     label->color = color;
     return label;
@@ -141,7 +141,10 @@ bool LevelEditKeys::ShowVariant(int index) {
 
 void LevelEditKeys::ShowError(const std::string& text) {
     error_ = text;
-    if (message_) message_->text = text;
+    if (message_) {
+        message_->text = text;
+        message_->color = Color(1, 0.35f, 0.3f, 1);
+    }
     messageLeft_ = 8.0f;
 }
 
@@ -179,6 +182,7 @@ void LevelEditKeys::SceneLoaded() {
     Debug::Log(text);
     if (message_) {
         message_->text = text;
+        message_->color = Color(0.6f, 1, 0.6f, 1);
         messageLeft_ = 3.0f;
     }
 }

@@ -72,9 +72,8 @@ TEST(LevelChecks, EachBrokenMeaningIsReportedAtItsPointer) {
              }
          },
          {kPlayer + "/initialNumberOfWoodPieces: 1 logs cannot be won: at best 1 logs reach the stack"}},
-        {"arrows_cannot_turn", [](ordered_json& s) { At(s, kPlayer + "/gamePlayControlIsAiming") = true; },
-         {"/objects/6/children/8: the arrow 'Arrow1' rests with quaternion x",
-          "/objects/7/children/8: the arrow2 'Arrow2' rests with quaternion x"}},
+        {"arrow_cannot_turn", [](ordered_json& s) { At(s, kPlayer + "/gamePlayControlIsAiming") = true; },
+         {"/objects/6/children/8: the arrow 'Arrow1' rests with quaternion x"}},
     };
     for (const MeaningCase& c : cases) {
         SCOPED_TRACE(c.name);
