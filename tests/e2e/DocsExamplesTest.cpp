@@ -54,9 +54,25 @@ std::vector<Block> JsonBlocks(const fs::path& md) {
     return out;
 }
 
+// A line "..." stands for entries left out of an example: dropped, with the comma before it.
+std::string WithoutElisions(const std::string& text) {
+    std::istringstream in(text);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        const std::string t = Trim(line);
+        if (t == "..." || t == "...,") {
+            const size_t end = out.find_last_not_of(" \t\r\n");
+            if (end != std::string::npos && out[end] == ',') out.erase(end, 1);
+            continue;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
 // One JSON value, or one per line (trace lines).
 bool Parses(const std::string& text) {
-    if (nlohmann::json::accept(text, true)) return true;
+    if (nlohmann::json::accept(WithoutElisions(text), true)) return true;
     std::istringstream in(text);
     std::string line;
     bool any = false;
