@@ -13,6 +13,7 @@
 #include "engine/scene_io/SceneLibrary.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/TextLabel.h"
 #include "game/flow/GameManager.h"
 #include "game/scenery/HiResScreenShots.h"
@@ -45,7 +46,27 @@ TextLabel* CornerLabel(Transform* canvas, const char* name, Vector2 anchor, Text
     label->fontSize = 20;
     label->alignment = align;
     label->color = color;
+    auto* shadow = g->AddComponent<Shadow>();  // readable over sky and track alike
+    shadow->effectColor = Color(0, 0, 0, 0.9f);
+    shadow->effectDistance = Vector2(2, -2);
     return label;
+}
+
+// The screen is narrow: long problem lines are broken (after a space or a slash when one is near).
+std::string Wrapped(const std::string& text, size_t width) {
+    std::string out;
+    size_t column = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        out += c;
+        column = c == '\n' ? 0 : column + 1;
+        const bool soft = (c == ' ' || c == '/') && column >= width * 3 / 4;
+        if (column >= width || (soft && i + 1 < text.size() && text[i + 1] != '\n')) {
+            out += '\n';
+            column = 0;
+        }
+    }
+    return out;
 }
 
 Transform* PhaseOneRoot() {
@@ -142,7 +163,7 @@ bool LevelEditKeys::ShowVariant(int index) {
 void LevelEditKeys::ShowError(const std::string& text) {
     error_ = text;
     if (message_) {
-        message_->text = text;
+        message_->text = Wrapped(text, 48);
         message_->color = Color(1, 0.35f, 0.3f, 1);
     }
     messageLeft_ = 8.0f;
@@ -159,7 +180,11 @@ bool LevelEditKeys::Reload() {
     }
     if (std::string problems = ProblemsReading(lib, scene); !problems.empty()) {
         ShowError("F5: not reloaded, the old scene stays:\n" + problems);
-        Debug::LogError(error_);
+        // The terminal gets one line a problem, whole, as the validator writes them.
+        size_t start = 0;
+        for (size_t end; (end = error_.find('\n', start)) != std::string::npos; start = end + 1)
+            Debug::LogError(error_.substr(start, end - start));
+        Debug::LogError(error_.substr(start));
         return false;
     }
     error_.clear();
