@@ -18,6 +18,7 @@
 #include "engine/render/GameWindow.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenCapture.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/ui/Canvas.h"
 #include "game/flow/GameManager.h"
 
@@ -46,8 +47,18 @@ void LookDown(Camera& cam, Vector3 at, float span) {
     cam.transform()->setRotation(Quaternion::Euler(90, 0, 0));
 }
 
-void LookFrom(Camera& cam, const GameObject* virtualCamera) {
+// Where the player's view stands in that phase: the phase's virtual camera, as placed (with its
+// follow and look-at targets) when the level starts.
+void LookFrom(Camera& cam, const GameObject* virtualCamera, float fallbackFov) {
+    cam.fieldOfView = fallbackFov;
     if (!virtualCamera) return;
+    if (auto* v = virtualCamera->GetComponent<VirtualCamera>()) {
+        const CameraPose pose = v->UpdateCameraState(0.0f);
+        cam.transform()->setPosition(pose.position);
+        cam.transform()->setRotation(pose.rotation);
+        cam.fieldOfView = pose.fieldOfView;
+        return;
+    }
     cam.transform()->setPosition(virtualCamera->transform()->position());
     cam.transform()->setRotation(virtualCamera->transform()->rotation());
 }
@@ -129,16 +140,18 @@ int RunPreview(const PreviewOptions& o) {
         for (int i = 0; i < rows; ++i) {
             if (i < static_cast<int>(one.size())) {
                 ShowOnly(one, i);
+                cam->fieldOfView = fov;
                 LookDown(*cam, one[i]->transform()->position() + Vector3(0, 0, 10), 26);
                 tile(i, 0);
-                LookFrom(*cam, cam1);
+                LookFrom(*cam, cam1, fov);
                 tile(i, 1);
             }
             if (i < static_cast<int>(two.size())) {
                 ShowOnly(two, i);
+                cam->fieldOfView = fov;
                 LookDown(*cam, two[i]->transform()->position(), 10);
                 tile(i, 2);
-                LookFrom(*cam, cam2);
+                LookFrom(*cam, cam2, fov);
                 tile(i, 3);
             }
             std::printf("variant %2d: %-12s %s\n", i, i < static_cast<int>(one.size()) ? one[i]->name.c_str() : "-",
