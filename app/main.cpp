@@ -12,6 +12,7 @@
 #include "app/Boot.h"
 #include "app/Options.h"
 #include "app/Session.h"
+#include "app/Preview.h"
 #include "app/Tools.h"
 #include "engine/render/ScreenCapture.h"
 
@@ -23,6 +24,7 @@ const char* kUsage =
     "                  [--fullscreen] [--verbose] [--record FILE]\n"
     "       timberyard --replay FILE [--window] [--check TRACE] [--trace FILE]\n"
     "       timberyard validate [--content DIR] [FILE|DIR ...]\n"
+    "       timberyard preview --scene NAME --out SHEET.png [--content DIR]\n"
     "       timberyard balance [--scene NAME ...|--all] [--runs N] [--seed S] [--policy P[,P...]]\n"
     "                          [--level-number K] [--jobs J] [--out runs.jsonl] [--report DIR]\n"
     "                          [--shard I/N] [--max-seconds S]\n"
@@ -94,6 +96,11 @@ int main(int argc, char** argv) {
     app.add_flag("--window", run.replayWindow, "With --replay: play it in a window")->needs(replayOpt);
     app.add_option("--check", run.checkTrace, "With --replay: compare its trace with this stored TRACE file")->needs(replayOpt);
 
+    PreviewOptions preview;
+    auto* previewCmd = app.add_subcommand("preview", "Draw every layout variant of a level on one contact sheet");
+    previewCmd->add_option("--scene", preview.scene, "The level scene")->required();
+    previewCmd->add_option("--out", preview.outFile, "The sheet to write (.png or .jpg)")->required();
+    previewCmd->add_option("--content", run.contentDir, "Content folder (scenes, templates, catalogue)");
     ValidateOptions validate;
     auto* validateCmd = app.add_subcommand("validate", "Check scene, template and catalogue files");
     validateCmd->add_option("paths", validate.paths, "Files or folders (default: the whole content folder)");
@@ -150,6 +157,14 @@ int main(int argc, char** argv) {
     if (*validateCmd) {
         validate.contentDir = content;
         return RunValidateCommand(validate);
+    }
+    if (*previewCmd) {
+        if (!ScreenCapture::IsImagePath(preview.outFile)) {
+            std::fprintf(stderr, "timberyard preview: --out '%s' is neither .png nor .jpg/.jpeg\n", preview.outFile.c_str());
+            return 2;
+        }
+        preview.contentDir = content;
+        return RunPreview(preview);
     }
     if (*balanceCmd) {
         if (balance.contentDir.empty()) balance.contentDir = content;

@@ -1,5 +1,7 @@
 #include "game/GameRegistration.h"
 
+#include "game/flow/LevelChecks.h"
+
 #include "engine/scene_io/ComponentRegistry.h"
 
 void RegisterGameComponents(ComponentRegistry& r) {
@@ -12,4 +14,5 @@ void RegisterGameComponents(ComponentRegistry& r) {
     RegisterGameAudioComponents(r);
     RegisterProgressComponents(r);
     RegisterSceneryComponents(r);
+    RegisterLevelChecks();
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene_io/AssetCatalogue.h"
+#include "engine/scene_io/AssetChecks.h"
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> samples, int channels,
                                                   int frequency) {
@@ -79,5 +80,9 @@ void RegisterAudioAssets(AssetCatalogue& catalogue) {
         auto clip = AudioClip::LoadWav(path, &why);
         if (!clip) Debug::LogWarning(path + ": cannot read this sound (" + why + "); it stays silent");
         return clip;
+    });
+    AddAssetFileCheck("sound", "sounds", ".wav", [](const std::string& path) {
+        std::string why;
+        return AudioClip::LoadWav(path, &why) ? std::string() : "cannot be read as a sound (" + why + ")";
     });
 }

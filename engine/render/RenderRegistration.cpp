@@ -1,5 +1,7 @@
 // What scene and template files may say about the renderer's components, and the render assets
 // files may name (meshes, materials).
+#include <filesystem>
+
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/EffectsRegistration.h"
@@ -11,6 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Skybox.h"
 #include "engine/scene_io/ComponentRegistry.h"
+#include "engine/scene_io/AssetChecks.h"
 
 namespace {
 void RegisterRenderAssets(AssetCatalogue& catalogue) {
@@ -24,6 +27,11 @@ void RegisterRenderAssets(AssetCatalogue& catalogue) {
     catalogue.AddKind<Material>(
         "material", [](const std::string& name) { return Materials::Exists(name); },
         [](const std::string& name) { return Materials::Find(name); });
+    AddAssetFileCheck("material", "materials", ".json", [](const std::string& path) {
+        std::string error;
+        Materials::LoadFile(path, std::filesystem::path(path).stem().string(), &error);
+        return error;
+    });
 }
 }  // namespace
 

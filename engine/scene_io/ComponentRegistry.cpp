@@ -299,6 +299,7 @@ Json WriteObjectRef(const GameObject* g, WriteContext& ctx) {
     if (!t.empty()) return Json{{"template", t}};
     std::string path = ctx.PathOf(g);
     if (path.empty()) return nullptr;  // outside what is written: it cannot be named in the file
+    if (std::string relative = ctx.RelativePathOf(g); !relative.empty()) return relative;
     return path;
 }
 

@@ -98,6 +98,8 @@ public:
     virtual std::string PathOf(const GameObject* object) = 0;
     // The template name when `object` is the root of a stored template; empty otherwise.
     virtual std::string TemplateNameOf(const GameObject* object) = 0;
+    // The path relative to Self() that the file used for `object`, when it still leads there.
+    virtual std::string RelativePathOf(const GameObject*) { return {}; }
     virtual const ComponentType* TypeOf(const Component* component) = 0;
     virtual GameObject* Self() = 0;
 };

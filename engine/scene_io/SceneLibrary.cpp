@@ -80,6 +80,7 @@ public:
     std::vector<GameObject*> roots;
     std::string defaultRootName = "GameObject";
     std::function<void(GameObject*)> onRoot;  // told of each root as soon as it exists
+    std::unordered_map<const GameObject*, std::string>* pointers = nullptr;  // object -> its pointer
 
     // Pass one: the object at `pointer` (with its children), under `parent` or as a root.
     GameObject* BuildObject(const Json& j, Transform* parent);
@@ -96,6 +97,7 @@ public:
     // ReadContext
     void Report(const std::string& what) override { lib_.Report({file_, pointer, what}); }
     GameObject* FindObject(const std::string& path) override;
+    GameObject* FindRelative(const std::string& path);
     GameObject* FindTemplate(const std::string& name) override;
     GameObject* Self() override { return self_; }
     std::shared_ptr<const ComponentType> FindType(const std::string& name) override {
@@ -191,6 +193,7 @@ GameObject* FileBuilder::BuildOne(const Json& j, Transform* parent) {
         g = parent ? GameObject::Create(name, parent) : GameObject::Create(name, scene_);
     }
     g->name = name;
+    if (pointers) (*pointers)[g] = pointer;
     if (!parent) {
         roots.push_back(g);
         if (onRoot) onRoot(g);
@@ -376,7 +379,63 @@ void FileBuilder::ApplyFields() {
     pointer.clear();
 }
 
+namespace {
+bool IsRelativePath(const std::string& path) {
+    return path == "." || path == ".." || path.rfind("./", 0) == 0 || path.rfind("../", 0) == 0;
+}
+}  // namespace
+
+// "./Child", "../Gate0/Collider": from the object holding the field, "." itself and ".." its
+// parent; the names after them go down as in a path from a root.
+GameObject* FileBuilder::FindRelative(const std::string& path) {
+    GameObject* at = self_;
+    if (!at) {
+        Report("a relative path ('" + path + "') needs an object to start from");
+        return nullptr;
+    }
+    std::vector<std::string> parts;
+    {
+        std::string part;
+        std::istringstream in(path);
+        while (std::getline(in, part, '/'))
+            if (!part.empty()) parts.push_back(part);
+    }
+    std::string walked;
+    for (const std::string& name : parts) {
+        if (name == ".") {
+            walked += walked.empty() ? "." : "/.";
+            continue;
+        }
+        walked += (walked.empty() ? "" : "/") + name;
+        if (name == "..") {
+            Transform* up = at->transform()->parent();
+            if (!up) {
+                Report("no object at path '" + path + "': '" + at->name + "' has no parent in this file");
+                return nullptr;
+            }
+            at = up->gameObject();
+            continue;
+        }
+        std::vector<GameObject*> found;
+        for (Transform* c : at->transform()->children())
+            if (c->gameObject()->name == name) found.push_back(c->gameObject());
+        if (found.empty()) {
+            Report("no object at path '" + path + "': '" + at->name + "' has no child '" + name + "'");
+            return nullptr;
+        }
+        if (found.size() > 1) {
+            Report("ambiguous path '" + path + "': '" + at->name + "' has " + std::to_string(found.size()) +
+                   " children named '" + name + "'");
+            return nullptr;
+        }
+        at = found.front();
+    }
+    lib_.NoteRelative(self_, at, path);
+    return at;
+}
+
 GameObject* FileBuilder::FindObject(const std::string& path) {
+    if (IsRelativePath(path)) return FindRelative(path);
     if (!indexed_) {
         for (GameObject* r : roots) rootIndex_.emplace(r->name, r);
         indexed_ = true;
@@ -680,8 +739,10 @@ bool SceneLibrary::SceneExists(const std::string& name) const {
     return SceneManager::Has(name) || (CheckContentName(name).empty() && IsRegularFile(ScenePath(name)));
 }
 
-std::vector<GameObject*> SceneLibrary::BuildScene(const Json& doc, const std::string& file, Scene& scene) {
+std::vector<GameObject*> SceneLibrary::BuildScene(const Json& doc, const std::string& file, Scene& scene,
+                                                  std::unordered_map<const GameObject*, std::string>* pointers) {
     FileBuilder b(*this, file, scene);
+    b.pointers = pointers;
     if (!doc.is_object()) {
         field_detail::ReportBadValue(b, "a scene {\"settings\": ..., \"objects\": [...]}", doc);
         return {};
@@ -841,6 +902,27 @@ std::shared_ptr<void> SceneLibrary::LoadRecord(const ComponentType& type, const 
         else f->read(record.get(), *it, ctx);
     }
     return record;
+}
+
+void SceneLibrary::NoteRelative(const GameObject* holder, const GameObject* target, const std::string& path) {
+    // Notes of objects long gone are dropped now and then, so reloading scenes does not pile them up.
+    if (relativeRefs_.size() >= 2 * relativeRefsKept_ + 64) {
+        std::erase_if(relativeRefs_, [](const RelativeRef& r) { return !r.holder.get() || !r.target.get(); });
+        relativeRefsKept_ = relativeRefs_.size();
+    }
+    for (RelativeRef& r : relativeRefs_)
+        if (r.holder.get() == holder && r.target.get() == target) {
+            r.path = path;
+            return;
+        }
+    relativeRefs_.push_back({const_cast<GameObject*>(holder), const_cast<GameObject*>(target), path});
+}
+
+std::string SceneLibrary::RelativePathOf(const GameObject* holder, const GameObject* target) const {
+    if (!holder || !target) return {};
+    for (const RelativeRef& r : relativeRefs_)
+        if (r.holder.get() == holder && r.target.get() == target) return r.path;
+    return {};
 }
 
 void SceneLibrary::SetLayerName(int layer, const std::string& name) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -77,7 +78,10 @@ public:
     // --- Building -----------------------------------------------------------------------------
     // Builds a scene document into `scene` (its settings too) and returns its root objects.
     // `file` names the document in problems.
-    std::vector<GameObject*> BuildScene(const Json& doc, const std::string& file, Scene& scene);
+    // `pointers`, when given, is filled with the JSON pointer of every object written in the file
+    // (objects a template copy brings along are not listed: their copy's pointer stands for them).
+    std::vector<GameObject*> BuildScene(const Json& doc, const std::string& file, Scene& scene,
+                                        std::unordered_map<const GameObject*, std::string>* pointers = nullptr);
     // Reads and builds content/scenes/NAME.json. False when the file cannot be read.
     bool BuildSceneFile(const std::string& name, Scene& scene);
 
@@ -114,6 +118,11 @@ public:
 
     void Report(const LoadProblem& p) const;
 
+    // A reference read as a path relative to its holder ("../Gate0/Collider") is remembered, so
+    // that writing the holder back keeps the form the file used. Empty when it was not read so.
+    std::string RelativePathOf(const GameObject* holder, const GameObject* target) const;
+    void NoteRelative(const GameObject* holder, const GameObject* target, const std::string& path);
+
 private:
     friend class FileBuilder;
     struct StoredTemplate {
@@ -131,4 +140,10 @@ private:
     std::vector<std::string> loading_;  // templates being built, outermost first (cycle check)
     std::map<int, std::string> layerNames_;
     std::vector<std::string> recordKinds_;  // taught to the catalogue by SetContentDir
+    struct RelativeRef {
+        Ref<GameObject> holder, target;
+        std::string path;
+    };
+    std::vector<RelativeRef> relativeRefs_;
+    size_t relativeRefsKept_ = 0;
 };

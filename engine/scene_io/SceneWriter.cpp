@@ -95,3 +95,31 @@ std::string SceneWriter::TemplateNameOf(const GameObject* object) {
     if (!templates_ || !PathOf(object).empty()) return {};
     return templates_->TemplateNameOf(object);
 }
+
+std::string SceneWriter::RelativePathOf(const GameObject* object) {
+    if (!templates_ || !self_) return {};
+    std::string relative = templates_->RelativePathOf(self_, object);
+    if (relative.empty()) return {};
+    // Only while the form still leads there inside what is written (names may have changed).
+    const GameObject* at = self_;
+    size_t start = 0;
+    while (at && start <= relative.size()) {
+        size_t end = relative.find('/', start);
+        std::string name = relative.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (name == "..") {
+            if (std::find(roots_.begin(), roots_.end(), at) != roots_.end()) return {};  // out of the tree
+            at = at->transform()->parent() ? at->transform()->parent()->gameObject() : nullptr;
+        } else if (!name.empty() && name != ".") {
+            const GameObject* next = nullptr;
+            for (Transform* c : at->transform()->children())
+                if (c->gameObject()->name == name) {
+                    if (next) return {};  // ambiguous now
+                    next = c->gameObject();
+                }
+            at = next;
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return at == object ? relative : std::string{};
+}

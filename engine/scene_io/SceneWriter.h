@@ -32,6 +32,7 @@ public:
     // WriteContext
     std::string PathOf(const GameObject* object) override;
     std::string TemplateNameOf(const GameObject* object) override;
+    std::string RelativePathOf(const GameObject* object) override;
     const ComponentType* TypeOf(const Component* component) override { return registry_.TypeOf(*component); }
     GameObject* Self() override { return self_; }
 

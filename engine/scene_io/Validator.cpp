@@ -5,18 +5,35 @@
 #include <set>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
 #include "engine/scene_io/SceneLibrary.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-enum class FileKind { Scene, Template, Record };
+enum class FileKind { Scene, Template, Record, Asset };
+
+struct AssetFileCheck {
+    std::string kind, folder, extension;
+    std::function<std::string(const std::string&)> check;
+};
+
+std::vector<std::pair<std::string, SceneCheck>>& SceneChecks() {
+    static std::vector<std::pair<std::string, SceneCheck>> checks;
+    return checks;
+}
+std::vector<AssetFileCheck>& AssetChecks() {
+    static std::vector<AssetFileCheck> checks;
+    return checks;
+}
 
 struct Item {
     fs::path path;
+    std::string contentDir;
     FileKind kind;
     const ComponentType* record = nullptr;
+    const AssetFileCheck* asset = nullptr;
 };
 
 bool SamePath(const fs::path& a, const fs::path& b) {
@@ -24,17 +41,72 @@ bool SamePath(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, ec);
 }
 
-void CollectJson(const fs::path& dir, std::vector<fs::path>& out) {
+void CollectFiles(const fs::path& dir, const std::string& extension, std::vector<fs::path>& out) {
     std::error_code ec;
     std::vector<fs::path> found;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".json") found.push_back(it->path());
+        if (it->is_regular_file() && it->path().extension() == extension) found.push_back(it->path());
     std::sort(found.begin(), found.end());
     out.insert(out.end(), found.begin(), found.end());
 }
 
+bool IsContentFolder(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "scenes", ec) || fs::is_directory(dir / "templates", ec);
+}
+
 }  // namespace
+
+std::string BuiltSceneFile::PointerOf(const GameObject* object) const {
+    for (const Transform* t = object ? object->transform() : nullptr; t; t = t->parent()) {
+        auto it = pointers_.find(t->gameObject());
+        if (it != pointers_.end()) return it->second;
+    }
+    return "";
+}
+
+std::string BuiltSceneFile::PointerOf(const GameObject* object, const std::string& type, const std::string& field) const {
+    auto it = object ? pointers_.find(object) : pointers_.end();
+    if (it == pointers_.end()) return PointerOf(object);
+    const std::string& at = it->second;
+    try {
+        const Json& j = at.empty() ? doc_ : doc_.at(Json::json_pointer(at));
+        if (j.is_object() && j.contains("components") && j["components"].is_array()) {
+            const Json& comps = j["components"];
+            std::string entry;
+            for (size_t i = 0; i < comps.size(); ++i) {
+                const Json& c = comps[i];
+                if (!c.is_object() || !c.contains(type)) continue;
+                std::string here = at + "/components/" + std::to_string(i) + "/" + ReadContext::Escape(type);
+                if (c[type].is_object() && c[type].contains(field)) return here + "/" + ReadContext::Escape(field);
+                if (entry.empty()) entry = here;
+            }
+            if (!entry.empty()) return entry;
+        }
+    } catch (const Json::exception&) {
+    }
+    return at;
+}
+
+void AddSceneCheck(const std::string& name, SceneCheck check) {
+    for (auto& [n, c] : SceneChecks())
+        if (n == name) {
+            c = std::move(check);
+            return;
+        }
+    SceneChecks().emplace_back(name, std::move(check));
+}
+
+void AddAssetFileCheck(const std::string& kind, const std::string& folder, const std::string& extension,
+                       std::function<std::string(const std::string& path)> check) {
+    for (AssetFileCheck& c : AssetChecks())
+        if (c.kind == kind) {
+            c = {kind, folder, extension, std::move(check)};
+            return;
+        }
+    AssetChecks().push_back({kind, folder, extension, std::move(check)});
+}
 
 int RunValidate(const std::vector<std::string>& paths, const std::string& contentDir, std::ostream& out) {
     std::error_code ec;
@@ -50,61 +122,108 @@ int RunValidate(const std::vector<std::string>& paths, const std::string& conten
 
     SceneLibrary& lib = SceneLibrary::Default();
     const ComponentRegistry& registry = lib.registry();
-    lib.ClearCache();
-    lib.SetContentDir(contentDir);
 
-    // Which folders hold records, by name.
-    auto recordKindOf = [&](const fs::path& file) -> const ComponentType* {
-        std::string folder = file.parent_path().filename().string();
+    // The folders of a content folder that hold what is read here, and what each holds.
+    std::vector<std::string> ours{"scenes", "templates"};
+    for (auto& [kind, type] : registry.dataKinds()) ours.push_back(type->folder());
+    for (const AssetFileCheck& a : AssetChecks()) ours.push_back(a.folder);
+    auto recordKindOf = [&](const std::string& folder) -> const ComponentType* {
         for (auto& [kind, type] : registry.dataKinds())
             if (type->folder() == folder) return type.get();
         return nullptr;
     };
-
-    std::vector<fs::path> files;
-    std::vector<std::string> roots = paths.empty() ? std::vector<std::string>{contentDir} : paths;
-    for (const std::string& p : roots) {
-        if (!fs::is_directory(p, ec)) {
-            files.push_back(p);
-        } else if (SamePath(p, contentDir)) {
-            // The content folder also holds fonts, sounds and pictures: read only what is ours.
-            std::vector<std::string> folders{"scenes", "templates"};
-            for (auto& [kind, type] : registry.dataKinds()) folders.push_back(type->folder());
-            for (const std::string& f : folders)
-                if (fs::is_directory(fs::path(p) / f, ec)) CollectJson(fs::path(p) / f, files);
-        } else {
-            CollectJson(p, files);
+    auto assetCheckOf = [&](const std::string& folder) -> const AssetFileCheck* {
+        for (const AssetFileCheck& a : AssetChecks())
+            if (a.folder == folder) return &a;
+        return nullptr;
+    };
+    // The content folder a file or folder belongs to: the nearest folder above it that holds
+    // scenes/ or templates/ with the path inside one of our folders; else the one given.
+    auto contentDirOf = [&](const fs::path& p) -> std::string {
+        fs::path abs = fs::absolute(p, ec).lexically_normal();
+        if (fs::is_directory(abs, ec) && IsContentFolder(abs)) return p.string();
+        fs::path inner = fs::is_directory(abs, ec) ? abs : abs.parent_path();
+        for (fs::path at = inner; !at.empty() && at.has_parent_path() && at != at.parent_path(); at = at.parent_path()) {
+            const std::string folder = at.filename().string();
+            if (std::find(ours.begin(), ours.end(), folder) != ours.end() && IsContentFolder(at.parent_path())) {
+                if (SamePath(at.parent_path(), contentDir)) return contentDir;
+                return at.parent_path().string();
+            }
         }
-    }
+        return contentDir;
+    };
 
     std::vector<Item> items;
-    for (const fs::path& f : files) {
-        Item item{f, FileKind::Scene};
-        if (f.parent_path().filename() == "templates") item.kind = FileKind::Template;
-        else if ((item.record = recordKindOf(f))) item.kind = FileKind::Record;
+    auto add = [&](const fs::path& f, const std::string& dir) {
+        Item item{f, dir, FileKind::Scene};
+        const std::string folder = f.parent_path().filename().string();
+        if (folder == "templates") item.kind = FileKind::Template;
+        else if ((item.record = recordKindOf(folder))) item.kind = FileKind::Record;
+        else if (const AssetFileCheck* a = assetCheckOf(folder); a && f.extension() == a->extension) {
+            item.kind = FileKind::Asset;
+            item.asset = a;
+        }
         items.push_back(item);
+    };
+    std::vector<std::string> roots = paths.empty() ? std::vector<std::string>{contentDir} : paths;
+    for (const std::string& p : roots) {
+        const std::string dir = contentDirOf(p);
+        if (!fs::is_directory(p, ec)) {
+            add(p, dir);
+            continue;
+        }
+        std::vector<fs::path> files;
+        if (IsContentFolder(p)) {
+            // The content folder also holds fonts and the icon: read only what is ours.
+            for (const std::string& f : ours) {
+                if (!fs::is_directory(fs::path(p) / f, ec)) continue;
+                const AssetFileCheck* a = assetCheckOf(f);
+                CollectFiles(fs::path(p) / f, a ? a->extension : ".json", files);
+            }
+        } else {
+            const AssetFileCheck* a = assetCheckOf(fs::path(p).lexically_normal().filename().string());
+            if (!a) a = assetCheckOf(fs::path(p).lexically_normal().parent_path().filename().string());
+            CollectFiles(p, a ? a->extension : ".json", files);
+        }
+        for (const fs::path& f : files) add(f, dir);
     }
+    // Files of one content folder are read together, each folder against itself.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.contentDir < b.contentDir; });
 
     // Problems in a template show once, however many files use it.
     std::vector<std::string> lines;
     std::set<std::string> seen;
-    lib.SetReporter([&](const LoadProblem& p) {
+    auto note = [&](const LoadProblem& p) {
         std::string line = p.ToString();
         if (seen.insert(line).second) lines.push_back(line);
-    });
+    };
+    lib.SetReporter(note);
 
     Scene& scratch = Engine::Get().templateScene();  // never awake: nothing a file holds runs here
     SceneSettings keep = scratch.settings;
-    std::vector<GameObject*> built;
+    std::string current;
+    bool first = true;
     for (const Item& item : items) {
+        if (first || item.contentDir != current) {
+            lib.ClearCache();
+            lib.SetContentDir(item.contentDir);
+            current = item.contentDir;
+            first = false;
+        }
         std::string file = item.path.string();
         std::string name = item.path.stem().string();
         switch (item.kind) {
             case FileKind::Scene: {
                 auto doc = lib.ReadJson(file);
                 if (!doc) break;
-                for (GameObject* g : lib.BuildScene(*doc, file, scratch)) built.push_back(g);
+                std::unordered_map<const GameObject*, std::string> pointers;
+                std::vector<GameObject*> built = lib.BuildScene(*doc, file, scratch, &pointers);
                 scratch.settings = keep;
+                BuiltSceneFile view(file, *doc, built, pointers, [&](const std::string& pointer, const std::string& what) {
+                    note(LoadProblem{file, pointer, what});
+                });
+                for (const auto& [checkName, check] : SceneChecks()) check(view);
+                for (GameObject* g : built) Destroy(g);
                 break;
             }
             case FileKind::Template:
@@ -115,10 +234,22 @@ int RunValidate(const std::vector<std::string>& paths, const std::string& conten
                 }
                 break;
             case FileKind::Record: lib.LoadRecord(*item.record, name, file); break;
+            case FileKind::Asset:
+                if (std::string why = item.asset->check(file); !why.empty()) {
+                    // Loaders word their errors "PATH: /pointer: what" or "PATH: what".
+                    if (why.rfind(file + ": ", 0) == 0) why = why.substr(file.size() + 2);
+                    std::string pointer;
+                    if (auto colon = why.find(": "); why.rfind("/", 0) == 0 && colon != std::string::npos) {
+                        pointer = why.substr(0, colon) == "/" ? "" : why.substr(0, colon);
+                        why = why.substr(colon + 2);
+                    }
+                    note(LoadProblem{file, pointer, why});
+                }
+                break;
         }
     }
-    for (GameObject* g : built) Destroy(g);
     lib.ClearCache();
+    lib.SetContentDir(contentDir);
     lib.SetReporter(nullptr);
 
     for (const std::string& line : lines) out << line << "\n";

@@ -16,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene_io/AssetCatalogue.h"
+#include "engine/scene_io/AssetChecks.h"
 
 // ---------------------------------------------------------------------------------------------
 // Reading
@@ -184,6 +185,12 @@ void RegisterPictureAssets() {
         auto pic = Picture::LoadFile(path, name, &error);
         if (!pic) Debug::LogWarning(error);
         return pic;
+    });
+    AddAssetFileCheck("picture", "pictures", ".json", [](const std::string& path) {
+        std::string name = path.substr(path.find_last_of('/') + 1);
+        std::string error;
+        Picture::LoadFile(path, name.substr(0, name.size() - 5), &error);
+        return error;
     });
 }
 

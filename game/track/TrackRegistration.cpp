@@ -17,7 +17,7 @@
 void RegisterTrackComponents(ComponentRegistry& r) {
     r.Add<Multiplier>("Multiplier")
         .Enum("type", &Multiplier::type, {{"Static", MultiplierTypes::Static}, {"Moving", MultiplierTypes::Moving}})
-        .Field("multiplyValue", &Multiplier::multiplyValue, 0, kMaxLogs)
+        .Field("multiplyValue", &Multiplier::multiplyValue, 1, kMaxLogs)
         .Field("maxMultiplyAmount", &Multiplier::maxMultiplyAmount, 0, kMaxLogs)
         .Field("muliplierText", &Multiplier::muliplierText)
         .Field("sawBlade", &Multiplier::sawBlade)
@@ -35,14 +35,14 @@ void RegisterTrackComponents(ComponentRegistry& r) {
         .Method("PlayWoodCutEffect", &Multiplier::PlayWoodCutEffect);
 
     r.Add<Obstacle>("Obstacle")
-        .Field("amountToBurn", &Obstacle::amountToBurn, 0, kMaxLogs)
+        .Field("amountToBurn", &Obstacle::amountToBurn, 1, kMaxLogs)
         .Field("remainingAmountToBurnText", &Obstacle::remainingAmountToBurnText)
         .Field("myCollider", &Obstacle::myCollider)
         .Field("smokeEffect", &Obstacle::smokeEffect)
         .Method("DestroyObstacle", &Obstacle::DestroyObstacle);
 
     r.Add<BreakableWood>("BreakableWood")
-        .Field("numberTobreak", &BreakableWood::numberTobreak)
+        .Field("numberTobreak", &BreakableWood::numberTobreak, 1, kMaxLogs)
         .Field("isActive", &BreakableWood::isActive)
         .Field("currentWoodNumber", &BreakableWood::currentWoodNumber)
         .Field("boxColliders", &BreakableWood::boxColliders)

@@ -87,3 +87,61 @@ TEST_F(RoundTripTest, AStoredTemplateCopiedAsAnotherTemplateMatches) {
 }
 
 }  // namespace
+
+namespace {
+
+// References relative to the object holding them: "." itself, ".." its parent, then names down.
+// They resolve where an absolute path would, and a round trip writes each back as the file had it.
+TEST_F(RoundTripTest, RelativePathsResolveFromTheirHolderAndAreWrittenBackAsWritten) {
+    const Json doc = Json::parse(R"({"objects": [
+      {"name": "Track", "children": [
+        {"name": "Gate0", "children": [{"name": "Collider"}]},
+        {"name": "Gate1", "components": [{"Crate": {
+            "target": "../Gate0/Collider", "anchor": "./Saw", "other": ".", "list": ["..", "Track/Gate0"]}}],
+         "children": [{"name": "Saw", "components": [{"Crate": {}}]}]}
+      ]}
+    ]})");
+    Scene& scene = *Engine::Get().activeScene();
+    std::vector<GameObject*> roots = lib().BuildScene(doc, "relative.json", scene);
+    ASSERT_EQ(problems, std::vector<std::string>{});
+    GameObject* track = roots.at(0);
+    GameObject* gate0 = track->transform()->GetChild(0)->gameObject();
+    GameObject* gate1 = track->transform()->GetChild(1)->gameObject();
+    auto* crate = gate1->GetComponent<Crate>();
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->target.get(), gate0->transform()->GetChild(0)->gameObject());
+    EXPECT_EQ(crate->anchor.get(), gate1->transform()->GetChild(0));
+    EXPECT_EQ(crate->other.get(), crate);
+    ASSERT_EQ(crate->list.size(), 2u);
+    EXPECT_EQ(crate->list[0].get(), track);
+    EXPECT_EQ(crate->list[1].get(), gate0);
+
+    SceneWriter writer(ComponentRegistry::Default(), &lib());
+    Json written = writer.WriteScene(roots, scene.settings);
+    const Json& fields = written["objects"][0]["children"][1]["components"][0]["Crate"];
+    EXPECT_EQ(fields["target"], "../Gate0/Collider");
+    EXPECT_EQ(fields["anchor"], "./Saw");
+    EXPECT_EQ(fields["other"], ".");
+    EXPECT_EQ(fields["list"], Json::parse(R"(["..", "Track/Gate0"])"));
+
+    // Renamed since it was read, the relative form no longer leads there: the path is written.
+    gate0->name = "Gate9";
+    SceneWriter again(ComponentRegistry::Default(), &lib());
+    EXPECT_EQ(again.WriteScene(roots, scene.settings)["objects"][0]["children"][1]["components"][0]["Crate"]["target"],
+              "Track/Gate9/Collider");
+}
+
+TEST_F(RoundTripTest, ARelativePathThatLeadsNowhereIsReportedAtItsPointer) {
+    const Json doc = Json::parse(R"({"objects": [
+      {"name": "Gate", "components": [{"Crate": {"target": "../Beam", "anchor": "./Saw/Teeth"}}],
+       "children": [{"name": "Saw"}]}
+    ]})");
+    lib().BuildScene(doc, "relative.json", *Engine::Get().activeScene());
+    EXPECT_EQ(problems, (std::vector<std::string>{
+                            "relative.json: /objects/0/components/0/Crate/target: no object at path '../Beam': "
+                            "'Gate' has no parent in this file",
+                            "relative.json: /objects/0/components/0/Crate/anchor: no object at path './Saw/Teeth': "
+                            "'Saw' has no child 'Teeth'"}));
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// `timberyard preview`: one contact sheet of every layout variant of a level, drawn offscreen.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/e2e/RunSupport.h"
+
+namespace {
+
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Width and height from a PNG's header.
+std::pair<int, int> PngSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+    return {be(16), be(20)};
+}
+
+const std::string kXvfb = "xvfb-run -a -s '-screen 0 1080x1920x24' env ";
+
+TEST(Preview, EveryVariantOfTheLevelOnOneSheet) {
+    if (!HaveXvfb()) GTEST_SKIP() << "needs xvfb-run";
+    auto dir = FreshDir("preview");
+    const auto sheet = dir / "sheet.png";
+    RunResult r = RunGame("preview --content '" TIMBERYARD_FIXTURES_DIR "/track' --scene GatePair --out '" + sheet.string() + "'",
+                          {}, kXvfb);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("18 phase-one and 18 phase-two variants"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("variant 17: Track17"), std::string::npos) << r.output;
+    // 18 rows in two blocks of nine, four tiles of 180 x 320 a row, 4-pixel gaps.
+    EXPECT_EQ(PngSize(sheet), std::make_pair(2 * (4 * 180 + 3 * 4) + 4 * 4, 9 * 320 + 8 * 4));
+
+    RunResult menu = RunGame("preview --scene Splash --out '" + (dir / "splash.png").string() + "'", {}, kXvfb);
+    EXPECT_EQ(menu.exitCode, 1) << menu.output;
+    EXPECT_NE(menu.output.find("'Splash' is not a level with phase-one variants"), std::string::npos) << menu.output;
+    RunResult bad = RunGame("preview --scene Level01 --out '" + (dir / "sheet.gif").string() + "'");
+    EXPECT_EQ(bad.exitCode, 2) << bad.output;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
