@@ -51,7 +51,12 @@ TEST(LevelChecks, EachBrokenMeaningIsReportedAtItsPointer) {
          {kGate0 + ": 'Gate0' in variant 'Track00' stands at x 40, z 7, off the track"}},
         {"reach_reversed", [](ordered_json& s) { At(s, kPlayer + "/minX") = 3; },
          {kPlayer + "/maxX: maxX (2.2) must be greater than minX (3)"}},
-        {"gates_too_close", [](ordered_json& s) { At(s, kGate1 + "/transform/position") = {0, 2.8, 7.6}; },
+        {"gates_too_close",
+         [](ordered_json& s) {
+             // Just down the slope from the first gate, at its height.
+             ordered_json first = At(s, kGate0 + "/transform/position");
+             At(s, kGate1 + "/transform/position") = {first[0], first[1], first[2].get<double>() + 0.6};
+         },
          {kGate1 + ": gates 'Gate0' and 'Gate1' in variant 'Track00' stand 0.6 apart, not more than a log's length (1)"}},
         {"base_zero", [](ordered_json& s) { At(s, kGate0 + "/components/0/Multiplier/multiplyValue") = 0; },
          {kGate0 + "/components/0/Multiplier/multiplyValue: expected 1 to 10000, got 0"}},
