@@ -6,7 +6,8 @@ seeded window runs under Xvfb at 540 x 960.
     tools/contact_sheet/contact_sheet.py                       # docs/contact-sheet.png
     tools/contact_sheet/contact_sheet.py --levels Level01 Level07 --out /tmp/sheet.png
 
-Needs a built game (build/rel/timberyard, or --binary), xvfb-run and Pillow (Debian:
+Each level is played by the built-in good player (`steer`) at its own level number, as a player
+meets it. Needs a built game (build/release/timberyard, or --binary), xvfb-run and Pillow (Debian:
 python3-pil, xvfb, xauth).
 
 Sections:
@@ -86,9 +87,15 @@ def moments(times):
     return out
 
 
+def level_number(level):
+    """A shipped level's own number: its place in the catalogue (Level07 is level 7)."""
+    return shipped_levels().index(level) + 1 if level in shipped_levels() else 1
+
+
 def headless_times(binary, level, seed, work):
     trace = os.path.join(work, f"{level}-headless.jsonl")
-    subprocess.run([binary, "--headless", "--scene", level, "--seed", str(seed), "--autoplay", "tap",
+    subprocess.run([binary, "--headless", "--scene", level, "--seed", str(seed), "--autoplay", "steer",
+                    "--level-number", str(level_number(level)),
                     "--until", "end", "--max-seconds", "180", "--data-dir", tempfile.mkdtemp(dir=work),
                     "--trace", trace], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     return phase_times(read_trace(trace))
@@ -146,7 +153,8 @@ def window_frame(binary, level, seed, seconds, work, tag):
     png = os.path.join(work, f"{level}-{tag}.png")
     trace = os.path.join(work, f"{level}-{tag}.jsonl")
     cmd = ["xvfb-run", "-a", "-s", "-screen 0 1080x1920x24", binary, "--scene", level, "--seed", str(seed),
-           "--autoplay", "tap", "--screen", f"{SCREEN[0]}x{SCREEN[1]}", "--max-seconds", f"{seconds:.2f}",
+           "--autoplay", "steer", "--level-number", str(level_number(level)),
+           "--screen", f"{SCREEN[0]}x{SCREEN[1]}", "--max-seconds", f"{seconds:.2f}",
            "--data-dir", tempfile.mkdtemp(dir=work), "--trace", trace, "--screenshot", png]
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, check=False)
@@ -203,7 +211,7 @@ def shipped_levels():
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--binary", default=os.path.join(ROOT, "build", "rel", "timberyard"))
+    ap.add_argument("--binary", default=os.path.join(ROOT, "build", "release", "timberyard"))
     ap.add_argument("--out", default=os.path.join(ROOT, "docs", "contact-sheet.png"))
     ap.add_argument("--levels", nargs="*", default=None, help="scenes to show (default: every shipped level)")
     ap.add_argument("--seed", type=int, default=3)
