@@ -35,11 +35,11 @@ emcmake cmake -S app/web -B build/web-obj -DCMAKE_BUILD_TYPE=Release "${launcher
   -DBULLET_SOURCE="$root/$deps/bullet" -DTIMBERYARD_WEB_OUT="$root/$out" >/dev/null
 cmake --build build/web-obj -j"${WEB_JOBS:-8}"
 
-# The content, with the desktop's font under the name the renderer looks for first.
+# The content, and the desktop's font where the renderer looks for it.
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 [[ -f $font ]] || { echo "web.sh: $font is missing (apt-get install fonts-dejavu-core)" >&2; exit 1; }
 python3 /usr/share/emscripten/tools/file_packager.py "$out/content.data" --lz4 --no-node \
-  --preload "content@/content" "$font@/content/fonts/Default.ttf" \
+  --preload "content@/content" "$font@$font" \
   --js-output="$out/content.js" >/dev/null
 cp app/web/index.html "$out/index.html"
 

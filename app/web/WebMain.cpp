@@ -38,6 +38,7 @@ struct WebRun {
     std::shared_ptr<RenderSystem> renderer;
     double last = 0;
     bool first = true;
+    bool soundUp = false;
     double started = 0;
     // Frame costs, for the page's statistics: the time the game's frame takes on the CPU side
     // (the browser's drawing is not in it), and the interval between frames.
@@ -82,10 +83,14 @@ void Frame() {
         return;
     }
     if (r.first) {
-        // The sound card and the vibration are asked for once the page draws, as on the desktop.
-        InstallAudioSystem(AudioOutput::Device);
         Haptics::UseGameControllers(true);
         r.firstFrameAt = now;
+    }
+    // Browsers keep a page silent until the player first touches it; the sound device is opened
+    // then (until that, sounds play on in silence, exactly timed, as in a run without a card).
+    if (!r.soundUp && r.canvas.interacted) {
+        r.soundUp = true;
+        InstallAudioSystem(AudioOutput::Device);
     }
     if (!r.session.BeforeFrame()) {
         End(r.session.endReason());

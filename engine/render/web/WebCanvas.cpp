@@ -16,13 +16,16 @@
 
 namespace {
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
-    static_cast<WebCanvas*>(self)->TouchEvent(type, e);
+    auto* c = static_cast<WebCanvas*>(self);
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) c->interacted = true;
+    c->TouchEvent(type, e);
     return EM_TRUE;  // no scrolling, zooming or emulated mouse events behind the game's back
 }
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
     auto* c = static_cast<WebCanvas*>(self);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        c->interacted = true;
         if (e->button != 0) return EM_FALSE;
         c->mouseHeld = true;
         c->Pointer(static_cast<int>(PointerPhase::Down), e->targetX, e->targetY, 0);
@@ -38,7 +41,8 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self) {
     return EM_TRUE;
 }
 
-EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN) static_cast<WebCanvas*>(self)->interacted = true;
     const std::string name = KeyNameFromBrowser(e->key);
     if (name.empty()) return EM_FALSE;
     if (type == EMSCRIPTEN_EVENT_KEYDOWN) {

@@ -26,6 +26,8 @@ public:
     void SetHidden(bool hidden);
     void SetBlurred(bool blurred);
     bool mouseHeld = false;
+    // The player has touched, clicked or pressed a key: browsers let a page make sound from then on.
+    bool interacted = false;
 
 private:
     std::string selector_;
