@@ -126,10 +126,15 @@ bool WebCanvas::Open(const char* selector, std::string* error) {
 void WebCanvas::UpdateSize() {
     emscripten_get_element_css_size(selector_.c_str(), &cssW_, &cssH_);
     const double ratio = std::max(emscripten_get_device_pixel_ratio(), 1.0);
-    drawableW_ = std::max(1, static_cast<int>(std::lround(cssW_ * ratio)));
-    drawableH_ = std::max(1, static_cast<int>(std::lround(cssH_ * ratio)));
-    emscripten_set_canvas_element_size(selector_.c_str(), drawableW_, drawableH_);
-    Input::SetScreenSize(drawableW_, drawableH_);
+    const int w = std::max(1, static_cast<int>(std::lround(cssW_ * ratio)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH_ * ratio)));
+    // Setting a canvas's size, even to the size it has, throws its drawing buffer away.
+    if (w != drawableW_ || h != drawableH_) {
+        drawableW_ = w;
+        drawableH_ = h;
+        emscripten_set_canvas_element_size(selector_.c_str(), drawableW_, drawableH_);
+    }
+    if (Input::screenWidth() != w || Input::screenHeight() != h) Input::SetScreenSize(w, h);
 }
 
 void WebCanvas::Pointer(int phase, double x, double y, int slot) {
