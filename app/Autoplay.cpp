@@ -1,7 +1,11 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
+#include "app/Finger.h"
+#include "app/SteerPlayer.h"
 #include "engine/platform/Input.h"
 
 namespace {
@@ -77,10 +81,81 @@ private:
     double now_ = 0, touchAt_ = -1, phaseStart_ = 0;
     Vector2 last_;
 };
+
+// Touches once to start a level, as soon as its menu shows, and never again.
+class OneTouchPlayer : public Autoplay {
+public:
+    void OnTrace(const nlohmann::json& e) override {
+        if (e.value("ev", "") == "scene_loaded") {
+            touchAt_ = now_ + 0.5;
+            touched_ = false;
+        }
+    }
+    void Frame(double t) override {
+        now_ = t;
+        if (touchAt_ < 0 || touched_ || t < touchAt_) return;
+        if (!finger_.held()) {
+            finger_.Press({Input::screenWidth() * 0.5f, Input::screenHeight() * 0.35f});
+            liftAt_ = t + 0.2;
+        } else if (t >= liftAt_) {
+            finger_.Lift();
+            touched_ = true;
+        }
+    }
+
+private:
+    Finger finger_;
+    double now_ = 0, touchAt_ = -1, liftAt_ = 0;
+    bool touched_ = false;
+};
+
+// Presses, drags and lifts anywhere at random moments, from its own generator seeded by the run's
+// seed, so a run replays exactly and the game's own draws are untouched.
+class RandomPlayer : public Autoplay {
+public:
+    explicit RandomPlayer(unsigned long long seed) : rng_(seed ^ 0x9E3779B97F4A7C15ull) {}
+    void OnTrace(const nlohmann::json&) override {}
+    void Frame(double t) override {
+        const double dt = last_ < 0 ? 1.0 / 60.0 : std::max(0.0, t - last_);
+        last_ = t;
+        const float w = static_cast<float>(Input::screenWidth()), h = static_cast<float>(Input::screenHeight());
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        if (!finger_.held()) {
+            if (unit(rng_) < dt / 0.6) {  // about one press every 0.6 s of rest
+                finger_.Press({unit(rng_) * w, unit(rng_) * h});
+                heading_ = (unit(rng_) - 0.5f) * 2.0f * w;  // pixels per second
+            }
+            return;
+        }
+        if (unit(rng_) < dt / 0.8) {  // holds for about 0.8 s
+            finger_.Lift();
+            return;
+        }
+        if (unit(rng_) < dt / 0.25) heading_ = (unit(rng_) - 0.5f) * 2.0f * w;
+        Vector2 p = finger_.position();
+        p.x = std::clamp(p.x + heading_ * static_cast<float>(dt), 0.0f, w - 1);
+        p.y = std::clamp(p.y + (unit(rng_) - 0.5f) * 6.0f, 0.0f, h - 1);
+        finger_.MoveTo(p);
+    }
+
+private:
+    std::mt19937_64 rng_;
+    Finger finger_;
+    double last_ = -1;
+    float heading_ = 0;
+};
 }  // namespace
 
-std::unique_ptr<Autoplay> Autoplay::Make(const std::string& policy) {
+std::unique_ptr<Autoplay> Autoplay::Make(const std::string& policy, unsigned long long seed) {
+    if (policy == "none") return std::make_unique<OneTouchPlayer>();
     if (policy == "tap") return std::make_unique<TouchPlayer>(false);
     if (policy == "sweep") return std::make_unique<TouchPlayer>(true);
+    if (policy == "steer") return MakeSteerPlayer();
+    if (policy == "random") return std::make_unique<RandomPlayer>(seed);
     return nullptr;
+}
+
+const std::vector<std::string>& Autoplay::Policies() {
+    static const std::vector<std::string> names{"none", "tap", "sweep", "steer", "random"};
+    return names;
 }

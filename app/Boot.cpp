@@ -1,6 +1,7 @@
 #include "app/Boot.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -16,8 +17,33 @@ constexpr const char* kSplashScene = "Splash";
 }  // namespace
 
 std::string DefaultContentDir() {
+    namespace fs = std::filesystem;
     if (const char* env = std::getenv("TIMBERYARD_CONTENT"); env && *env) return env;
-    return TIMBERYARD_CONTENT_DIR;
+    // An installed game keeps its content in PREFIX/share/timberyard beside PREFIX/bin.
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "timberyard";
+        if (fs::is_directory(installed / "scenes", ec)) return installed.string();
+    }
+    return TIMBERYARD_CONTENT_DIR;  // the source tree's, for a binary run from its build folder
+}
+
+std::string CheckContentDir(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) return "content folder " + dir + " does not exist";
+    if (!fs::is_directory(dir, ec)) return "content folder " + dir + " is not a folder";
+    const fs::path scenes = fs::path(dir) / "scenes";
+    bool any = false;
+    if (fs::is_directory(scenes, ec))
+        for (const auto& e : fs::directory_iterator(scenes, ec))
+            if (e.path().extension() == ".json") {
+                any = true;
+                break;
+            }
+    if (!any) return "content folder " + dir + " holds no scenes (expected " + scenes.string() + "/*.json)";
+    return {};
 }
 
 void RegisterComponents() {

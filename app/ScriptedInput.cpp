@@ -1,21 +1,22 @@
 #include "app/ScriptedInput.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
 #include <sstream>
 
+#include "engine/core/Quote.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/Input.h"
 
 ScriptedInput ScriptedInput::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    // A regular file of bounded size: a FIFO, /dev/zero or a folder is refused, not read forever.
+    FileRead read = ReadWholeFile(path, kMaxFileBytes);
+    if (!read) {
         ScriptedInput s;
-        s.error = path + ": cannot be read";
+        s.error = EscapeControl(read.error);
         return s;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path);
+    return Parse(std::string(read.bytes.begin(), read.bytes.end()), path);
 }
 
 ScriptedInput ScriptedInput::Parse(const std::string& text, const std::string& name) {
@@ -31,10 +32,14 @@ ScriptedInput ScriptedInput::Parse(const std::string& text, const std::string& n
         ScriptedEvent e;
         std::string kind;
         auto fail = [&](const std::string& what) {
-            s.error = name + ":" + std::to_string(number) + ": " + what;
+            s.error = EscapeControl(name + ":" + std::to_string(number) + ": " + what);
             s.events.clear();
         };
-        if (!(in >> e.time) || e.time < 0) {
+        if (s.events.size() >= kMaxEvents) {
+            fail("more than " + std::to_string(kMaxEvents) + " events");
+            return s;
+        }
+        if (!(in >> e.time) || !std::isfinite(e.time) || e.time < 0) {
             fail("expected a time in game seconds (0 or more) first");
             return s;
         }
@@ -53,7 +58,7 @@ ScriptedInput ScriptedInput::Parse(const std::string& text, const std::string& n
             e.kind = kind == "down" ? ScriptedEvent::Kind::Down
                      : kind == "move" ? ScriptedEvent::Kind::Move
                                       : ScriptedEvent::Kind::Up;
-            if (!(in >> e.x >> e.y)) {
+            if (!(in >> e.x >> e.y) || !std::isfinite(e.x) || !std::isfinite(e.y)) {
                 fail("expected X Y pixel coordinates after '" + kind + "'");
                 return s;
             }

@@ -15,6 +15,10 @@ struct ScriptedEvent {
 };
 
 struct ScriptedInput {
+    // A script is a few thousand lines at most; these bound what a wrong file can cost.
+    static constexpr size_t kMaxFileBytes = size_t{16} << 20;
+    static constexpr size_t kMaxEvents = 1000000;
+
     std::vector<ScriptedEvent> events;  // in time order
     std::string error;                  // "FILE:LINE: what is wrong", empty when the file is good
 

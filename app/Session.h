@@ -3,21 +3,39 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Autoplay.h"
 #include "app/Options.h"
+#include "app/Replay.h"
 #include "app/ScriptedInput.h"
 
 class Session {
 public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();  // frees the game's objects and routines
     // Returns an error line (and the run should exit 2) when the options cannot be honoured.
     std::string Setup(const RunOptions& options);
     // Before each frame: queues input; false once the run should end (reason in endReason()).
     bool BeforeFrame();
+    // The delta time the next frame runs with: the real one, or the recorded one in a replay.
+    double FrameDelta(double realDelta);
+    // After each frame: a recording writes the frame down.
+    void AfterFrame();
     // Writes the trace's `end` event and prints a short summary to standard output.
     void Finish(const std::string& reason, double wallSeconds);
     const std::string& endReason() const { return endReason_; }
+    // True when the run stopped on an error (a scene that cannot be read): exit 1.
+    bool failed() const { return failed_; }
+    // A replay whose trace differs from the one it was checked against: exit 1.
+    bool checkFailed() const { return checkFailed_; }
+    bool replaying() const { return replay_.has_value(); }
+    // The screen size a replay was recorded at (the window replays at it), else the options'.
+    int screenWidth() const { return opts_.screenWidth; }
+    int screenHeight() const { return opts_.screenHeight; }
     double maxSeconds() const { return maxSeconds_; }
 
 private:
@@ -28,8 +46,21 @@ private:
     std::string endReason_;
     std::string lastState_ = "-";
     std::string lastScene_;
+    double lastScore_ = 0;  // the tower's height of the last won level, ft
     int scenesLoaded_ = 0;
     bool untilReached_ = false;
+    bool failed_ = false;
+    bool checkFailed_ = false;
+
+    std::string SetupReplay(RunOptions& o);
+    std::string SetupRecording(const RunOptions& o, uint64_t seed);
+    void CheckTrace();
+    std::optional<Replay> replay_;
+    size_t replayFrame_ = 0;
+    std::string replayTrace_;    // where a checked replay writes its trace when no --trace is given
+    ReplayWriter recorder_;
+    ReplayFrame recording_;      // the frame being played, as it will be written
+    int64_t framesRecorded_ = 0;
 };
 
 // Headless: frames of 1/60 s as fast as they run. Returns the exit code.

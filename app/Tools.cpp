@@ -5,6 +5,7 @@
 
 #include <iostream>
 
+#include "app/Balance.h"
 #include "app/Boot.h"
 #include "app/Session.h"
 #include "app/WindowRun.h"
@@ -18,14 +19,9 @@ int RunValidateCommand(const ValidateOptions& o) {
     return RunValidate(o.paths, o.contentDir, std::cout);
 }
 
-int RunBalanceCommand(const BalanceOptions& o) {
-    (void)o;
-    std::fprintf(stderr,
-                 "timberyard balance: not available yet; meanwhile play a level several times with\n"
-                 "  timberyard --headless --scene %s --autoplay %s --until end --seed N\n",
-                 o.scene.c_str(), o.policy.c_str());
-    return 2;
-}
+int RunBalanceCommand(const BalanceOptions& o) { return RunBalance(o); }
+
+int RunBalanceMergeCommand(const BalanceOptions& o) { return RunBalanceMerge(o); }
 
 int RunWindowed(const RunOptions& o) {
     Session session;
@@ -35,8 +31,13 @@ int RunWindowed(const RunOptions& o) {
         return 2;
     }
     WindowRunOptions w;
-    w.width = o.screenWidth;
-    w.height = o.screenHeight;
+    w.fullscreen = o.fullscreen;
+    w.iconPath = (o.contentDir.empty() ? DefaultContentDir() : o.contentDir) + "/icon.png";
+    w.width = session.screenWidth();
+    w.height = session.screenHeight();
+    w.passive = session.replaying();
+    w.frameDelta = [&](double dt) { return session.FrameDelta(dt); };
+    w.afterFrame = [&] { session.AfterFrame(); };
     w.maxSeconds = session.maxSeconds();
     w.screenshotPath = o.screenshotFile;
     bool devicesUp = false;
@@ -51,5 +52,6 @@ int RunWindowed(const RunOptions& o) {
     w.onEnd = [&](const std::string& reason, double wall) {
         session.Finish(reason == "stopped" ? session.endReason() : reason, wall);
     };
-    return RunWindow(w);
+    const int code = RunWindow(w);
+    return code == 0 && (session.failed() || session.checkFailed()) ? 1 : code;
 }

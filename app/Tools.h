@@ -5,4 +5,5 @@
 
 int RunValidateCommand(const ValidateOptions& options);
 int RunBalanceCommand(const BalanceOptions& options);
+int RunBalanceMergeCommand(const BalanceOptions& options);
 int RunWindowed(const RunOptions& options);

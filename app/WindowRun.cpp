@@ -5,6 +5,7 @@
 #include "app/WindowRun.h"
 
 #include <SDL.h>
+#include <stb_image.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/render/GameWindow.h"
 #include "engine/render/RenderSystem.h"
@@ -61,6 +63,15 @@ private:
     Clock::time_point deadline_{}, lastDone_{};
 };
 
+// The icon is a nicety: a missing or unreadable file leaves the desktop's default.
+void SetWindowIcon(GameWindow& window, const std::string& path) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!pixels) return;
+    window.SetIcon(w, h, pixels);
+    stbi_image_free(pixels);
+}
+
 double RefreshRate(int displayIndex) {
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(displayIndex < 0 ? 0 : displayIndex, &mode) == 0 && mode.refresh_rate > 0)
@@ -75,11 +86,14 @@ int RunWindow(const WindowRunOptions& o) {
     WindowDesc desc;
     desc.width = o.width;
     desc.height = o.height;
+    desc.fullscreen = o.fullscreen;
+    desc.passive = o.passive;
     std::string error;
     if (!window.Open(desc, &error)) {
-        std::fprintf(stderr, "timberyard: %s\n", error.c_str());
+        std::fprintf(stderr, "timberyard: cannot open a window: %s; --headless plays without one\n", error.c_str());
         return 1;
     }
+    if (!o.iconPath.empty()) SetWindowIcon(window, o.iconPath);
     std::shared_ptr<RenderSystem> renderer = RenderSystem::Create(&error);
     if (!renderer) {
         std::fprintf(stderr, "timberyard: the renderer could not start: %s\n", error.c_str());
@@ -113,8 +127,13 @@ int RunWindow(const WindowRunOptions& o) {
         last = now;
         first = false;
         renderer->SetViewport(window.drawableWidth(), window.drawableHeight());
-        Engine::Get().Frame(dt);
+        Engine::Get().Frame(o.frameDelta ? o.frameDelta(dt) : dt);
+        if (o.afterFrame) o.afterFrame();
         window.Swap();
+        if (Application::quitRequested()) {
+            reason = "quit";
+            break;
+        }
         if (o.maxSeconds >= 0 && Time::unscaledTime() + 1e-9 >= o.maxSeconds) {
             reason = "time limit";
             break;

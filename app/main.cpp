@@ -3,69 +3,143 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <regex>
+#include <string>
 
+#include "app/Autoplay.h"
 #include "app/Boot.h"
 #include "app/Options.h"
 #include "app/Session.h"
 #include "app/Tools.h"
+#include "engine/render/ScreenCapture.h"
 
 namespace {
 const char* kUsage =
-    "usage: timberyard [--data-dir DIR] [--content DIR] [--scene NAME] [--seed N] [--screen WxH]\n"
-    "                  [--headless] [--input FILE] [--autoplay tap|sweep] [--max-seconds S]\n"
-    "                  [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
-    "       timberyard validate [FILE|DIR ...]\n"
-    "       timberyard balance --scene NAME --runs N [--seed S] [--policy P]\n"
-    "       timberyard --help\n";
+    "usage: timberyard [--data-dir DIR] [--content DIR] [--scene NAME] [--seed N] [--level-number K]\n"
+    "                  [--screen WxH] [--headless] [--input FILE] [--autoplay POLICY]\n"
+    "                  [--max-seconds S] [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
+    "                  [--fullscreen] [--verbose] [--record FILE]\n"
+    "       timberyard --replay FILE [--window] [--check TRACE] [--trace FILE]\n"
+    "       timberyard validate [--content DIR] [FILE|DIR ...]\n"
+    "       timberyard balance [--scene NAME ...|--all] [--runs N] [--seed S] [--policy P[,P...]]\n"
+    "                          [--level-number K] [--jobs J] [--out runs.jsonl] [--report DIR]\n"
+    "                          [--shard I/N] [--max-seconds S]\n"
+    "       timberyard balance merge A.jsonl B.jsonl ... [--out FILE] [--report DIR]\n"
+    "       timberyard --help | --version\n"
+    "POLICY: none, tap, sweep, steer (a good player) or random\n";
 
-bool HasDisplay() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+// A number as a person writes it: no trailing zeros, no exponent for everyday values.
+CLI::Validator AtLeastZero() {
+    return CLI::Validator(
+        [](std::string& s) -> std::string {
+            try {
+                size_t used = 0;
+                double v = std::stod(s, &used);
+                if (used != s.size() || !std::isfinite(v)) return "expected a number of seconds, got '" + s + "'";
+                if (v < 0) return "must be 0 or more, got " + s;
+            } catch (const std::exception&) {
+                return "expected a number of seconds, got '" + s + "'";
+            }
+            return "";
+        },
+        "SECONDS >= 0");
+}
+
+// The random generator takes any whole number from 0 to 2^64 - 1.
+CLI::Validator Seed() {
+    return CLI::Validator(
+        [](std::string& s) -> std::string {
+            if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789") != std::string::npos)
+                return "expected a whole number from 0 to 18446744073709551615, got '" + s + "'";
+            if (s.size() == 20 && s > "18446744073709551615") return "must be at most 18446744073709551615, got " + s;
+            return "";
+        },
+        "0..18446744073709551615");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Timberyard: shoot logs through gates, build the item, raise the tower."};
+    app.set_version_flag("--version", std::string("timberyard ") + TIMBERYARD_VERSION);
     RunOptions run;
     std::string screen;
     unsigned long long seed = 0;
-    app.add_option("--data-dir", run.dataDir, "Folder for the save file, preferences and analytics log");
+    app.add_option("--data-dir", run.dataDir, "Folder for the save file, preferences, log and analytics log");
     app.add_option("--content", run.contentDir, "Content folder (scenes, templates, catalogue)");
     app.add_option("--scene", run.scene, "Load this level in place of the current one");
-    auto* seedOpt = app.add_option("--seed", seed, "Seed of the shared random generator");
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of the shared random generator")->check(Seed());
+    app.add_option("--level-number", run.levelNumber,
+                   "Start the save record at this level number (the save file is written at start)")
+        ->check(CLI::Range(1, 2147483647));
     app.add_option("--screen", screen, "Window or screen size in pixels, WxH (default 540x960)")
         ->check(CLI::Validator(
             [](std::string& s) { return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? "" : "expected WxH, e.g. 540x960"; },
             "WxH"));
     app.add_flag("--headless", run.headless, "Play without a window, as fast as possible");
     app.add_option("--input", run.inputFile, "Scripted input file (SECONDS down|move|up X Y / key NAME)");
-    app.add_option("--autoplay", run.autoplay, "Built-in player")->check(CLI::IsMember({"tap", "sweep"}));
-    app.add_option("--max-seconds", run.maxSeconds, "Stop after this many seconds of the run (frames of 1/60 s headless)")->check(CLI::NonNegativeNumber);
+    app.add_option("--autoplay", run.autoplay,
+                   "Built-in player: none (one touch), tap, sweep, steer (a good player), random (fuzzing)")
+        ->check(CLI::IsMember(Autoplay::Policies()));
+    app.add_option("--max-seconds", run.maxSeconds, "Stop after this many seconds of the run (frames of 1/60 s headless)")->check(AtLeastZero());
     app.add_option("--until", run.until, "Stop when the level is won, lost, or either")->check(CLI::IsMember({"win", "lose", "end"}));
     app.add_option("--trace", run.traceFile, "Write the trace (JSON lines) to FILE");
-    app.add_option("--screenshot", run.screenshotFile, "Write the last frame to FILE (.png or .jpg) at exit");
+    app.add_option("--screenshot", run.screenshotFile, "Window runs: write the last frame to FILE (.png, .jpg or .jpeg) at exit");
     app.add_flag("--dev", run.dev, "Add the development tools (pause, screen captures)");
+    app.add_flag("--fullscreen", run.fullscreen, "Open the window full screen (F11 or Alt+Enter toggles)");
+    app.add_flag("--verbose", run.verbose, "Echo the debug log on the terminal (it always goes to timberyard.log)");
+    app.add_option("--record", run.recordFile, "Write the session to a replay FILE as it is played");
+    auto* replayOpt = app.add_option("--replay", run.replayFile, "Play a replay FILE again, frame for frame (headless)");
+    app.add_flag("--window", run.replayWindow, "With --replay: play it in a window")->needs(replayOpt);
+    app.add_option("--check", run.checkTrace, "With --replay: compare its trace with this stored TRACE file")->needs(replayOpt);
 
     ValidateOptions validate;
     auto* validateCmd = app.add_subcommand("validate", "Check scene, template and catalogue files");
     validateCmd->add_option("paths", validate.paths, "Files or folders (default: the whole content folder)");
+    validateCmd->add_option("--content", run.contentDir, "Content folder (scenes, templates, catalogue)");
 
     BalanceOptions balance;
-    auto* balanceCmd = app.add_subcommand("balance", "Play a level many times headless and report the outcomes");
-    balanceCmd->add_option("--scene", balance.scene, "Level scene")->required();
-    balanceCmd->add_option("--runs", balance.runs, "Number of runs")->required()->check(CLI::Range(1, 100000));
-    balanceCmd->add_option("--seed", balance.seed, "First seed (run i uses seed + i)");
-    balanceCmd->add_option("--policy", balance.policy, "Built-in player")->check(CLI::IsMember({"tap", "sweep"}));
-    balanceCmd->add_option("--data-dir", balance.dataDir, "Scratch data folder (default: a fresh temporary one)");
+    std::string shard;
+    auto* balanceCmd = app.add_subcommand("balance", "Play levels many times headless and report the outcomes");
+    balanceCmd->add_option("--scene", balance.scenes, "Level scenes (several, or comma-separated)")->delimiter(',');
+    balanceCmd->add_flag("--all", balance.all, "Every level of the catalogue, each at its own level number");
+    balanceCmd->add_option("--runs", balance.runs, "Runs per level and policy")->check(CLI::Range(1, 1000000));
+    balanceCmd->add_option("--seed", balance.seed, "First seed (run i of a level and policy uses seed + i)");
+    balanceCmd->add_option("--policy", balance.policies, "Built-in players, comma-separated (as --autoplay takes them)")
+        ->delimiter(',');
+    balanceCmd->add_option("--level-number", balance.levelNumber, "Play every level at this level number")
+        ->check(CLI::Range(1, 2147483647));
+    balanceCmd->add_option("--jobs", balance.jobs, "Runs at the same time (default: one per core)")->check(CLI::Range(1, 4096));
+    balanceCmd->add_option("--out", balance.outFile, "Write one JSON line per run to FILE");
+    balanceCmd->add_option("--report", balance.reportDir, "Write DIR/index.html and DIR/summary.json");
+    balanceCmd->add_option("--shard", shard, "Play only the I-th of N slices of the runs (I/N, from 1/N to N/N)")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                return std::regex_match(s, std::regex("[1-9][0-9]*/[1-9][0-9]*")) &&
+                               std::stoll(s.substr(0, s.find('/'))) <= std::stoll(s.substr(s.find('/') + 1))
+                           ? ""
+                           : "expected I/N with 1 <= I <= N, e.g. 2/8";
+            },
+            "I/N"));
+    balanceCmd->add_option("--max-seconds", balance.maxSeconds,
+                           "Limit of a run, in game seconds and in wall seconds (then it is killed); default 300")
+        ->check(CLI::PositiveNumber);
+    balanceCmd->add_option("--data-dir", balance.dataDir, "Scratch folder for the runs (default: a fresh temporary one)");
     balanceCmd->add_option("--content", balance.contentDir, "Content folder");
+    balanceCmd->add_option("--binary", balance.binary, "The game each run executes (default: this program)");
+    auto* mergeCmd = balanceCmd->add_subcommand("merge", "Join the run files of several shards; print the table, write the report");
+    mergeCmd->add_option("files", balance.mergeInputs, "Run files (JSON lines) written by --out")->required();
+    mergeCmd->add_option("--report", balance.reportDir, "Write DIR/index.html and DIR/summary.json");
+    mergeCmd->add_option("--out", balance.outFile, "Write the joined runs to FILE");
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::printf("%s\n%s", app.get_description().c_str(), app.help().c_str());
+        std::printf("%s", app.help().c_str());
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::printf("%s\n", app.version().c_str());
         return 0;
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "timberyard: %s\n%s", e.what(), kUsage);
@@ -79,17 +153,33 @@ int main(int argc, char** argv) {
     }
     if (*balanceCmd) {
         if (balance.contentDir.empty()) balance.contentDir = content;
-        return RunBalanceCommand(balance);
+        if (!shard.empty()) std::sscanf(shard.c_str(), "%d/%d", &balance.shardIndex, &balance.shardCount);
+        return *mergeCmd ? RunBalanceMergeCommand(balance) : RunBalanceCommand(balance);
     }
 
+    if (std::string why = CheckContentDir(content); !why.empty()) {
+        std::fprintf(stderr, "timberyard: %s\n", why.c_str());
+        return 2;
+    }
     if (*seedOpt) run.seed = seed;
     if (!screen.empty()) std::sscanf(screen.c_str(), "%dx%d", &run.screenWidth, &run.screenHeight);
     run.contentDir = content;
-    if (!run.headless && !HasDisplay()) {
-        std::fprintf(stderr, "timberyard: no display; playing headless with the built-in autoplay\n");
-        run.headless = true;
-        if (run.autoplay.empty() && run.inputFile.empty()) run.autoplay = "sweep";
-        if (run.until.empty() && run.maxSeconds < 0) run.until = "end";
+    if (!run.replayFile.empty()) {
+        run.headless = !run.replayWindow;
+        if (!run.recordFile.empty()) {
+            std::fprintf(stderr, "timberyard: --record and --replay: a replay is not recorded again\n%s", kUsage);
+            return 2;
+        }
+    }
+    // A window run with the development tools keeps its last sessions, to look at again.
+    run.recordByDefault = run.dev && !run.headless && run.recordFile.empty() && run.replayFile.empty();
+    if (run.headless && !run.screenshotFile.empty()) {
+        std::fprintf(stderr, "timberyard: --screenshot needs a window: a headless run draws nothing\n%s", kUsage);
+        return 2;
+    }
+    if (!run.screenshotFile.empty() && !ScreenCapture::IsImagePath(run.screenshotFile)) {
+        std::fprintf(stderr, "timberyard: --screenshot: '%s' is neither .png nor .jpg/.jpeg\n%s", run.screenshotFile.c_str(), kUsage);
+        return 2;
     }
     if (run.headless) return RunHeadless(run);
     return RunWindowed(run);

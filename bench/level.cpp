@@ -1,80 +1,103 @@
-// A whole level played headless with the sweeping autoplay, in process: game seconds simulated
-// per wall second, the figure that says how fast tests and balancing runs go.
+// Whole levels played headless in process, side by side: Level01 (the lightest) and Level10 (the
+// heaviest), seeds 1 to 5 each, with the sweeping player of `--autoplay sweep`, started the way
+// `timberyard --headless --scene NAME` starts them (a fresh save, the splash scene, then the
+// level in its place). The figure is game seconds per CPU second of the frame loop: what sets the
+// turnaround of balancing runs. Loading the two scenes is timed apart.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
 
+#include "app/Autoplay.h"
+#include "bench/BenchContent.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
-#include "engine/platform/DataFolder.h"
-#include "engine/platform/Input.h"
-#include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
-#include "bench/BenchContent.h"
-#include "game/GameRegistration.h"
+#include "game/logs/PlayerManager.h"
 
 namespace {
-void Boot() { BootShippedContent("/tmp/timberyard-bench-data"); }
+const char* kDataDir = "/tmp/timberyard-bench-data";
+constexpr int kSeeds = 5;
+const char* kLevels[] = {"Level01", "Level10"};
 
-// Touch to start, sweep while truck 1 shoots, touch again for truck 2 once it is ready.
-struct Sweeper {
-    std::string phase = "menu";
-    double nextTouch = 0.5;
-    bool held = false;
-    bool ended = false;
-    void OnTrace(const nlohmann::json& e) {
-        std::string ev = e.value("ev", "");
-        if (ev == "phase" && e.value("value", "") == "Second") {
-            phase = "waiting";
-            nextTouch = Time::time() + 2.5;
-            Release();
-        }
-        if (ev == "state" && (e.value("value", "") == "Win" || e.value("value", "") == "Lose")) ended = true;
-    }
-    void Release() {
-        if (held) Input::QueuePointer({PointerPhase::Up, Input::pointerPosition()});
-        held = false;
-    }
-    void Frame() {
-        double t = Time::time();
-        if ((phase == "menu" || phase == "waiting") && t >= nextTouch) {
-            Input::QueuePointer({PointerPhase::Down, {270, 330}});
-            held = true;
-            phase = "shooting";
-        } else if (phase == "shooting" && held) {
-            float x = 270 + 160 * std::sin(static_cast<float>(t) * 2.1f);
-            Input::QueuePointer({PointerPhase::Move, {x, 330}});
-        }
-    }
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct Totals {
+    int runs = 0, wins = 0, peakLogs = 0;
+    double gameSeconds = 0, loopCpu = 0, loadCpu = 0;
 };
+std::map<std::string, Totals> totals;
 
-void BM_Level01Sweep(benchmark::State& state) {
-    Boot();
-    double gameSeconds = 0, wallSeconds = 0;
-    int seed = 1;
+void BM_LevelSweep(benchmark::State& state) {
+    const std::string level = kLevels[state.range(0)];
+    BootShippedContent(kDataDir);
+    Totals& sum = totals[level] = {};
+    uint64_t seed = 1;
     for (auto _ : state) {
         Engine::Get().ResetForTests();
+        std::filesystem::remove_all(kDataDir);
+        std::filesystem::create_directories(kDataDir);
         Random::InitState(seed++);
-        Sweeper player;
-        Trace::SetListener([&](const nlohmann::json& e) { player.OnTrace(e); });
-        SceneManager::LoadScene("Level01");
-        auto start = std::chrono::steady_clock::now();
-        while (!player.ended && Time::time() < 120) {
-            player.Frame();
+        std::unique_ptr<Autoplay> player = Autoplay::Make("sweep");
+        bool ended = false, won = false;
+        Trace::SetListener([&](const nlohmann::json& e) {
+            if (e.value("ev", "") == "state") {
+                const std::string v = e.value("value", "");
+                if (v == "Win" || v == "Lose") ended = true, won = v == "Win";
+            }
+            player->OnTrace(e);
+        });
+        const double load0 = CpuSeconds();
+        SceneManager::LoadScene("Splash");
+        SceneManager::LoadScene(level);
+        const double loop0 = CpuSeconds();
+        int peak = 0;
+        while (!ended && Time::unscaledTime() < 600) {
+            player->Frame(Time::unscaledTime());
             Engine::Get().Frame(1.0 / 60.0);
+            PlayerManager* launcher = PlayerManager::sharedInstance.get();
+            if (launcher && launcher->woodParent) peak = std::max(peak, launcher->woodParent->childCount());
         }
-        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        gameSeconds += Time::time();
+        const double end = CpuSeconds();
         Trace::SetListener(nullptr);
+        ++sum.runs;
+        sum.wins += won;
+        sum.peakLogs = std::max(sum.peakLogs, peak);
+        sum.gameSeconds += Time::time();
+        sum.loopCpu += end - loop0;
+        sum.loadCpu += loop0 - load0;
     }
-    state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
-    state.counters["game_s_per_level"] = gameSeconds / static_cast<double>(state.iterations());
+    state.counters["game_s_per_cpu_s"] = sum.gameSeconds / sum.loopCpu;
+    state.counters["load_cpu_ms"] = 1000 * sum.loadCpu / sum.runs;
+    state.counters["peak_logs"] = sum.peakLogs;
+    state.SetLabel(level + ", sweep, seeds 1-" + std::to_string(kSeeds));
     Engine::Get().ResetForTests();
 }
-BENCHMARK(BM_Level01Sweep)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LevelSweep)->DenseRange(0, 1)->Iterations(kSeeds)->Unit(benchmark::kMillisecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nheadless levels, sweep, seeds 1-%d: game seconds per CPU second of the frame loop\n", kSeeds);
+    std::printf("%-8s %5s %5s %10s %10s %12s %13s %10s\n", "level", "runs", "wins", "game s", "loop CPU s", "game s/CPU s",
+                "load CPU ms", "peak logs");
+    for (auto& [name, t] : totals)
+        if (t.runs > 0)
+            std::printf("%-8s %5d %5d %10.1f %10.3f %12.0f %13.1f %10d\n", name.c_str(), t.runs, t.wins, t.gameSeconds, t.loopCpu,
+                        t.gameSeconds / t.loopCpu, 1000 * t.loadCpu / t.runs, t.peakLogs);
+    return 0;
+}

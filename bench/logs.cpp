@@ -1,5 +1,8 @@
 // Logs in play: the cost of one frame with N free logs on the ground (each log's frame tick, its
-// nudges and extra weight, and the physics under them), and of shooting a log from the template.
+// nudges and extra weight, and the physics under them), of shooting a log from the template, and
+// of copying the shipped log template with its body and without it (its body and collider taken
+// off, as a log frozen in a stack has them): the copy, its waking, and the physics world building
+// its body before the next step.
 #include <benchmark/benchmark.h>
 
 #include "engine/anim/Animator.h"
@@ -10,8 +13,10 @@
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/logs/WoodPiece.h"
+#include "bench/BenchContent.h"
 
 namespace {
 GameObject* LogTemplate() {
@@ -74,4 +79,40 @@ static void BM_ShootOneLog(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShootOneLog)->Unit(benchmark::kMicrosecond);
+static void BM_CopyShippedLogTemplate(benchmark::State& state) {
+    const bool withBody = state.range(0) != 0;
+    BootShippedContent("/tmp/timberyard-bench-logs");
+    Reset();
+    const GameObject* shipped = SceneLibrary::Default().Template("Log");
+    if (!shipped) {
+        state.SkipWithError("no Log template in the shipped content");
+        return;
+    }
+    const GameObject* tmpl = shipped;
+    if (!withBody) {  // a stored copy of the template without its body and collider
+        Transform* store = GameObject::Create("Bodiless", Engine::Get().templateScene())->transform();
+        GameObject* bare = Instantiate(shipped, store);
+        DestroyImmediate(bare->GetComponent<Rigidbody>());
+        DestroyImmediate(bare->GetComponent<CapsuleCollider>());
+        tmpl = bare;
+    }
+    Transform* parent = GameObject::Create("Logs")->transform();
+    PhysicsWorld& world = Engine::Get().activeScene()->Extension<PhysicsWorld>();
+    constexpr int kBatch = 100;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i)
+            benchmark::DoNotOptimize(Instantiate(tmpl, {static_cast<float>(i % 10), 1, static_cast<float>(i / 10)},
+                                                 Quaternion::identity(), parent));
+        world.Flush();
+        state.PauseTiming();
+        for (int i = 0; i < parent->childCount(); ++i) Destroy(parent->GetChild(i)->gameObject());
+        Engine::Get().Frame(1.0 / 60);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.SetLabel(withBody ? "shipped Log template, with its body" : "shipped Log template, body and collider taken off");
+    Engine::Get().ResetForTests();
+}
+BENCHMARK(BM_CopyShippedLogTemplate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

@@ -7,6 +7,11 @@
 
 class ComponentRegistry;
 
+// The most logs a file may ask for in one count (a truck's supply, a gate's cut, a bonus line):
+// every log is an object with a body and a collider, and a level holds a few hundred at its
+// peak, so a count far past this is a broken file, not a level.
+inline constexpr int kMaxLogs = 10000;
+
 void RegisterFlowComponents(ComponentRegistry& r);      // game/flow
 void RegisterLogsComponents(ComponentRegistry& r);      // game/logs
 void RegisterTrackComponents(ComponentRegistry& r);     // game/track

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Timberyard needs, and nothing when all are present.
 #   scripts/setup.sh          packages to build and play
-#   scripts/setup.sh --tests  also what the test suite needs (Xvfb, Mono for the save-file peer check)
+#   scripts/setup.sh --tests  also what the test suite needs (Xvfb and X tools for the window tests,
+#                             Mono for the save-file peer check, chromium for the balance report,
+#                             GNU parallel for balance shards)
+#   scripts/setup.sh --fuzz   also clang and its fuzzer runtime, which only scripts/fuzz.sh uses
 set -euo pipefail
 
 packages=(
@@ -9,9 +12,12 @@ packages=(
   libbullet-dev libsdl2-dev libepoxy-dev nlohmann-json3-dev libstb-dev libcli11-dev
   fonts-dejavu-core libgl1-mesa-dri
 )
-if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             xvfb xauth mono-mcs mono-runtime python3)
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
+if [[ "${1:-}" == "--tests" || "${1:-}" == "--fuzz" ]]; then
+  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
+             xvfb xauth xdotool x11-utils mono-mcs mono-runtime python3 chromium parallel)
 fi
 
 missing=()

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/Engine.h"
@@ -64,6 +65,7 @@ void Animator::OnDisable() {
 // ---------------------------------------------------------------------------------------------
 
 void Animator::Rebind() {
+    run_.settled = false;
     run_.params.clear();
     run_.targets.clear();
     run_.state = -1;
@@ -90,6 +92,7 @@ const Animator::Param* Animator::FindParam(std::string_view name) const {
 
 void Animator::SetTrigger(std::string_view name) {
     if (run_.bound != controller.get()) Rebind();
+    run_.settled = false;
     Param* p = FindParam(name);
     if (!p) {
         run_.params.push_back({std::string(name), 0.0f, true, false});
@@ -109,6 +112,7 @@ bool Animator::IsTriggerSet(std::string_view name) const {
 
 void Animator::SetFloat(std::string_view name, float value) {
     if (run_.bound != controller.get()) Rebind();
+    run_.settled = false;
     if (Param* p = FindParam(name)) {
         p->value = value;
         return;
@@ -154,6 +158,7 @@ bool Animator::Play(std::string_view state, float normalizedTime) {
 }
 
 void Animator::Enter(int state, float normalizedTime) {
+    run_.settled = false;
     run_.state = state;
     ++run_.serial;
     const AnimationClip* clip = CurrentClip();
@@ -192,6 +197,10 @@ bool Animator::StillRunning() const {
 
 void Animator::Step(float dt) {
     if (!controller || dt <= 0.0f) return;
+    if (run_.settled && run_.bound == controller.get()) {
+        StepSettled(dt);
+        return;
+    }
     if (run_.bound != controller.get()) Rebind();
     const auto& comp = controller->compiled();
     if (comp.states.empty() || comp.defaultState < 0) return;
@@ -221,7 +230,62 @@ void Animator::Step(float dt) {
     }
 
     // 3. The pose.
+    const uint64_t serial = run_.serial;
     ApplyPose();
+    if (run_.serial == serial && StillRunning()) Settle(state, clip);
+}
+
+void Animator::Settle(const AnimatorController::CompiledState& state, const AnimationClip* clip) {
+    if (clip && (clip->loop || !clip->events.empty() || state.timeParameter >= 0 || !(run_.time >= clip->length) ||
+                 clip->length < 0.0f))
+        return;
+    // Every way out waits for a trigger that is not set: nothing changes until one is.
+    for (const auto& t : state.transitions) {
+        if (t.fromAnyState && t.to == run_.state && !t.hasTrigger) continue;
+        bool waits = false;
+        for (const auto& c : t.conditions)
+            if (c.mode == AnimatorConditionMode::Trigger && !run_.params[c.parameter].set) waits = true;
+        if (!waits) return;
+    }
+    run_.held.clear();
+    if (clip) {
+        // The pose at the clip's end, as ApplyPose samples it.
+        const float t = std::min(run_.time, std::max(clip->length, 0.0f));
+        for (size_t i = 0; i < clip->tracks.size() && i < run_.targets.size(); ++i) {
+            const AnimationTrack& track = clip->tracks[i];
+            if (track.property == AnimatedProperty::Active) return;
+            const Vector3 v = track.Sample(t);
+            run_.held.push_back({i, track.property, v,
+                                 track.property == AnimatedProperty::Rotation ? Quaternion::Euler(v) : Quaternion()});
+        }
+    }
+    run_.settledSpeed = std::max(controller->states[run_.state].speed, 0.0f);
+    run_.settled = true;
+}
+
+namespace {
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+}  // namespace
+
+void Animator::StepSettled(float dt) {
+    run_.time += dt * run_.settledSpeed;
+    // Holding the last pose: written again only where something else has changed it since.
+    for (const Run::HeldValue& h : run_.held) {
+        Transform* target = run_.targets[h.track].get();
+        if (!target) continue;
+        switch (h.property) {
+            case AnimatedProperty::Position:
+                if (!SameBits(target->localPosition(), h.value)) target->setLocalPosition(h.value);
+                break;
+            case AnimatedProperty::Rotation:
+                if (!SameBits(target->localRotation(), h.rotation)) target->setLocalEulerAngles(h.value);
+                break;
+            case AnimatedProperty::Scale:
+                if (!SameBits(target->localScale(), h.value)) target->setLocalScale(h.value);
+                break;
+            case AnimatedProperty::Active: break;
+        }
+    }
 }
 
 bool Animator::FireEvents(float from, float to) {

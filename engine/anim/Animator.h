@@ -12,6 +12,10 @@
 // pass through the clip), then writes the clip's pose. Triggers no transition uses stay set until
 // one does, or until ResetTrigger. At time scale 0 nothing moves and no event fires.
 //
+// An animator with nothing left to play (a state without a clip, or a played-out clip that does
+// not loop and has no events) whose every way out waits for an unset trigger settles: its steps
+// only count time and hold the last pose, until a trigger, a float or a jump wakes it.
+//
 // A disabled animator (or one on an inactive object) is not stepped and leaves the object where it
 // is. Enabling it again starts over from the default state with the parameters at their defaults,
 // as does copying it with its object. Removing it (DestroyImmediate) stops it at once.
@@ -75,6 +79,8 @@ private:
     bool StillRunning() const;
     void ApplyPose();
     const AnimationClip* CurrentClip() const;
+    void Settle(const AnimatorController::CompiledState& state, const AnimationClip* clip);  // after a step
+    void StepSettled(float dt);
 
     // What the animator is doing now. Copies start over (Run's copy is a fresh Run).
     struct Run {
@@ -85,6 +91,18 @@ private:
         bool fresh = true;  // just entered: events at the clip's start are still to come
         uint64_t serial = 0;  // bumped on every state entry, so a callback's jump is noticed
         const AnimatorController* bound = nullptr;  // the controller `params` were laid out for
+        // Settled: in a state that has nothing left to play (no clip, or a played-out clip that does
+        // not loop, has no events and switches nothing on or off), from which no transition can
+        // be taken until a trigger is set. A step then only counts time and holds the last pose.
+        struct HeldValue {
+            size_t track;  // and the target of the same index in `targets`
+            AnimatedProperty property;
+            Vector3 value;
+            Quaternion rotation;  // the value as the rotation it writes
+        };
+        bool settled = false;
+        float settledSpeed = 0;
+        std::vector<HeldValue> held;
         Run() = default;
         Run(const Run&) {}
     };

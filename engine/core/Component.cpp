@@ -20,6 +20,12 @@ void Component::setEnabled(bool on) {
     Engine::Get().ComponentEnabledChanged(this);
 }
 
+void Component::StopTicking() {
+    if (ticksStopped_) return;
+    ticksStopped_ = true;
+    Engine::Get().TicksStopped();
+}
+
 void Component::StartCoroutine(std::string name, Routine routine) {
     // An inactive or dying owner cannot run routines; the routine is dropped unstarted.
     if (!gameObject_ || !gameObject_->activeInHierarchy() || IsDestroying() || removed_) return;

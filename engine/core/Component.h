@@ -43,6 +43,11 @@ public:
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
     bool hasStarted() const { return started_; }
+    // For a component whose Update, FixedUpdate and LateUpdate have nothing left to do, ever (a log
+    // frozen in a stack): the engine stops calling them from now on. Its other callbacks, routines
+    // and deferred calls go on as before.
+    void StopTicking();
+    bool ticking() const { return !ticksStopped_; }
 
     template <class T> T* GetComponent() const;
 
@@ -93,6 +98,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable delivered, OnDisable pending
     bool removed_ = false;        // taken off its object; memory freed at the end of the frame
+    bool ticksStopped_ = false;   // off the tick lists for good (StopTicking)
     int routineCount_ = 0;
     int invokeCount_ = 0;
     uint64_t creationSeq_ = 0;

@@ -132,7 +132,7 @@ void Engine::RunCallbacks(std::vector<Component*>& list, void (Component::*fn)()
     // Components added while the loop runs are appended; they have not started and are skipped.
     for (size_t i = 0, n = list.size(); i < n; ++i) {
         Component* c = list[i];
-        if (c->started_ && c->isActiveAndEnabled()) (c->*fn)();
+        if (c->started_ && !c->ticksStopped_ && c->isActiveAndEnabled()) (c->*fn)();
     }
 }
 
@@ -384,10 +384,11 @@ void Engine::RemoveDestroyed() {
     DeferredCalls::Get().Compact();
     if (listsDirty_) {
         auto gone = [](Component* c) { return c->removed_; };
+        auto quiet = [](Component* c) { return c->removed_ || c->ticksStopped_; };
         std::erase_if(startQueue_, gone);
-        std::erase_if(updateList_, gone);
-        std::erase_if(fixedList_, gone);
-        std::erase_if(lateList_, gone);
+        std::erase_if(updateList_, quiet);
+        std::erase_if(fixedList_, quiet);
+        std::erase_if(lateList_, quiet);
         std::erase_if(pendingAwake_, gone);
         listsDirty_ = false;
     }

@@ -64,6 +64,9 @@ public:
     // Drops every object, scene, routine and deferred call and resets the clock: a clean engine for
     // tests. Systems stay installed and are told through OnEngineReset.
     void ResetForTests();
+    // At the end of a run: frees every object, running routine and pending call, so nothing the
+    // game had in flight is left for the exit to drop (and leak checkers see only real leaks).
+    void Shutdown() { ResetForTests(); }
 
     // While held, components added to new objects wait to be woken together (scene loads and
     // template copies wake a whole tree at once, in execution order).
@@ -94,6 +97,7 @@ private:
     void WakePending();
     void ActivationChanged(GameObject* root, bool nowActive);
     void ComponentEnabledChanged(Component* c);
+    void TicksStopped() { listsDirty_ = true; }  // the lists drop it at the end of the frame
     void MarkDestroyed(GameObject* g);
     void RunStarts();
     void RunCallbacks(std::vector<Component*>& list, void (Component::*fn)());

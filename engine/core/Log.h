@@ -1,4 +1,5 @@
-// The debug log: each line goes to standard error and to the trace as a `log` event.
+// The debug log: each line goes to the trace as a `log` event, to the log file when one is open,
+// and to standard error (warnings and errors always; plain lines only when echoed).
 #pragma once
 
 #include <functional>
@@ -11,6 +12,12 @@ public:
     static void LogError(const std::string& text);
     // Tests and tools may silence standard error (the trace still gets every line).
     static void SetQuiet(bool quiet);
+    // Whether plain (info) lines reach standard error too; on by default. The game turns it off
+    // and keeps them in its log file unless asked to be verbose.
+    static void SetEchoInfo(bool echo);
+    // Appends every line, with its level, to `path` (truncated first). Empty closes the file.
+    // False with the reason when the file cannot be opened; the log goes on without it.
+    static bool OpenLogFile(const std::string& path, std::string* error = nullptr);
     // Extra listener for every line (tests record the log with it); pass null to remove.
     static void SetListener(std::function<void(const std::string& level, const std::string& text)> listener);
 };

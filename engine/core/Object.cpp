@@ -12,11 +12,6 @@ thread_local Handle adoptNext{};
 size_t liveCount = 0;
 }  // namespace
 
-std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
-    static auto* s = new std::vector<Slot>(1);  // slot 0 stays empty: the null handle; never destroyed
-    return *s;
-}
-
 Handle ObjectTable::Reserve() {
     auto& s = Slots();
     uint32_t index;

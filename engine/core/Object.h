@@ -61,7 +61,13 @@ private:
         Object* object = nullptr;
         uint32_t generation = 1;
     };
-    static std::vector<Slot>& Slots();
+    // Made on first use and never destroyed: objects still alive at exit release their slots after
+    // static teardown. Inline, as every Ref read goes through it.
+    static std::vector<Slot>& Slots() {
+        if (!slots_) slots_ = new std::vector<Slot>(1);  // slot 0 stays empty: the null handle
+        return *slots_;
+    }
+    static inline std::vector<Slot>* slots_ = nullptr;
     static Handle Register(Object* o);
     static void Release(Handle h);  // the handle reads as null from now on
 };

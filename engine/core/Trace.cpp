@@ -10,7 +10,23 @@ std::function<void(const nlohmann::json&)>& Listener() {
     static std::function<void(const nlohmann::json&)> l;
     return l;
 }
+std::string aliasPrefix, aliasName;
+
+void ApplyAlias(nlohmann::json& v) {
+    if (v.is_string()) {
+        std::string& s = v.get_ref<std::string&>();
+        for (size_t at = s.find(aliasPrefix); at != std::string::npos; at = s.find(aliasPrefix, at + aliasName.size()))
+            s.replace(at, aliasPrefix.size(), aliasName);
+    } else if (v.is_structured()) {
+        for (auto& child : v) ApplyAlias(child);
+    }
+}
 }  // namespace
+
+void Trace::SetPathAlias(const std::string& prefix, const std::string& alias) {
+    aliasPrefix = prefix;
+    aliasName = alias;
+}
 
 bool Trace::Open(const std::string& path, std::string* error) {
     Close();
@@ -33,6 +49,7 @@ void Trace::Emit(const std::string& ev, nlohmann::json fields) {
     line["t"] = static_cast<double>(static_cast<long long>(Time::time() * 1000.0 + 0.5)) / 1000.0;
     line["frame"] = Time::frameCount();
     line["ev"] = ev;
+    if (!aliasPrefix.empty()) ApplyAlias(fields);
     if (fields.is_object())
         for (auto& [k, v] : fields.items()) line[k] = v;
     if (file) {

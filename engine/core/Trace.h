@@ -15,6 +15,10 @@ public:
     static void Close();
     static bool IsOpen();
     static void Emit(const std::string& ev, nlohmann::json fields = nlohmann::json::object());
+    // From now on every text field naming something under `prefix` names it under `alias`
+    // instead ("/home/a/.local/share/timberyard/player.xr" -> "$DATA/player.xr"), so the traces
+    // of two runs in different folders compare line for line. An empty prefix turns it off.
+    static void SetPathAlias(const std::string& prefix, const std::string& alias);
     // In-memory listener (tests); receives every event whether or not a file is open.
     static void SetListener(std::function<void(const nlohmann::json&)> listener);
 };

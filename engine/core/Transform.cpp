@@ -12,32 +12,35 @@ Transform::Transform(const Transform& o)
       localRotation_(o.localRotation_),
       localScale_(o.localScale_) {}
 
-Transform::Pose Transform::WorldPose() const {
-    // Compose from the root down: one pass, whatever the depth.
-    const Transform* chain[64];
-    int n = 0;
-    for (const Transform* t = this; t && n < 64; t = t->parent_) chain[n++] = t;
-    Pose p{chain[n - 1]->localPosition_, chain[n - 1]->localRotation_, chain[n - 1]->localScale_};
-    for (int i = n - 2; i >= 0; --i) {
-        const Transform* t = chain[i];
-        p.position = p.position + p.rotation * Vector3::Scale(p.scale, t->localPosition_);
-        p.rotation = p.rotation * t->localRotation_;
-        p.scale = Vector3::Scale(p.scale, t->localScale_);
+void Transform::Compose() const {
+    // The parent's pose is the running value of a root-down pass at the parent's depth; one more
+    // step of that pass gives ours.
+    if (!parent_) {
+        world_ = {localPosition_, localRotation_, localScale_};
+    } else {
+        const Pose& p = parent_->World();
+        world_.position = p.position + p.rotation * Vector3::Scale(p.scale, localPosition_);
+        world_.rotation = p.rotation * localRotation_;
+        world_.scale = Vector3::Scale(p.scale, localScale_);
     }
-    return p;
+    worldStale_ = false;
 }
 
-Vector3 Transform::position() const { return parent_ ? WorldPose().position : localPosition_; }
-Quaternion Transform::rotation() const { return parent_ ? WorldPose().rotation : localRotation_; }
-Vector3 Transform::lossyScale() const { return parent_ ? WorldPose().scale : localScale_; }
+void Transform::MarkStale() {
+    worldStale_ = true;
+    for (Transform* c : children_)
+        if (!c->worldStale_) c->MarkStale();
+}
 
 void Transform::setPosition(Vector3 p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Moved();
 }
 
 void Transform::setRotation(Quaternion q) {
     q = q.normalized();
     localRotation_ = parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q;
+    Moved();
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -68,12 +71,12 @@ void Transform::Translate(Vector3 d, Space space) {
 
 void Transform::Rotate(Vector3 euler, Space space) {
     Quaternion q = Quaternion::Euler(euler);
-    if (space == Space::Self) localRotation_ = (localRotation_ * q).normalized();
+    if (space == Space::Self) setLocalRotation(localRotation_ * q);
     else setRotation(q * rotation());
 }
 
 void Transform::Rotate(Vector3 axis, float degrees, Space space) {
-    if (space == Space::Self) localRotation_ = (localRotation_ * Quaternion::AngleAxis(degrees, axis)).normalized();
+    if (space == Space::Self) setLocalRotation(localRotation_ * Quaternion::AngleAxis(degrees, axis));
     else setRotation(Quaternion::AngleAxis(degrees, axis) * rotation());
 }
 
@@ -108,6 +111,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     auto& siblings = SiblingList();
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = newParent;
+    Moved();
     GameObject* g = gameObject();
     Scene* target = newParent ? newParent->gameObject()->scene() : g->scene();
     if (target != g->scene()) Engine::Get().MoveToScene(this, target);
@@ -118,6 +122,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3::one();
         auto div = [](float a, float s) { return s != 0.0f ? a / s : 0.0f; };
         localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
+        Moved();
     }
     bool wasActive = g->activeInHierarchy();
     bool nowActive = g->activeSelf() && (!parent_ || parent_->gameObject()->activeInHierarchy());

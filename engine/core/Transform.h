@@ -1,5 +1,7 @@
 // Transform: where an object is. Local position, rotation and scale relative to its parent;
-// world values are composed on demand from the root down. Children are ordered (sibling index).
+// world values are composed from the root down and kept until this transform or one above it
+// moves (every log reads its world pose several times a frame). Children are ordered (sibling
+// index).
 #pragma once
 
 #include <string_view>
@@ -20,15 +22,27 @@ public:
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalPosition(Vector3 p) { localPosition_ = p; }
-    void setLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
-    void setLocalScale(Vector3 s) { localScale_ = s; }
-    void setLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void setLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Moved();
+    }
+    void setLocalRotation(Quaternion q) {
+        localRotation_ = q.normalized();
+        Moved();
+    }
+    void setLocalScale(Vector3 s) {
+        localScale_ = s;
+        Moved();
+    }
+    void setLocalEulerAngles(Vector3 e) {
+        localRotation_ = Quaternion::Euler(e);
+        Moved();
+    }
 
     // --- World pose ---
-    Vector3 position() const;
-    Quaternion rotation() const;
-    Vector3 lossyScale() const;
+    Vector3 position() const { return parent_ ? World().position : localPosition_; }
+    Quaternion rotation() const { return parent_ ? World().rotation : localRotation_; }
+    Vector3 lossyScale() const { return parent_ ? World().scale : localScale_; }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void setPosition(Vector3 p);
     void setRotation(Quaternion q);
@@ -73,7 +87,20 @@ private:
         Quaternion rotation;
         Vector3 scale;
     };
-    Pose WorldPose() const;
+    Pose WorldPose() const { return World(); }
+    // The world pose, composed again only after a move of this transform or one above it. It is
+    // the very sum the root-down composition gives, so cached and fresh values agree bit for bit.
+    const Pose& World() const {
+        if (worldStale_) Compose();
+        return world_;
+    }
+    void Compose() const;
+    // A local value changed or the parent did: this world pose and every one below it are stale.
+    // A stale transform's subtree is stale throughout, so the walk stops at one already marked.
+    void Moved() {
+        if (!worldStale_) MarkStale();
+    }
+    void MarkStale();
     std::vector<Transform*>& SiblingList() const;
 
     Vector3 localPosition_{};
@@ -81,4 +108,6 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable Pose world_{};
+    mutable bool worldStale_ = true;
 };

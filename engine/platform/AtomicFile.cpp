@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -19,7 +21,7 @@ namespace {
 std::string Cause(int err) { return std::generic_category().message(err); }
 
 FileStatus Fail(const std::string& path, const std::string& what, int err) {
-    return {path + ": " + what + ": " + Cause(err)};
+    return {path + ": " + what + ": " + Cause(err), {}};
 }
 
 std::string FolderOf(const std::string& path) {
@@ -109,7 +111,7 @@ FileStatus MakeBackup(const std::string& path, const std::string& backup) {
             return Fail(backup, "cannot keep the previous file", err);
         // No hard links here (e.g. some removable media): copy instead.
         FileRead old = ReadWholeFile(path, SIZE_MAX);
-        if (!old) return {old.error};
+        if (!old) return {old.error, {}};
         FileStatus st = WriteTemp(backup, old.bytes, linkName);
         if (!st) return st;
     }
@@ -134,14 +136,13 @@ FileStatus WriteFileAtomically(const std::string& path, std::span<const uint8_t>
     FileStatus st = WriteTemp(path, bytes, temp);
     if (!st) return st;
 
+    std::string backupProblem;
     if (options.keepBackup) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            st = MakeBackup(path, path + options.backupSuffix);
-            if (!st) {
-                ::unlink(temp.c_str());
-                return st;
-            }
+            // The old file stays under PATH until the rename below, so a failed backup loses
+            // nothing: the write goes on and only says so.
+            if (FileStatus b = MakeBackup(path, path + options.backupSuffix); !b) backupProblem = b.error;
         }
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
@@ -149,14 +150,19 @@ FileStatus WriteFileAtomically(const std::string& path, std::span<const uint8_t>
         ::unlink(temp.c_str());
         return Fail(path, "cannot replace", err);
     }
-    return SyncFolder(folder);
+    FileStatus done = SyncFolder(folder);
+    done.warning = backupProblem;
+    return done;
 }
 
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes) {
     FileRead out;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO with no writer would otherwise wait forever. It is cleared again
+    // once the file is known to be a regular one.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        out.missing = errno == ENOENT;
+        // A file standing where a folder of the path should be also means nothing is there.
+        out.missing = errno == ENOENT || errno == ENOTDIR;
         out.error = Fail(path, "cannot open", errno).error;
         return out;
     }
@@ -171,6 +177,7 @@ FileRead ReadWholeFile(const std::string& path, size_t maxBytes) {
         ::close(fd);
         return out;
     }
+    if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (static_cast<uint64_t>(info.st_size) > maxBytes) {
         out.error = path + ": cannot read: file is " + std::to_string(info.st_size) +
                     " bytes, more than the " + std::to_string(maxBytes) + " allowed";
@@ -209,6 +216,44 @@ FileRead ReadWholeFile(const std::string& path, size_t maxBytes) {
     return out;
 }
 
+int RemoveStaleTemporaries(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const size_t slash = path.find_last_of('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) continue;
+        // BASE, then at most one suffix of letters (".bak", ".corrupt"), then ".tmpPID-".
+        size_t at = base.size();
+        if (name.compare(at, 4, ".tmp") != 0) {
+            size_t dot = name.find('.', at + 1);
+            if (name[at] != '.' || dot == std::string::npos) continue;
+            bool letters = true;
+            for (size_t k = at + 1; k < dot; ++k) letters &= name[k] >= 'a' && name[k] <= 'z';
+            if (!letters) continue;
+            at = dot;
+            if (name.compare(at, 4, ".tmp") != 0) continue;
+        }
+        at += 4;
+        size_t digitsEnd = at;
+        while (digitsEnd < name.size() && name[digitsEnd] >= '0' && name[digitsEnd] <= '9') ++digitsEnd;
+        if (digitsEnd == at || digitsEnd - at > 9 || digitsEnd >= name.size() || name[digitsEnd] != '-') continue;
+        const pid_t writer = static_cast<pid_t>(std::stol(name.substr(at, digitsEnd - at)));
+        // This process writes one file at a time and never between its own calls; another live
+        // process (a second copy of the game on the same folder) may be writing right now.
+        const bool gone = writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH);
+        if (!gone) continue;
+        const std::string full = folder + "/" + name;
+        struct stat info {};
+        if (::lstat(full.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(full.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 bool FileExists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
@@ -232,6 +277,6 @@ FileStatus CreateFolders(const std::string& folder) {
     }
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) return Fail(folder, "cannot create folder", errno);
-    if (!S_ISDIR(info.st_mode)) return {folder + ": cannot create folder: a file is in the way"};
+    if (!S_ISDIR(info.st_mode)) return {folder + ": cannot create folder: a file is in the way", {}};
     return {};
 }

@@ -23,6 +23,9 @@
 // Outcome of an operation that yields nothing but success or a reason.
 struct FileStatus {
     std::string error;  // empty on success; otherwise "PATH: what failed: cause"
+    // On success, a step that was only a courtesy and failed (the backup of a write): the new
+    // content is in place, but this is worth one warning.
+    std::string warning;
     bool ok() const { return error.empty(); }
     explicit operator bool() const { return ok(); }
 };
@@ -45,12 +48,19 @@ struct AtomicWriteOptions {
 };
 
 // Replaces PATH with BYTES as described above. On failure PATH is untouched and no temporary file
-// is left behind. A failure to make the backup fails the whole write (the old file stays).
+// is left behind. A backup that cannot be made (its name taken by a folder, say) does not stop the
+// write: the new content still replaces PATH and the reason is in the result's `warning`.
 FileStatus WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                                AtomicWriteOptions options = {});
 
-// Reads the whole file. Files larger than maxBytes are refused rather than read.
+// Reads the whole file. Only regular files are read: a FIFO, device or folder is refused without
+// blocking on it, and files larger than maxBytes are refused rather than read.
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes = size_t{64} << 20);
+
+// Removes the temporary files that writes of PATH (and of its backup and kept copies) leave behind
+// when the program is killed half-way: siblings named PATH[.suffix].tmpPID-... whose writing
+// process is gone. Returns how many were removed.
+int RemoveStaleTemporaries(const std::string& path);
 
 // True when something (of any kind) exists at PATH.
 bool FileExists(const std::string& path);

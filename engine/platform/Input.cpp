@@ -12,6 +12,7 @@ struct State {
     std::vector<std::pair<std::string, bool>> queuedKeys;  // key, down
     std::set<std::string> held, down, up;
     std::vector<std::function<void(const PointerEvent&)>> listeners;
+    std::function<void(const std::vector<std::pair<std::string, bool>>&, const std::vector<PointerEvent>&)> observer;
     Vector2 pointer;
     bool pointerHeld = false;
     int width = 540, height = 960;
@@ -46,8 +47,14 @@ int Input::screenHeight() { return S().height; }
 
 void Input::AddPointerListener(std::function<void(const PointerEvent&)> l) { S().listeners.push_back(std::move(l)); }
 
+void Input::SetDeliveryObserver(
+    std::function<void(const std::vector<std::pair<std::string, bool>>&, const std::vector<PointerEvent>&)> observer) {
+    S().observer = std::move(observer);
+}
+
 void Input::BeginFrame() {
     State& s = S();
+    if (s.observer) s.observer(s.queuedKeys, s.queuedPointer);
     s.down.clear();
     s.up.clear();
     for (auto& [key, isDown] : s.queuedKeys) {
@@ -73,9 +80,11 @@ void Input::BeginFrame() {
 
 void Input::Reset() {
     int w = S().width, h = S().height;
+    auto observer = std::move(S().observer);
     S() = State{};
     S().width = w;
     S().height = h;
+    S().observer = std::move(observer);
 }
 
 void InstallInputSystem() {

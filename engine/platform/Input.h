@@ -41,6 +41,10 @@ public:
 
     // Pointer events of this frame, in order, delivered at frame step 2.
     static void AddPointerListener(std::function<void(const PointerEvent&)> listener);
+    // Sees, at frame step 2 and before anyone else, every key (name, down) and pointer event the
+    // frame delivers, in queue order (a recorder of sessions). Null removes it.
+    static void SetDeliveryObserver(
+        std::function<void(const std::vector<std::pair<std::string, bool>>& keys, const std::vector<PointerEvent>& pointer)> observer);
     // Called by the engine's input system at frame step 2.
     static void BeginFrame();
     static void Reset();

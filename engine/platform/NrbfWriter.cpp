@@ -39,6 +39,28 @@ private:
     std::set<int32_t> queued_;
     std::deque<int32_t> queue_;  // objects referenced by ID, written after the current one
     std::map<std::string, int32_t> metadata_;  // class metadata already written -> its object ID
+    // Objects the root leads to: only they are written, so only they may decide anything about
+    // the stream (the library IDs), or a graph with an unreachable object would write otherwise
+    // than the graph read back from its own stream.
+    std::set<int32_t> reachable_;
+
+    void FindReachable() {
+        std::deque<int32_t> todo{g_.rootId};
+        auto follow = [&](const NrbfValue& v) {
+            if (const NrbfRef* r = std::get_if<NrbfRef>(&v))
+                if (g_.Find(r->id) && !reachable_.count(r->id)) todo.push_back(r->id);
+        };
+        while (!todo.empty()) {
+            const int32_t id = todo.front();
+            todo.pop_front();
+            if (!reachable_.insert(id).second) continue;
+            const NrbfObject* o = g_.Find(id);
+            if (const NrbfClass* c = std::get_if<NrbfClass>(o))
+                for (const NrbfMember& m : c->members) follow(m.value);
+            else if (const NrbfObjectArray* a = std::get_if<NrbfObjectArray>(o))
+                for (const auto& item : a->items) follow(item.second);
+        }
+    }
 
     bool Fail(std::string what) {
         error_ = std::move(what);
@@ -69,8 +91,10 @@ private:
                 return Fail("object " + std::to_string(id) + " " + where + ": " + why);
             return true;
         };
+        FindReachable();
         for (const auto& [id, o] : g_.objects) {
             if (id == 0) return Fail("object ID 0");
+            if (!reachable_.count(id)) continue;  // not written, so nothing to check
             highest = std::max(highest, id);
             if (const NrbfClass* c = std::get_if<NrbfClass>(&o)) {
                 for (const NrbfMember& m : c->members) {
@@ -176,7 +200,7 @@ private:
         if (name.empty() || libraries_.count(name)) return true;
         // Library IDs are a table of their own, but IDs no object uses keep even a careless
         // reader that shares one table for both from mixing them up.
-        while (g_.Find(nextLibraryId_)) nextLibraryId_ = nextLibraryId_ == INT32_MAX ? 1 : nextLibraryId_ + 1;
+        while (reachable_.count(nextLibraryId_)) nextLibraryId_ = nextLibraryId_ == INT32_MAX ? 1 : nextLibraryId_ + 1;
         int32_t id = nextLibraryId_;
         nextLibraryId_ = id == INT32_MAX ? 1 : id + 1;
         libraries_[name] = id;

@@ -18,6 +18,7 @@ std::map<std::string, int>& Values() {
     if (cache) return *cache;
     cache.emplace();
     const std::string path = DataFolder::File(kFileName);
+    RemoveStaleTemporaries(path);
     FileRead rd = ReadWholeFile(path, 1 << 20);
     if (rd.missing || !FileExists(path)) return *cache;  // first run, or no folder to read
     std::string problem;

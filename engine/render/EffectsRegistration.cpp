@@ -104,6 +104,7 @@ void RegisterEffectsComponents(ComponentRegistry& r) {
     r.Add<VirtualCamera>("VirtualCamera")
         .Field("follow", &VirtualCamera::follow)
         .Field("lookAt", &VirtualCamera::lookAt)
+        .Field("lookAtOffset", &VirtualCamera::lookAtOffset)
         .Field("priority", &VirtualCamera::priority)
         .Field("fieldOfView", &VirtualCamera::fieldOfView);
     r.Add<Transposer>("Transposer")

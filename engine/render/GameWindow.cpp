@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
+#include "engine/core/Trace.h"
 #include "engine/platform/Input.h"
 
 GameWindow::~GameWindow() { Close(); }
@@ -23,6 +25,17 @@ bool GameWindow::Open(const WindowDesc& d, std::string* error) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("the video system could not start");
         ownsVideo_ = true;
     }
+    // SDL falls back to a driver that shows nothing when the display cannot be reached (a stale
+    // DISPLAY): a window nobody sees is an error unless that driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
+        const char* display = SDL_getenv("DISPLAY");
+        if (error)
+            *error = std::string("no display can be reached (DISPLAY=") + (display ? display : "") + ")";
+        Close();
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -31,12 +44,14 @@ bool GameWindow::Open(const WindowDesc& d, std::string* error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (d.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= d.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (d.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(d.width, 1),
                                std::max(d.height, 1), flags);
     if (!window_) return fail("the window could not be opened");
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) return fail("no OpenGL 3.3 core context");
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    passive_ = d.passive;
     vsyncAccepted_ = d.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!d.vsync) SDL_GL_SetSwapInterval(0);
     UpdateSize();
@@ -52,14 +67,38 @@ void GameWindow::Close() {
     ownsVideo_ = false;
 }
 
+void GameWindow::SetIcon(int width, int height, const unsigned char* rgba) {
+    if (!window_ || width <= 0 || height <= 0 || !rgba) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32, width * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
+void GameWindow::ToggleFullscreen() {
+    if (!window_) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    UpdateSize();
+}
+
+bool GameWindow::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
 void GameWindow::Swap() {
     if (window_) SDL_GL_SwapWindow(window_);
 }
 
 void GameWindow::UpdateSize() {
+    const int oldW = drawableW_, oldH = drawableH_;
     SDL_GetWindowSize(window_, &windowW_, &windowH_);
     SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    if (passive_) return;
     Input::SetScreenSize(drawableW_, drawableH_);
+    if (drawableW_ != oldW || drawableH_ != oldH)
+        Trace::Emit("window", {{"width", drawableW_}, {"height", drawableH_}, {"fullscreen", fullscreen()}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -73,6 +112,7 @@ std::string KeyNameForInput(int keycode) {
 }
 
 void GameWindow::Pointer(int phase, float x, float y, int id) {
+    if (passive_) return;
     // Window points to drawable pixels, and the origin to the bottom left.
     float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
     float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
@@ -95,7 +135,7 @@ bool GameWindow::PumpEvents() {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         focusLost_ = true;
                         // A finger that leaves with the focus is lifted, so no drag stays stuck.
-                        if (mouseHeld_) {
+                        if (mouseHeld_ && !passive_) {
                             mouseHeld_ = false;
                             Input::QueuePointer({PointerPhase::Up, {lastX_, lastY_}, 0});
                         }
@@ -150,9 +190,18 @@ bool GameWindow::PumpEvents() {
                 break;
             }
             case SDL_KEYDOWN:
-                if (!e.key.repeat) Input::QueueKeyDown(KeyNameForInput(e.key.keysym.sym));
+                if (e.key.repeat) break;
+                // F11 and Alt+Enter are the window's own: they never reach the game.
+                if (e.key.keysym.sym == SDLK_F11 ||
+                    ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+                    ToggleFullscreen();
+                    break;
+                }
+                if (!passive_) Input::QueueKeyDown(KeyNameForInput(e.key.keysym.sym));
                 break;
-            case SDL_KEYUP: Input::QueueKeyUp(KeyNameForInput(e.key.keysym.sym)); break;
+            case SDL_KEYUP:
+                if (!passive_) Input::QueueKeyUp(KeyNameForInput(e.key.keysym.sym));
+                break;
             default: break;
         }
     }

@@ -14,6 +14,8 @@ struct WindowDesc {
     bool resizable = true;
     bool hidden = false;  // measurements draw without showing a window
     bool vsync = true;
+    bool fullscreen = false;  // the desktop's own resolution, no mode change
+    bool passive = false;     // shows only: no input to the game, no say over its screen size
 };
 
 class GameWindow {
@@ -39,6 +41,11 @@ public:
     bool closeRequested() const { return closeRequested_; }
 
     void Swap();
+    // The window's icon, from straight RGBA pixels (rows top to bottom).
+    void SetIcon(int width, int height, const unsigned char* rgba);
+    // F11 and Alt+Enter do this too; the drawable size and Input's screen size follow.
+    void ToggleFullscreen();
+    bool fullscreen() const;
     // Whether the driver accepted vsync (it may still not wait: Xvfb accepts nothing).
     bool vsyncAccepted() const { return vsyncAccepted_; }
     int drawableWidth() const { return drawableW_; }
@@ -54,6 +61,7 @@ private:
     bool vsyncAccepted_ = false;
     bool focusLost_ = false, minimised_ = false, closeRequested_ = false;
     bool mouseHeld_ = false;
+    bool passive_ = false;
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
     long long fingers_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // SDL finger id behind pointer id i
     float lastX_ = 0, lastY_ = 0;

@@ -1,4 +1,6 @@
 // Materials: named colours, and the library of shared materials with their content files.
+#include "engine/platform/AtomicFile.h"
+#include "engine/scene_io/JsonLimits.h"
 #include "engine/render/Material.h"
 
 #include <filesystem>
@@ -102,9 +104,11 @@ MaterialPtr Materials::LoadFile(const std::string& path, const std::string& name
         if (error) *error = path + ": " + why;
         return nullptr;
     };
-    std::ifstream in(path);
-    if (!in) return fail("cannot be read");
-    Json j = Json::parse(in, nullptr, false);
+    FileRead read = ReadWholeFile(path, kMaxContentFileBytes);
+    if (!read) return fail("cannot be read");
+    const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+    if (std::string deep = JsonNestingProblem(text); !deep.empty()) return fail("/: is not valid JSON: " + deep);
+    Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) return fail("/: is not valid JSON");
     if (!j.is_object()) return fail("/: expected an object");
     auto m = std::make_shared<Material>(name);

@@ -95,10 +95,29 @@ Texture2D ScreenCapture::CaptureScreen() {
     return t;
 }
 
-bool ScreenCapture::SaveImage(const Texture2D& image, const std::string& path, std::string* error) {
-    std::string ext = path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.'));
+namespace {
+std::string LowerExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::vector<uint8_t> bytes = ext == ".png" ? image.EncodeToPNG() : image.EncodeToJPG();
+    return ext;
+}
+}  // namespace
+
+bool ScreenCapture::IsImagePath(const std::string& path) {
+    const std::string ext = LowerExtension(path);
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
+}
+
+bool ScreenCapture::SaveImage(const Texture2D& image, const std::string& path, std::string* error) {
+    // The format follows the name: a .bmp holding JPEG bytes would only mislead.
+    if (!IsImagePath(path)) {
+        if (error) *error = path + ": the name must end in .png, .jpg or .jpeg";
+        return false;
+    }
+    std::vector<uint8_t> bytes = LowerExtension(path) == ".png" ? image.EncodeToPNG() : image.EncodeToJPG();
     if (bytes.empty()) {
         if (error) *error = path + ": there is no image to write";
         return false;

@@ -52,6 +52,9 @@ private:
 namespace ScreenCapture {
 // The whole screen as drawn now (the renderer's viewport), or null-sized without a renderer.
 Texture2D CaptureScreen();
-// Encodes by extension (.png, else .jpg/.jpeg) and writes the file; false with the reason.
+// Whether the name ends in an extension SaveImage writes: .png, .jpg or .jpeg (any case).
+bool IsImagePath(const std::string& path);
+// Encodes by extension (.png as PNG, .jpg/.jpeg as JPEG) and writes the file; false with the
+// reason, also for any other extension.
 bool SaveImage(const Texture2D& image, const std::string& path, std::string* error = nullptr);
 }  // namespace ScreenCapture

@@ -67,7 +67,7 @@ CameraPose VirtualCamera::UpdateCameraState(float dt) {
         self->setPosition(at);
     }
     if (lookAt) {
-        Vector3 to = lookAt->position() - self->position();
+        Vector3 to = lookAt->position() + lookAtOffset - self->position();
         if (to.sqrMagnitude() > 1e-8f) self->setRotation(Quaternion::LookRotation(to, Vector3::up()));
     }
     snap_ = false;

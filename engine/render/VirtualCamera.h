@@ -3,7 +3,7 @@
 // between them. Activating a virtual camera's object makes it the newest candidate for the view.
 //
 // Each frame (driven by the rig) it places itself: its body (a Transposer on the same object, if
-// any) puts it at the follow offset from `follow`; then it turns to face `lookAt`, if set. Without
+// any) puts it at the follow offset from `follow`; then it turns to face `lookAt` (moved by `lookAtOffset`), if set. Without
 // a body it stays where it stands; without a look-at target it keeps its own rotation.
 #pragma once
 
@@ -28,6 +28,9 @@ class VirtualCamera : public ComponentBase<VirtualCamera> {
 public:
     Ref<Transform> follow;
     Ref<Transform> lookAt;
+    // World units added to the look-at target's position before turning to it: aiming above a
+    // target puts it below the middle of the screen.
+    Vector3 lookAtOffset{0, 0, 0};
     // Among the active virtual cameras the highest priority is live; equal priorities go to the
     // one activated most recently.
     int priority = 10;

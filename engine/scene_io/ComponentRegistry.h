@@ -21,8 +21,10 @@
 // A field type of your own reads and writes once you specialise FieldTraits<YourType>.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -128,6 +130,10 @@ Component* ReadComponentRef(const Json& j, ReadContext& ctx, bool& isNull);
 Json WriteObjectRef(const GameObject* g, WriteContext& ctx);
 Json WriteComponentRef(const Component* c, WriteContext& ctx);
 void ReportBadValue(ReadContext& ctx, const char* expected, const Json& got);
+template <class N> std::string NumberText(N n) {
+    if constexpr (std::is_integral_v<N>) return std::to_string(+n);
+    else return Json(n).dump();
+}
 void ReportNotOneOf(ReadContext& ctx, const std::vector<std::string>& names, const Json& got);
 
 template <class E> bool ReadEnum(const Json& j, E& out, const EnumTable<E>& table, ReadContext& ctx) {
@@ -163,17 +169,19 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static bool Read(const Json& j, T& out, ReadContext& ctx) {
         if (!j.is_number_integer()) return field_detail::ReportBadValue(ctx, "a whole number", j), false;
-        if constexpr (std::is_unsigned_v<T>) {
-            if (j.is_number_unsigned() || j.get<int64_t>() >= 0) {
-                out = static_cast<T>(j.get<uint64_t>());
-                return true;
-            }
-            ctx.Report("expected a whole number of 0 or more, got " + j.dump());
+        // Out-of-range numbers are refused, never wrapped or clamped without a word.
+        using Limits = std::numeric_limits<T>;
+        const bool fits = j.is_number_unsigned()
+                              ? j.get<uint64_t>() <= static_cast<uint64_t>(Limits::max())
+                              : j.get<int64_t>() >= static_cast<int64_t>(Limits::min()) &&
+                                    (j.get<int64_t>() < 0 || static_cast<uint64_t>(j.get<int64_t>()) <= static_cast<uint64_t>(Limits::max()));
+        if (!fits) {
+            ctx.Report("expected a whole number from " + std::to_string(+Limits::min()) + " to " +
+                       std::to_string(+Limits::max()) + ", got " + j.dump());
             return false;
-        } else {
-            out = static_cast<T>(j.get<int64_t>());
-            return true;
         }
+        out = j.is_number_unsigned() ? static_cast<T>(j.get<uint64_t>()) : static_cast<T>(j.get<int64_t>());
+        return true;
     }
     static Json Write(T v, WriteContext&) { return v; }
 };
@@ -181,7 +189,12 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
 template <class T> struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool Read(const Json& j, T& out, ReadContext& ctx) {
         if (!j.is_number()) return field_detail::ReportBadValue(ctx, "a number", j), false;
-        out = static_cast<T>(j.get<double>());
+        const double v = j.get<double>();
+        if (!(std::abs(v) <= static_cast<double>(std::numeric_limits<T>::max()))) {
+            ctx.Report("the number " + j.dump() + " is too large");
+            return false;
+        }
+        out = static_cast<T>(v);
         return true;
     }
     static Json Write(T v, WriteContext&) { return v; }
@@ -466,6 +479,26 @@ public:
             return Json(FieldTraits<M>::Write(static_cast<const T*>(o)->*field, ctx));
         };
         type_.fields_.push_back(std::move(f));
+        return *this;
+    }
+
+    // A number field that only makes sense from LO to HI: a count the game allocates for (logs,
+    // particles) is capped at what it can hold, and anything outside is reported with its pointer.
+    template <class C, class M> ComponentClass& Field(std::string name, M C::*field, M lo, M hi) {
+        static_assert(std::is_base_of_v<C, T>, "the field belongs to another class");
+        static_assert(std::is_arithmetic_v<M>, "a range is for number fields");
+        Field(std::move(name), field);
+        auto read = std::move(type_.fields_.back().read);
+        type_.fields_.back().read = [field, lo, hi, read](void* o, const Json& j, ReadContext& ctx) {
+            M value{};
+            if (!FieldTraits<M>::Read(j, value, ctx)) return false;
+            if (value < lo || value > hi) {
+                ctx.Report("expected " + field_detail::NumberText(lo) + " to " + field_detail::NumberText(hi) +
+                           ", got " + j.dump());
+                return false;
+            }
+            return read(o, j, ctx);
+        };
         return *this;
     }
 

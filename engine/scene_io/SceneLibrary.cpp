@@ -5,6 +5,8 @@
 //   SceneLibrary     files, the scene manager hook-up, the template store, records, layers
 #include "engine/scene_io/SceneLibrary.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,10 +16,58 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/core/Quote.h"
+#include "engine/platform/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
-std::string LoadProblem::ToString() const { return file + ": " + (pointer.empty() ? "/" : pointer) + ": " + what; }
+namespace {
+// Never throws: a name too long for the file system, or any other error, is "no such file".
+bool IsRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// Where the text nests arrays and objects deeper than LIMIT: the line and column of the bracket
+// that goes too deep, or nothing. Strings and comments are skipped as the parser skips them.
+std::optional<std::pair<size_t, size_t>> TooDeep(std::string_view text, int limit) {
+    int depth = 0;
+    size_t line = 1, lineStart = 0;
+    auto newline = [&](size_t at) {
+        ++line;
+        lineStart = at + 1;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            newline(i);
+        } else if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+                if (i < text.size() && text[i] == '\n') newline(i);
+            }
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const size_t end = std::min(text.find("*/", i + 2), text.size());
+            for (size_t k = i; k < end; ++k)
+                if (text[k] == '\n') newline(k);
+            i = end == text.size() ? end : end + 1;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return std::make_pair(line, i - lineStart + 1);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+// One line whatever the file held: names quoted in `what` may carry any bytes.
+std::string LoadProblem::ToString() const {
+    if (line > 0) return EscapeControl(file) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + EscapeControl(what);
+    return EscapeControl(file) + ": " + EscapeControl(pointer.empty() ? "/" : pointer) + ": " + EscapeControl(what);
+}
 
 // ---------------------------------------------------------------------------------------------
 // FileBuilder
@@ -66,6 +116,9 @@ private:
         const Json* fields;
         std::string pointer;
     };
+    // One object without its children (and before it is switched off, which waits for them).
+    GameObject* BuildOne(const Json& j, Transform* parent);
+    void SetActive(const Json& j, GameObject* g);
     void BuildTransform(const Json& j, Transform* t);
     void BuildComponents(const Json& j, GameObject* g, bool instance);
     GameObject* Holder() {
@@ -92,7 +145,7 @@ bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
 }
 }  // namespace
 
-GameObject* FileBuilder::BuildObject(const Json& j, Transform* parent) {
+GameObject* FileBuilder::BuildOne(const Json& j, Transform* parent) {
     if (!j.is_object()) {
         field_detail::ReportBadValue(*this, "an object", j);
         return nullptr;
@@ -160,22 +213,64 @@ GameObject* FileBuilder::BuildObject(const Json& j, Transform* parent) {
         Step step(*this, "components");
         BuildComponents(j["components"], g, instance);
     }
-    if (j.contains("children")) {
-        Step step(*this, "children");
-        const Json& ch = j["children"];
-        if (!ch.is_array()) field_detail::ReportBadValue(*this, "a list of objects", ch);
-        else
-            for (size_t i = 0; i < ch.size(); ++i) {
-                Step item(*this, i);
-                BuildObject(ch[i], g->transform());
-            }
-    }
-    if (j.contains("active")) {
-        Step step(*this, "active");
-        bool active = true;
-        if (FieldTraits<bool>::Read(j["active"], active, *this)) g->SetActive(active);
-    }
     return g;
+}
+
+void FileBuilder::SetActive(const Json& j, GameObject* g) {
+    if (!j.contains("active")) return;
+    Step step(*this, "active");
+    bool active = true;
+    if (FieldTraits<bool>::Read(j["active"], active, *this)) g->SetActive(active);
+}
+
+// Children are built with a stack of their own rather than by recursion, so a deep file costs
+// memory in proportion to its depth and never the program's stack; past kMaxObjectDepth the
+// deeper objects are left out with one problem.
+GameObject* FileBuilder::BuildObject(const Json& j, Transform* parent) {
+    struct Open {
+        const Json* object;
+        const Json* children;  // null when it has none (or they are not a list)
+        GameObject* g;
+        size_t next = 0;
+        std::string pointer;   // the object's own pointer
+    };
+    const std::string entry = pointer;
+    std::vector<Open> stack;
+    auto open = [&](const Json& object, GameObject* g) {
+        const Json* children = nullptr;
+        if (object.is_object() && object.contains("children")) {
+            Step step(*this, "children");
+            const Json& ch = object["children"];
+            if (!ch.is_array()) field_detail::ReportBadValue(*this, "a list of objects", ch);
+            else children = &ch;
+        }
+        stack.push_back({&object, children, g, 0, pointer});
+    };
+    GameObject* top = BuildOne(j, parent);
+    if (!top) return nullptr;
+    open(j, top);
+    while (!stack.empty()) {
+        Open& at = stack.back();
+        if (at.children && at.next < at.children->size()) {
+            const size_t i = at.next++;
+            pointer = at.pointer + "/children/" + std::to_string(i);
+            if (stack.size() >= SceneLibrary::kMaxObjectDepth) {
+                Report("objects are nested more than " + std::to_string(SceneLibrary::kMaxObjectDepth) +
+                       " deep; this one and its children are left out");
+                at.next = at.children->size();
+                continue;
+            }
+            const Json& child = (*at.children)[i];
+            GameObject* parentObject = at.g;
+            if (GameObject* g = BuildOne(child, parentObject->transform())) open(child, g);
+            continue;
+        }
+        pointer = at.pointer;
+        SetActive(*at.object, at.g);
+        stack.pop_back();
+    }
+    pointer = entry;
+    return top;
 }
 
 int FileBuilder::layerOf(const Json& j) {
@@ -341,12 +436,21 @@ GameObject* FileBuilder::FindTemplate(const std::string& name) {
         Report("template cycle: " + chain + name);
         return nullptr;
     }
-    if (!fs::is_regular_file(lib_.TemplatePath(name))) {
-        Report("unknown template '" + name + "'");
+    if (std::string why = SceneLibrary::CheckContentName(name); !why.empty()) {
+        Report("template " + Quoted(name) + ": " + why);
+        return nullptr;
+    }
+    if (loading.size() >= SceneLibrary::kMaxTemplateNesting) {
+        Report("templates copied inside one another more than " + std::to_string(SceneLibrary::kMaxTemplateNesting) +
+               " deep (at " + Quoted(name) + ")");
+        return nullptr;
+    }
+    if (!IsRegularFile(lib_.TemplatePath(name))) {
+        Report("unknown template " + Quoted(name));
         return nullptr;
     }
     GameObject* t = lib_.Template(name);
-    if (!t) Report("template '" + name + "' cannot be read");
+    if (!t) Report("template " + Quoted(name) + " cannot be read");
     return t;
 }
 
@@ -444,9 +548,30 @@ void SceneLibrary::SetContentDir(const std::string& dir) {
         std::shared_ptr<const ComponentType> t = type;
         recordKinds_.push_back(kind);
         assets_.AddKind(
-            kind, t->type(), [this, t](const std::string& name) { return fs::is_regular_file(RecordPath(*t, name)); },
+            kind, t->type(),
+            [this, t](const std::string& name) { return CheckContentName(name).empty() && IsRegularFile(RecordPath(*t, name)); },
             [this, t](const std::string& name) { return LoadRecord(*t, name, RecordPath(*t, name)); });
     }
+}
+
+std::string JsonNestingProblem(std::string_view text) {
+    auto at = TooDeep(text, kMaxJsonNesting);
+    if (!at) return {};
+    return "line " + std::to_string(at->first) + ", column " + std::to_string(at->second) +
+           ": arrays and objects nested more than " + std::to_string(kMaxJsonNesting) + " deep";
+}
+
+std::string SceneLibrary::CheckContentName(const std::string& name) {
+    if (name.empty()) return "a name cannot be empty";
+    if (name.size() > kMaxNameBytes)
+        return "a name is at most " + std::to_string(kMaxNameBytes) + " bytes, this one " + std::to_string(name.size());
+    if (name == "." || name == "..") return "a name cannot be '.' or '..'";
+    for (unsigned char c : name) {
+        // A name is a file in its content folder, never a path out of it.
+        if (c == '/' || c == '\\') return "a name cannot hold a path separator";
+        if (c < 0x20 || c == 0x7f) return "a name cannot hold control characters";
+    }
+    return {};
 }
 
 std::string SceneLibrary::ScenePath(const std::string& name) const {
@@ -462,21 +587,50 @@ std::string SceneLibrary::RecordPath(const ComponentType& type, const std::strin
 }
 
 std::optional<Json> SceneLibrary::ReadJson(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Report({path, "", "cannot be read"});
+    lastReadProblem_.reset();
+    FileRead read = ReadWholeFile(path, kMaxFileBytes);
+    if (!read) {
+        // "PATH: cannot open: No such file..." -> "cannot be read (cannot open: No such file...)"
+        std::string why = read.error.rfind(path + ": ", 0) == 0 ? read.error.substr(path.size() + 2) : read.error;
+        lastReadProblem_ = LoadProblem{path, "", "cannot be read (" + why + ")"};
+        Report(*lastReadProblem_);
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    return ParseJson({reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()}, path);
+}
+
+std::optional<Json> SceneLibrary::ParseJson(std::string_view text, const std::string& file) {
+    if (text.size() > kMaxFileBytes) {
+        lastReadProblem_ = LoadProblem{file, "", "is " + std::to_string(text.size()) + " bytes, more than the " +
+                                                      std::to_string(kMaxFileBytes) + " a content file may hold"};
+        Report(*lastReadProblem_);
+        return std::nullopt;
+    }
+    if (std::string deep = JsonNestingProblem(text); !deep.empty()) {
+        lastReadProblem_ = LoadProblem{file, "", "not valid JSON: " + deep};
+        Report(*lastReadProblem_);
+        return std::nullopt;
+    }
     try {
-        return Json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
+        return Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    } catch (const Json::exception& e) {
+        // Parse errors, and numbers too large for a double (1e400), which the parser refuses
+        // with another kind of error.
         std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." -> "line 3, ..."
-        if (auto at = what.find(" at line "); at != std::string::npos) what = what.substr(at + 4);
-        else if (auto colon = what.find("] "); colon != std::string::npos) what = what.substr(colon + 2);
-        Report({path, "", "not valid JSON: " + what});
+        LoadProblem p{file, "", ""};
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
+        int line = 0, column = 0;
+        if (auto at = what.find(" at line "); at != std::string::npos &&
+                                              std::sscanf(what.c_str() + at, " at line %d, column %d", &line, &column) == 2) {
+            p.line = line;
+            p.column = column;
+            if (auto colon = what.find(": ", at); colon != std::string::npos) what = what.substr(colon + 2);
+        } else if (auto colon = what.find("] "); colon != std::string::npos) {
+            what = what.substr(colon + 2);
+        }
+        p.what = "not valid JSON: " + what;
+        lastReadProblem_ = p;
+        Report(p);
         return std::nullopt;
     }
 }
@@ -491,23 +645,39 @@ std::vector<std::string> SceneLibrary::RegisterScenes() {
     for (const std::string& name : names) {
         // The document read by `prepare` (possibly a frame ahead, for a background load) is used
         // by the next `build` and then dropped, so a reload reads the file afresh.
+        // A file that fails is reported once per load, by whichever of the two read it.
         auto doc = std::make_shared<std::optional<Json>>();
+        auto read = std::make_shared<bool>(false);
         SceneSource src;
-        src.prepare = [this, name, doc] {
-            if (!*doc) *doc = ReadJson(ScenePath(name));
+        src.prepare = [this, name, doc, read] {
+            if (!*read) {
+                *doc = ReadJson(ScenePath(name));
+                *read = true;
+                if (!*doc) unreadableScene_ = lastReadProblem_;
+            }
         };
-        src.build = [this, name, doc](Scene& scene) {
-            if (!*doc) *doc = ReadJson(ScenePath(name));
+        src.build = [this, name, doc, read](Scene& scene) {
+            if (!*read) {
+                *doc = ReadJson(ScenePath(name));
+                if (!*doc) unreadableScene_ = lastReadProblem_;
+            }
             if (*doc) BuildScene(**doc, ScenePath(name), scene);
             doc->reset();
+            *read = false;
         };
         SceneManager::Register(name, std::move(src));
     }
     return names;
 }
 
+std::optional<LoadProblem> SceneLibrary::TakeUnreadableScene() {
+    std::optional<LoadProblem> p;
+    p.swap(unreadableScene_);
+    return p;
+}
+
 bool SceneLibrary::SceneExists(const std::string& name) const {
-    return SceneManager::Has(name) || fs::is_regular_file(ScenePath(name));
+    return SceneManager::Has(name) || (CheckContentName(name).empty() && IsRegularFile(ScenePath(name)));
 }
 
 std::vector<GameObject*> SceneLibrary::BuildScene(const Json& doc, const std::string& file, Scene& scene) {
@@ -556,9 +726,14 @@ GameObject* SceneLibrary::Template(const std::string& name) {
         if (GameObject* g = it->second.root.get()) return g;
         // Its objects went with an engine reset: read it again.
     }
+    if (std::string why = CheckContentName(name); !why.empty()) {
+        Report({contentDir_ + "/templates", "", "template " + Quoted(name) + ": " + why});
+        templates_[name].failed = true;
+        return nullptr;
+    }
     std::string path = TemplatePath(name);
-    if (!fs::is_regular_file(path)) {
-        Report({path, "", "unknown template '" + name + "'"});
+    if (!IsRegularFile(path)) {
+        Report({path, "", "unknown template " + Quoted(name)});
         templates_[name].failed = true;
         return nullptr;
     }

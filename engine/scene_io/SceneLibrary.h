@@ -15,23 +15,37 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/scene_io/AssetCatalogue.h"
 #include "engine/scene_io/ComponentRegistry.h"
+#include "engine/scene_io/JsonLimits.h"
 
 struct LoadProblem {
     std::string file;
     std::string pointer;  // "" is the whole document
     std::string what;
-    // FILE: /json/pointer: what is wrong (the whole document shows as "/").
+    int line = 0, column = 0;  // where a file that is not JSON stops parsing (1-based; 0: unknown)
+    // FILE: /json/pointer: what is wrong (the whole document shows as "/"); a file that does not
+    // parse is FILE:LINE:COLUMN: what, as compilers write it.
     std::string ToString() const;
 };
 
 class SceneLibrary {
 public:
+    // What a content file may hold; anything past these is reported, never built.
+    static constexpr size_t kMaxFileBytes = kMaxContentFileBytes;
+    static constexpr int kMaxNesting = kMaxJsonNesting;  // JSON arrays and objects inside each other
+    static constexpr size_t kMaxObjectDepth = 128;       // scene objects under one another in a file
+    static constexpr size_t kMaxTemplateNesting = 16;    // templates copied inside templates
+    static constexpr size_t kMaxNameBytes = 200;         // scene, template and record names
+
+    // Empty when NAME can name a content file (a plain file name, no path), else why not.
+    static std::string CheckContentName(const std::string& name);
+
     // The library the game and the app use: the default registry and catalogue, content/ beside
     // the program unless told otherwise.
     static SceneLibrary& Default();
@@ -54,6 +68,9 @@ public:
     // Registers every content/scenes/*.json with the scene manager under its file name (without
     // .json). Returns the names registered.
     std::vector<std::string> RegisterScenes();
+    // The problem of the last registered scene whose file could not be read or parsed when it was
+    // loaded, taken once (a run stops on it rather than play an empty scene).
+    std::optional<LoadProblem> TakeUnreadableScene();
     // Whether a scene of that name exists (a file, or a source the scene manager knows).
     bool SceneExists(const std::string& name) const;
 
@@ -88,8 +105,12 @@ public:
     void SetLayerName(int layer, const std::string& name);
     std::optional<int> LayerByName(const std::string& name) const;
 
-    // Reads a JSON file; reports and returns nullopt when it cannot be read or parsed.
+    // Reads a JSON file; reports and returns nullopt when it cannot be read or parsed. Only
+    // regular files are read, up to kMaxFileBytes.
     std::optional<Json> ReadJson(const std::string& path);
+    // Parses TEXT as the content of FILE, within the limits above; reports and returns nullopt
+    // when it is not JSON or nests too deep. Never throws.
+    std::optional<Json> ParseJson(std::string_view text, const std::string& file);
 
     void Report(const LoadProblem& p) const;
 
@@ -105,6 +126,7 @@ private:
     AssetCatalogue& assets_;
     std::string contentDir_ = "content";
     std::function<void(const LoadProblem&)> reporter_;
+    std::optional<LoadProblem> lastReadProblem_, unreadableScene_;
     std::map<std::string, StoredTemplate> templates_;
     std::vector<std::string> loading_;  // templates being built, outermost first (cycle check)
     std::map<int, std::string> layerNames_;

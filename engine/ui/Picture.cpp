@@ -4,6 +4,9 @@
 //   Reading       FromJson, LoadFile, the asset kind
 //   Shapes        signed distances and bounds
 //   Rasterizing   fit mappings, coverage runs, the size cache
+#include "engine/core/Quote.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/scene_io/JsonLimits.h"
 #include "engine/ui/Picture.h"
 
 #include <algorithm>
@@ -151,14 +154,18 @@ std::shared_ptr<Picture> Picture::FromJson(const Json& doc, std::string name, st
 }
 
 std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, std::string name, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        if (error) *error = path + ": cannot be read";
+    // A regular file of bounded size, read without blocking on anything else under its name.
+    FileRead read = ReadWholeFile(path, kMaxContentFileBytes);
+    if (!read) {
+        if (error) *error = EscapeControl(read.error);
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc = Json::parse(text.str(), nullptr, false, true);
+    const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size());
+    if (std::string deep = JsonNestingProblem(text); !deep.empty()) {
+        if (error) *error = path + ": /: not valid JSON: " + deep;
+        return nullptr;
+    }
+    Json doc = Json::parse(text, nullptr, false, true);
     if (doc.is_discarded()) {
         if (error) *error = path + ": /: not valid JSON";
         return nullptr;

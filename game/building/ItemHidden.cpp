@@ -4,10 +4,26 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "game/building/Item.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/WoodPiece.h"
+#include "game/ui/UIManager.h"
 
-void ItemHidden::Start() { currentStep = 0; }
+namespace {
+// In a level whose item area is a hidden item there is no item builder to count logs: the HUD
+// counts the hidden item's steps instead. A hidden item that only crowns an item builder's work
+// (the hand-built cabin's flag) leaves the builder's count alone.
+void ShowProgress(const ItemHidden& hidden) {
+    GameManager* gm = GameManager::sharedInstance.get();
+    if (gm && gm->levelItem) return;
+    if (UIManager* ui = UIManager::sharedInstance.get()) ui->UpdateHiddenItemProgress(hidden.currentStep, hidden.maxSteps);
+}
+}  // namespace
+
+void ItemHidden::Start() {
+    currentStep = 0;
+    ShowProgress(*this);
+}
 
 void ItemHidden::OnTriggerEnter(Collider* other) {
     WoodPiece* log = other->gameObject()->GetComponent<WoodPiece>();
@@ -23,6 +39,7 @@ void ItemHidden::UpdateItemProgression() {
         const Vector3 p = hidden->localPosition();
         hidden->setLocalPosition({p.x, (maxY / static_cast<float>(maxSteps)) * static_cast<float>(currentStep), p.z});
     }
+    ShowProgress(*this);
     Trace::Emit("hidden_item", {{"step", currentStep}, {"maxSteps", maxSteps}});
     if (currentStep == maxSteps) {
         isComplete = true;

@@ -9,7 +9,10 @@
 #include "engine/render/MeshRenderer.h"
 
 void LogItemBuildingPiece::Update() {
-    if (isreachedDestination) return;
+    if (isreachedDestination) {
+        StopTicking();  // a piece in place never moves again
+        return;
+    }
     Transform* t = transform();
     const Vector3 now = Vector3::MoveTowards(t->position(), destination, speed * Time::deltaTime());
     t->setPosition(now);

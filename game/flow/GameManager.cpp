@@ -165,7 +165,10 @@ void GameManager::Win() {
 }
 
 void GameManager::Lose() {
-    if (gameState == GameState::Lose) return;
+    // A won level stays won. A hidden item wins in phase two while that phase's watchers are
+    // still running: once the truck is spent they would call for a loss, replace the win screen,
+    // report the level as failed and let RETRY replay it under the next level's number.
+    if (gameState == GameState::Lose || gameState == GameState::Win) return;
     SetGameState(GameState::Lose);
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowLoseScreen();
     Analytics::LevelFinished(false, 0.0f, std::to_string(LevelNumber()));
@@ -218,11 +221,15 @@ void GameManager::CreateLevelElementsPhase1() {
 void GameManager::CreateLevelElementsPhase2() {
     GameObject* root = GameObject::FindWithTag("LevelPhase2");
     LevelPhase2 = root ? root->transform() : nullptr;
-    if (!root) return;
-    DeactivateChildren(root->transform());
-    // The item area always sits below the track layout's index (0 stays 0).
-    const int index = Random::Range(0, randomPhase1LayoutIndex);
-    if (Transform* chosen = root->transform()->GetChild(index)) chosen->gameObject()->SetActive(true);
+    nlohmann::json shown = {{"phase1", randomPhase1LayoutIndex}, {"phase2", nullptr}, {"level", LevelNumber()}};
+    if (root) {
+        DeactivateChildren(root->transform());
+        // The item area always sits below the track layout's index (0 stays 0).
+        const int index = Random::Range(0, randomPhase1LayoutIndex);
+        if (Transform* chosen = root->transform()->GetChild(index)) chosen->gameObject()->SetActive(true);
+        shown["phase2"] = index;
+    }
+    Trace::Emit("layout", shown);
 }
 
 // =============================================================================================

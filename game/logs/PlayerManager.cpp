@@ -109,7 +109,10 @@ void PlayerManager::StartCreateAndShootWood() {
     GameManager* gm = GameManager::sharedInstance.get();
     if (gm) gm->StartStuckWoodChecker();
     if (gm && gm->phase == GamePhase::First) FireTrigger(truck1, "open");
-    else if (gm && gm->phase == GamePhase::Second) FireTrigger(truck2, "open");
+    else if (gm && gm->phase == GamePhase::Second) {
+        FireTrigger(truck2, "open");
+        if (UIManager* ui = UIManager::sharedInstance.get()) ui->HideTapPrompt();
+    }
     isCreating = true;
     StartCoroutine("CreateAndShoot", CreateAndShoot());
 }
@@ -189,7 +192,14 @@ void PlayerManager::SwitchToSecondPhase() {
     if (UIManager::sharedInstance) UIManager::sharedInstance->SwitchToSecondPhase();
 }
 
-void PlayerManager::ReadyPhase2() { isReadyForPhase2 = true; }
+void PlayerManager::ReadyPhase2() {
+    isReadyForPhase2 = true;
+    // Truck two now waits for the player's touch: tell a new player so, unless the level has
+    // already ended (a stack that gathered nothing loses at the hand-over).
+    GameManager* gm = GameManager::sharedInstance.get();
+    if (!isCreating && gm && gm->gameState == GameState::InGame && gm->phase == GamePhase::Second)
+        if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowTapPrompt();
+}
 
 void PlayerManager::SwitchToThirdPhase() { creationRate = 0.05f; }
 

@@ -48,6 +48,10 @@ void WoodPiece::Update() {
     }
 
     lastPosition = transform()->position();
+
+    // Arrived and without a body (frozen in a stack or a tower): nothing above can happen again,
+    // as a taken log is never let go and the body never comes back.
+    if (isBuilding && isreachedDestination && !rig && hasStarted()) StopTicking();
 }
 
 void WoodPiece::BuildingMove(float t) {

@@ -16,16 +16,23 @@ Ref<GameData> GameData::sharedInstance;
 
 namespace {
 
+void TraceRecord(const char* ev, const std::string& path, const PlayerData& r, int32_t tempNumber,
+                 const char* source = nullptr) {
+    nlohmann::json fields = {{"path", path},
+                             {"money", r.money},
+                             {"fakeLevelNumber", r.fakeLevelNumber},
+                             {"realLevelIndex", r.realLevelIndex},
+                             {"bestScore", r.bestScore},
+                             {"resetLevelIndex", r.resetLevelIndex},
+                             {"levelsOrder", r.levelsOrder},
+                             {"playerName", r.playerName},
+                             {"tempNumber", tempNumber}};
+    if (source) fields["source"] = source;
+    Trace::Emit(ev, std::move(fields));
+}
+
 void TraceSave(const std::string& path, const PlayerData& r, int32_t tempNumber) {
-    Trace::Emit("save", {{"path", path},
-                         {"money", r.money},
-                         {"fakeLevelNumber", r.fakeLevelNumber},
-                         {"realLevelIndex", r.realLevelIndex},
-                         {"bestScore", r.bestScore},
-                         {"resetLevelIndex", r.resetLevelIndex},
-                         {"levelsOrder", r.levelsOrder},
-                         {"playerName", r.playerName},
-                         {"tempNumber", tempNumber}});
+    TraceRecord("save", path, r, tempNumber);
 }
 
 }  // namespace
@@ -84,4 +91,12 @@ void GameData::LoadPlayerData() {
     // Any record that did not come from the file itself (a new one, or the backup's) has just been
     // written under the save's name.
     if (load.source != PlayerDataLoad::Source::File) TraceSave(path, playerDataInstance, playerDataInstance.tempNumber);
+    const char* source = load.source == PlayerDataLoad::Source::File     ? "file"
+                         : load.source == PlayerDataLoad::Source::Backup ? "backup"
+                                                                         : "new";
+    TraceRecord("load", path, playerDataInstance, playerDataInstance.tempNumber, source);
+    if (startAtLevelNumber) {
+        playerDataInstance.StartAtLevelNumber(*startAtLevelNumber);
+        SavePlayerData();
+    }
 }

@@ -33,6 +33,11 @@ public:
     // resetLevelIndex a new record keeps.
     PlayerData playerDataInstance;
 
+    // Set before the first frame to start this run at a chosen level number (a development run
+    // option): right after the load the record is moved there (PlayerData::StartAtLevelNumber)
+    // and written, so the level's layouts, labels and reports all see that number.
+    std::optional<int32_t> startAtLevelNumber;
+
     void Awake() override;
     void Start() override;
 

@@ -47,6 +47,7 @@ void PlayerData::CreateNewData(int levelCount) {
     levelsOrder.clear();
     for (int i = 0; i < levelCount; ++i) levelsOrder.push_back(i);
     playerName = "Player";
+    nameIsNull_ = false;
     tempNumber = 0;
 }
 
@@ -100,6 +101,20 @@ void PlayerData::AdvanceLevel() {
     Save();
 }
 
+void PlayerData::StartAtLevelNumber(int32_t levelNumber) {
+    if (levelsOrder.size() < static_cast<size_t>(CatalogueSize(*this))) UpdateLevelOrdersMaintainingShuffle();
+    fakeLevelNumber = levelNumber;
+    const int64_t length = static_cast<int64_t>(levelsOrder.size());
+    const int64_t wins = std::max<int64_t>(0, int64_t{levelNumber} - 1);
+    if (length == 0 || wins < length) {
+        realLevelIndex = static_cast<int32_t>(length == 0 ? 0 : wins);
+        return;
+    }
+    // Past the first pass every pass runs from the reset position to the end of the order.
+    const int64_t reset = resetLevelIndex >= 0 && resetLevelIndex < length ? resetLevelIndex : 0;
+    realLevelIndex = static_cast<int32_t>(reset + (wins - length) % (length - reset));
+}
+
 void PlayerData::BackLevel() {
     realLevelIndex = std::max(0, SaturatingAdd(realLevelIndex, -1));
     Save();
@@ -114,6 +129,7 @@ void PlayerData::AddCoin(int amount) {
 
 void PlayerData::SaveName(std::string newName) {
     playerName = std::move(newName);
+    nameIsNull_ = false;
     Save();
 }
 

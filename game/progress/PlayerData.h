@@ -43,6 +43,12 @@ public:
     // After a win: the shown number grows, play moves one position on (and past the last position
     // of the order, reshuffles and resumes at resetLevelIndex), then saves.
     void AdvanceLevel();
+    // Puts the record where a player stands after LEVELNUMBER - 1 wins: the shown number is
+    // LEVELNUMBER and the position is the one those wins lead to in this order (the first pass in
+    // order, later passes from resetLevelIndex on). The order itself is kept: the reshuffles of
+    // the skipped passes are not replayed. Does not save. Level numbers below 1 stand at the first
+    // position.
+    void StartAtLevelNumber(int32_t levelNumber);
     // One position back (never before the first), then saves. The shown number stays.
     void BackLevel();
     void AddCoin(int amount);  // then saves
@@ -60,4 +66,7 @@ private:
     void UpdateLevelOrdersMaintainingShuffle();
 
     int32_t tempNumber = 0;  // reserved: written to and read from the file, used by nothing
+    // The file held no name at all (the serializer's null), which is written back as such while
+    // the name stays empty.
+    bool nameIsNull_ = false;
 };

@@ -9,6 +9,7 @@
 #include "engine/platform/NrbfReader.h"
 #include "engine/platform/NrbfWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -46,11 +47,13 @@ NrbfGraph PlayerDataFile::ToNrbf(const PlayerData& r) {
         {"playerName", NrbfMemberType::Of(NrbfBinaryType::String), NrbfRef{kNameId}},
         int32("tempNumber", r.tempNumber),
     };
+    const bool noName = r.nameIsNull_ && r.playerName.empty();
+    if (noName) c.members[PlayerName].value = NrbfNull{};
     NrbfGraph g;
     g.rootId = kRootId;
     g.objects.emplace(kRootId, std::move(c));
     g.objects.emplace(kOrderId, NrbfPrimitiveArray::OfInt32(r.levelsOrder));
-    g.objects.emplace(kNameId, NrbfString{r.playerName});
+    if (!noName) g.objects.emplace(kNameId, NrbfString{r.playerName});
     return g;
 }
 
@@ -96,16 +99,19 @@ std::optional<PlayerData> PlayerDataFile::FromNrbf(const NrbfGraph& g, std::stri
             if (!p || p->type != NrbfPrimitiveType::Int32) return wrong("an Int32");
             *ints[i] = p->AsInt32();
         } else if (i == LevelsOrder) {
-            // A missing order (null) reads as an empty one; the range checks then refuse it.
+            // A missing order (null) reads as an empty one, which the game grows to the catalogue.
             r.levelsOrder.clear();
             if (std::holds_alternative<NrbfNull>(v)) continue;
             const NrbfPrimitiveArray* a = g.Resolve<NrbfPrimitiveArray>(v);
             if (!a || a->type != NrbfPrimitiveType::Int32) return wrong("an Int32 array");
             for (size_t k = 0; k < a->size(); ++k) r.levelsOrder.push_back(a->At(k).AsInt32());
         } else {
-            // Nothing in the game reads the name, so a null name is kept as an empty one.
+            // No name at all reads as an empty one, and is written back as no name.
             r.playerName.clear();
-            if (std::holds_alternative<NrbfNull>(v)) continue;
+            if (std::holds_alternative<NrbfNull>(v)) {
+                r.nameIsNull_ = true;
+                continue;
+            }
             const NrbfString* s = g.Resolve<NrbfString>(v);
             if (!s) return wrong("a string");
             r.playerName = s->text;
@@ -114,23 +120,43 @@ std::optional<PlayerData> PlayerDataFile::FromNrbf(const NrbfGraph& g, std::stri
     return r;
 }
 
-// ---- checks ----
+// ---- repair ----
 
-std::string PlayerDataFile::CheckRanges(const PlayerData& r, int levelCount) {
-    size_t orderSize = r.levelsOrder.size();
-    if (r.realLevelIndex < 0 || static_cast<size_t>(r.realLevelIndex) >= orderSize)
-        return "realLevelIndex " + std::to_string(r.realLevelIndex) + " is outside the level order (" +
-               std::to_string(orderSize) + " entries)";
-    if (levelCount <= 0) return {};
-    for (size_t k = 0; k < orderSize; ++k)
-        if (r.levelsOrder[k] < 0 || r.levelsOrder[k] >= levelCount)
-            return "levelsOrder[" + std::to_string(k) + "] is " + std::to_string(r.levelsOrder[k]) +
-                   ", outside the " + std::to_string(levelCount) + " levels of the catalogue";
-    // The shuffle after the last level draws positions from [resetLevelIndex, order length).
-    if (r.resetLevelIndex < 0 || r.resetLevelIndex >= levelCount)
-        return "resetLevelIndex " + std::to_string(r.resetLevelIndex) + " is outside the " +
-               std::to_string(levelCount) + " levels of the catalogue";
-    return {};
+std::string PlayerDataFile::Repair(PlayerData& r, int levelCount, int32_t resetFallback) {
+    std::string notes;
+    auto note = [&](const std::string& what) { notes += (notes.empty() ? "" : "; ") + what; };
+    if (levelCount > 0) {
+        for (size_t k = 0; k < r.levelsOrder.size(); ++k)
+            if (r.levelsOrder[k] < 0 || r.levelsOrder[k] >= levelCount) {
+                note("levelsOrder[" + std::to_string(k) + "] is " + std::to_string(r.levelsOrder[k]) +
+                     ", outside the " + std::to_string(levelCount) + " levels of the catalogue: the order is rebuilt");
+                r.levelsOrder.clear();
+                for (int i = 0; i < levelCount; ++i) r.levelsOrder.push_back(i);
+                break;
+            }
+        // The shuffle after the last level draws positions from [resetLevelIndex, order length).
+        if (r.resetLevelIndex < 0 || r.resetLevelIndex >= levelCount) {
+            const int32_t fallback = resetFallback >= 0 && resetFallback < levelCount ? resetFallback : 0;
+            note("resetLevelIndex " + std::to_string(r.resetLevelIndex) + " is outside the " +
+                 std::to_string(levelCount) + " levels of the catalogue: " + std::to_string(fallback) + " is used");
+            r.resetLevelIndex = fallback;
+        }
+    }
+    // The order as GetCurrentLevel will grow it before the first level is played.
+    const size_t length = std::max(r.levelsOrder.size(), static_cast<size_t>(std::max(levelCount, 0)));
+    if (r.realLevelIndex < 0) {
+        note("realLevelIndex " + std::to_string(r.realLevelIndex) + " is negative: play goes on at position 0");
+        r.realLevelIndex = 0;
+    } else if (static_cast<size_t>(r.realLevelIndex) >= length) {
+        // Exactly the order's length is the win of its last position, written by the shuffle
+        // before the win's own save moves on to resetLevelIndex.
+        const int32_t resume = r.resetLevelIndex >= 0 && static_cast<size_t>(r.resetLevelIndex) < length ? r.resetLevelIndex : 0;
+        if (static_cast<size_t>(r.realLevelIndex) > length)
+            note("realLevelIndex " + std::to_string(r.realLevelIndex) + " lies past the level order (" +
+                 std::to_string(length) + " entries): play goes on at position " + std::to_string(resume));
+        r.realLevelIndex = resume;
+    }
+    return notes;
 }
 
 std::vector<uint8_t> PlayerDataFile::Serialize(const PlayerData& record) {
@@ -145,17 +171,19 @@ std::vector<uint8_t> PlayerDataFile::Serialize(const PlayerData& record) {
     return std::move(w.bytes);
 }
 
-std::optional<PlayerData> PlayerDataFile::Deserialize(std::span<const uint8_t> bytes,
-                                                      int levelCount, std::string& error) {
+std::optional<PlayerData> PlayerDataFile::Decode(std::span<const uint8_t> bytes, std::string& error) {
     NrbfReadResult read = ReadNrbf(bytes);
     if (!read) {
         error = "not a readable save record (" + read.error + ")";
         return std::nullopt;
     }
-    std::optional<PlayerData> r = FromNrbf(read.graph, error);
-    if (!r) return std::nullopt;
-    error = CheckRanges(*r, levelCount);
-    if (!error.empty()) return std::nullopt;
+    return FromNrbf(read.graph, error);
+}
+
+std::optional<PlayerData> PlayerDataFile::Deserialize(std::span<const uint8_t> bytes, int levelCount,
+                                                      std::string& error) {
+    std::optional<PlayerData> r = Decode(bytes, error);
+    if (r) Repair(*r, levelCount, 0);
     return r;
 }
 
@@ -168,67 +196,85 @@ void PlayerDataFile::SendWarning(const std::string& line) const {
     if (warn_) warn_(line);
 }
 
-bool PlayerDataFile::Save(const PlayerData& record) {
+bool PlayerDataFile::Save(const PlayerData& record) { return Write(record, true); }
+
+bool PlayerDataFile::Write(const PlayerData& record, bool keepBackup) {
     std::vector<uint8_t> bytes = Serialize(record);
-    FileStatus st = WriteFileAtomically(path_, bytes, {.keepBackup = true, .createFolder = true});
+    FileStatus st = WriteFileAtomically(path_, bytes, {.keepBackup = keepBackup, .createFolder = true});
     if (!st) {
         if (!saveFailing_) SendWarning("cannot save progress (" + st.error + "); playing on unsaved");
         saveFailing_ = true;
         return false;
     }
     saveFailing_ = false;
+    if (!st.warning.empty() && !backupFailing_)
+        SendWarning("progress saved without a backup of the save before (" + st.warning + ")");
+    backupFailing_ = !st.warning.empty();
     return true;
 }
 
-std::optional<PlayerData> PlayerDataFile::ReadFile(const std::string& file, int levelCount,
-                                                   std::string& error,
-                                                   std::vector<uint8_t>* bytes) const {
+PlayerDataFile::FileState PlayerDataFile::ReadFile(const std::string& file) const {
+    FileState out;
     FileRead read = ReadWholeFile(file, kMaxFileBytes);
     if (!read) {
+        out.missing = read.missing;
         // The read error starts with the file's name; the caller puts it in front itself.
         bool named = read.error.rfind(file + ": ", 0) == 0;
-        error = read.missing ? "missing" : read.error.substr(named ? file.size() + 2 : 0);
-        return std::nullopt;
+        out.problem = read.missing ? "missing" : read.error.substr(named ? file.size() + 2 : 0);
+        return out;
     }
-    std::optional<PlayerData> r = Deserialize(read.bytes, levelCount, error);
-    if (bytes) *bytes = std::move(read.bytes);
-    return r;
+    out.bytesRead = true;
+    out.record = Decode(read.bytes, out.problem);
+    out.bytes = std::move(read.bytes);
+    return out;
 }
 
 PlayerDataLoad PlayerDataFile::Load(const PlayerData& defaultRecord, int levelCount) {
     PlayerDataLoad out;
     out.record = defaultRecord;
-    if (!FileExists(path_)) {
+    RemoveStaleTemporaries(path_);
+    const int32_t resetFallback = defaultRecord.resetLevelIndex;
+
+    FileState main = ReadFile(path_);
+    if (main.record) {
+        out.record = std::move(*main.record);
+        out.source = PlayerDataLoad::Source::File;
+        if (std::string notes = Repair(out.record, levelCount, resetFallback); !notes.empty()) {
+            out.warning = path_ + ": " + notes;
+            SendWarning(out.warning);
+        }
+        return out;
+    }
+
+    FileState backup = ReadFile(backupPath());
+    if (main.missing && backup.missing) {
         out.record.CreateNewData(levelCount);
         Save(out.record);
         return out;
     }
-    std::string problem;
-    std::vector<uint8_t> bytes;
-    if (std::optional<PlayerData> r = ReadFile(path_, levelCount, problem, &bytes)) {
-        out.record = std::move(*r);
-        out.source = PlayerDataLoad::Source::File;
-        return out;
+
+    std::string line = path_ + ": " + main.problem;
+    if (!main.missing) {
+        // Keep the damaged file for whoever wants to look at it. A copy leaves it under the save's
+        // name until the record played on replaces it, so a kill in between finds both files as
+        // they were; only content that could not be read is moved aside instead.
+        FileStatus kept = main.bytesRead ? WriteFileAtomically(corruptPath(), main.bytes) : RenameFile(path_, corruptPath());
+        line += kept ? "; kept as " + corruptPath() : "; could not keep it (" + kept.error + ")";
     }
-    std::string line = path_ + ": " + problem;
-
-    // Keep the damaged file for whoever wants to look at it, out of the way of the next save.
-    FileStatus moved = RenameFile(path_, corruptPath());
-    if (!moved && !bytes.empty()) moved = WriteFileAtomically(corruptPath(), bytes);
-    line += moved ? "; kept as " + corruptPath() : "; could not keep it (" + moved.error + ")";
-
-    std::string backupProblem;
-    if (std::optional<PlayerData> b = ReadFile(backupPath(), levelCount, backupProblem)) {
-        out.record = std::move(*b);
+    if (backup.record) {
+        out.record = std::move(*backup.record);
         out.source = PlayerDataLoad::Source::Backup;
         line += "; using the backup " + backupPath();
+        if (std::string notes = Repair(out.record, levelCount, resetFallback); !notes.empty()) line += " (" + notes + ")";
     } else {
         out.record.CreateNewData(levelCount);
-        line += "; backup " + backupPath() + ": " + backupProblem + "; starting a new record";
+        line += "; backup " + backupPath() + ": " + backup.problem + "; starting a new record";
     }
     out.warning = line;
     SendWarning(line);
-    // Write the record under the main name at once, so the next start finds it there.
-    Save(out.record);
+    // The record played on goes under the save's name at once, so the next start finds it there.
+    // No backup step: the backup may be the only good copy, and what it would be replaced with is
+    // the damaged file.
+    Write(out.record, false);
     return out;
 }

@@ -1,12 +1,20 @@
 // The save file "player.xr": one binary-object-serializer stream of the record
 // `GameData+PlayerData`, which other builds of the game (and the serializer itself) read and write.
 //
-//   Save   replaces the file in one step, keeping the file it replaces as "player.xr.bak".
-//   Load   reads the file. A damaged file (unreadable, truncated, another class, or values the
-//          game would crash on) is moved aside to "player.xr.corrupt", one warning line says
-//          which file and what was wrong, and play goes on from the backup if that reads, else
-//          from a new record, which is written at once. No file at all: a new record, written.
-//   A folder that cannot be written gives one warning and play goes on unsaved.
+//   Save   replaces the file in one step, keeping the file it replaces as "player.xr.bak". A
+//          backup that cannot be made is warned about once and the save still happens.
+//   Load   reads the file. Positions and orders the game can go on from are brought in line the
+//          way the game itself would (Repair), so no progress is lost to them. A damaged file
+//          (unreadable, truncated, another class, members of the wrong kind) is copied to
+//          "player.xr.corrupt", one warning line says which file and what was wrong, and play
+//          goes on from the backup if that reads, else from a new record; that record is written
+//          over the damaged file at once. A missing file with a good backup goes on from the
+//          backup the same way. No file and no backup: a new record, written.
+//   At every moment one of "player.xr" and "player.xr.bak" holds the latest or the one before
+//   the latest record the game wrote, whatever instant the program is killed at; temporary files
+//   of a killed write are removed by the next load.
+//   A folder that cannot be written gives one warning and play goes on unsaved; the files already
+//   there stay as they were.
 //
 // GameData builds the path (data folder + PLAYER_DATA_FILE_NAME) and passes its debug log as the
 // warning sink.
@@ -59,19 +67,38 @@ public:
     static NrbfGraph ToNrbf(const PlayerData& record);
     // The record held by GRAPH, or nullopt with the reason in `error`.
     static std::optional<PlayerData> FromNrbf(const NrbfGraph& graph, std::string& error);
-    // Empty when the game can play RECORD with a catalogue of LEVELCOUNT levels, else the fault.
-    static std::string CheckRanges(const PlayerData& record, int levelCount);
+    // Makes RECORD playable with a catalogue of LEVELCOUNT levels (not judged when 0 or less),
+    // keeping the player's coins, level number, best score and name whatever else is wrong:
+    //   - a position past the order is where the win of the order's last level leaves it before
+    //     its second save: play goes on at resetLevelIndex, as the game would;
+    //   - an order shorter than the catalogue (or empty) is left to grow as GetCurrentLevel grows
+    //     it, so a position inside the grown order is kept;
+    //   - an order naming levels outside the catalogue is rebuilt as the catalogue's own order;
+    //   - a reset position outside the catalogue becomes RESETFALLBACK; a negative position 0.
+    // Returns what was changed beyond the game's own rules, for a warning (empty when nothing).
+    static std::string Repair(PlayerData& record, int levelCount, int32_t resetFallback = 0);
     static std::vector<uint8_t> Serialize(const PlayerData& record);
-    // Bytes to record, including the range checks; nullopt with the reason in `error`.
+    // Bytes to record, repaired for LEVELCOUNT levels as Load does; nullopt with the reason in
+    // `error` when the bytes hold no record.
     static std::optional<PlayerData> Deserialize(std::span<const uint8_t> bytes, int levelCount,
                                                  std::string& error);
+    // Bytes to record as the file holds it, without repair.
+    static std::optional<PlayerData> Decode(std::span<const uint8_t> bytes, std::string& error);
 
 private:
-    std::optional<PlayerData> ReadFile(const std::string& file, int levelCount, std::string& error,
-                                       std::vector<uint8_t>* bytes = nullptr) const;
+    struct FileState {
+        std::optional<PlayerData> record;
+        std::string problem;         // why there is no record
+        bool missing = false;        // nothing at all under the name
+        bool bytesRead = false;      // the content was read (and so can be copied aside)
+        std::vector<uint8_t> bytes;  // the content, when read
+    };
+    FileState ReadFile(const std::string& file) const;
+    bool Write(const PlayerData& record, bool keepBackup);
     void SendWarning(const std::string& line) const;
 
     std::string path_;
     Warn warn_;
     bool saveFailing_ = false;
+    bool backupFailing_ = false;
 };

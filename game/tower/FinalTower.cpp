@@ -54,10 +54,19 @@ void FinalTower::Start() {
     myCollider = GetComponent<BoxCollider>();
     // Logs pass the tower unnoticed until phase three switches it on.
     if (myCollider) myCollider->setEnabled(false);
+    // The lines stand across the item's spot: until the tower opens they would only cross the
+    // views of the track and of the item.
+    ShowBonusLines(false);
 }
 
 void FinalTower::SwitchOnCollider() {
     if (myCollider) myCollider->setEnabled(true);
+    ShowBonusLines(true);
+}
+
+void FinalTower::ShowBonusLines(bool shown) {
+    for (const Ref<BonusLine>& line : bonusLines)
+        if (line && line->gameObject() != gameObject()) line->gameObject()->SetActive(shown);
 }
 
 void FinalTower::OnTriggerEnter(Collider* other) {
@@ -105,6 +114,7 @@ void FinalTower::OnTriggerEnter(Collider* other) {
             }
             updatebestScore = true;
             record.bestScore = score;
+            if (ui) ui->UpdateBestHeight(score);
         }
     }
 

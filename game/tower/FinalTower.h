@@ -2,7 +2,8 @@
 // ring and raises the platform (bottomGround) by a share of the item's height step; the
 // platform's height is the level's score. Every real log brings one extra (fake) log of the
 // tower's own making, bonus lines bring batches of them, the sky drifts towards its end colour and
-// each full ring bursts confetti. The tower ignores logs until phase three switches it on.
+// each full ring bursts confetti. The tower ignores logs, and hides its bonus lines, until phase
+// three switches it on.
 #pragma once
 
 #include <vector>
@@ -43,6 +44,7 @@ public:
     void Start() override;
     void OnTriggerEnter(Collider* other) override;
 
+    // Opens the tower: its trigger volume catches logs and its bonus lines show.
     void SwitchOnCollider();
     void AddFakeWood();
     void AddBonusWood(int amount);
@@ -51,4 +53,5 @@ private:
     Color tempSkyColor;
 
     Routine AddBonusWoodRoutine(int amount);
+    void ShowBonusLines(bool shown);
 };

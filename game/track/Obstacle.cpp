@@ -18,6 +18,7 @@ void Obstacle::OnTriggerEnter(Collider* other) {
     WoodPiece* log = other->gameObject()->GetComponent<WoodPiece>();
     if (!log || log->isFired) return;
     log->GetFire();
+    Trace::Emit("log_lost", {{"by", "fire"}, {"obstacle", gameObject()->name}});
     amountToBurn -= 1;
     ShowCount();
     // Only the step from one to zero burns the block down; logs that still reach it afterwards

@@ -1,12 +1,17 @@
-// UIManager: set-up, the bound controls, the screens and the counters.
+// UIManager: set-up, the bound controls, the screens, the counters and the second-touch prompt.
 #include "game/ui/UIManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Tween.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/HapticManager.h"
@@ -58,7 +63,8 @@ void UIManager::Awake() {
 void UIManager::Start() {
     SetActive(mainMenu, true);
     SetActive(input, true);
-    for (const Ref<GameObject>* hidden : {&hud, &lose, &win, &preWinPanel, &winPanel}) SetActive(*hidden, false);
+    for (const Ref<GameObject>* hidden : {&hud, &lose, &win, &preWinPanel, &winPanel, &tapPrompt})
+        SetActive(*hidden, false);
 
     // Set once: a win advances the record, but these keep the number of the level being played.
     const std::string level = LevelText();
@@ -124,6 +130,7 @@ void UIManager::SwitchAudioStatusImage(bool status) {
 
 void UIManager::ShowPreWinScreen() {
     // From here on the tower rises by itself: the finger has nothing left to do.
+    HideTapPrompt();
     SetActive(input, false);
     SetActive(hud, false);
     SetActive(win, true);
@@ -133,6 +140,13 @@ void UIManager::ShowPreWinScreen() {
 }
 
 void UIManager::ShowWinScreen() {
+    // A hidden item wins in phase two, before the pre-win screen was ever up: the win takes the
+    // finger and the HUD, and covers a loss shown before it.
+    HideTapPrompt();
+    SetActive(input, false);
+    SetActive(hud, false);
+    SetActive(lose, false);
+    SetActive(win, true);
     FinalTower* tower = nullptr;
     if (GameManager* gm = GameManager::sharedInstance.get()) tower = gm->finalTower.get();
     if (tower && tower->updatebestScore) {
@@ -147,6 +161,7 @@ void UIManager::ShowWinScreen() {
 }
 
 void UIManager::ShowLoseScreen() {
+    HideTapPrompt();
     GrowIn(loseLogo);
     GrowIn(restartButton);
     SetActive(input, false);
@@ -207,4 +222,65 @@ void UIManager::Updateheight(int heightNum) {
 
 void UIManager::PlayHigherThanBestEffect() {
     if (TextLabel* label = height.get()) DOColor(label, Color(1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f), 1.0f);
+}
+
+void UIManager::UpdateHiddenItemProgress(int step, int maxSteps) {
+    SetText(itemWoodRemainning, std::to_string(step) + "/" + std::to_string(maxSteps));
+}
+
+void UIManager::UpdateBestHeight(int best) { SetText(bestheight, "Best: " + std::to_string(best)); }
+
+// =============================================================================================
+// Prompt
+// =============================================================================================
+
+namespace {
+// Canvas units the prompt keeps from the screen's edges; truck two may stand at the very bottom
+// of the view, and the prompt must still read there.
+constexpr float kPromptMargin = 40.0f;
+constexpr float kPromptLowest = 220.0f;
+}  // namespace
+
+void UIManager::ShowTapPrompt() {
+    GameObject* prompt = tapPrompt.get();
+    if (!prompt || prompt->activeSelf()) return;
+    prompt->SetActive(true);
+    PlaceTapPrompt();  // in place before it is first drawn
+    Trace::Emit("tap_prompt", {{"action", "show"}});
+}
+
+void UIManager::HideTapPrompt() {
+    GameObject* prompt = tapPrompt.get();
+    if (!prompt || !prompt->activeSelf()) return;
+    prompt->SetActive(false);
+    Trace::Emit("tap_prompt", {{"action", "hide"}});
+}
+
+// Every frame: the camera glides between the phase views, and the prompt keeps to truck two.
+void UIManager::LateUpdate() { PlaceTapPrompt(); }
+
+void UIManager::PlaceTapPrompt() {
+    // The prompt stands over truck two as the camera shows it, kept whole on the screen.
+    GameObject* prompt = tapPrompt.get();
+    Transform* target = tapPromptTarget.get();
+    if (!prompt || !target || !prompt->activeSelf()) return;
+    RectTransform* rect = prompt->GetComponent<RectTransform>();
+    const Canvas* canvas = prompt->GetComponentInParent<Canvas>();
+    const Camera* camera = Camera::main();
+    if (!rect || !canvas || !camera) return;
+    const float f = canvas->scaleFactor();
+    if (f <= 0.0f) return;
+    const Vector2 canvasSize{static_cast<float>(Input::screenWidth()) / f, static_cast<float>(Input::screenHeight()) / f};
+    const Vector3 onScreen = camera->WorldToScreenPoint(target->position());
+    // Behind the camera the projection means nothing: the prompt waits at the bottom centre.
+    Vector2 at = onScreen.z > 0.0f ? Vector2{onScreen.x / f, onScreen.y / f} : Vector2{canvasSize.x * 0.5f, 0.0f};
+    const Vector2 size = rect->sizeDelta;
+    const float left = kPromptMargin + size.x * rect->pivot.x;
+    const float right = canvasSize.x - kPromptMargin - size.x * (1.0f - rect->pivot.x);
+    const float bottom = std::max(kPromptLowest, kPromptMargin + size.y * rect->pivot.y);
+    const float top = canvasSize.y - kPromptMargin - size.y * (1.0f - rect->pivot.y);
+    at.x = std::clamp(at.x, left, std::max(left, right));
+    at.y = std::clamp(at.y, bottom, std::max(bottom, top));
+    rect->anchorMin = rect->anchorMax = Vector2{0, 0};
+    rect->anchoredPosition = at;
 }

@@ -5,7 +5,8 @@
 //   Fields      the screens, labels, switch pictures and grown-in controls the scene sets
 //   Controls    the four handlers bound to the scene's buttons, and the switch pictures
 //   Screens     pre-win, win, lose, and the phase changes of the HUD
-//   Counters    logs in the truck and the stack, item progress, tower height
+//   Counters    logs in the truck and the stack, item progress, tower height and best
+//   Prompt      the "TAP!" hand over truck two while it waits for the player's second touch
 //
 // A scene may leave any reference empty (fixture scenes do): that part is then skipped.
 #pragma once
@@ -52,9 +53,14 @@ public:
     Ref<Transform> heightPanel;
     Ref<Transform> continueButton;
     Ref<Transform> winLogo;
+    // The second-touch prompt: a canvas element anchored at the canvas's lower left, which
+    // stands over `tapPromptTarget` (truck two) wherever the camera shows it.
+    Ref<GameObject> tapPrompt;
+    Ref<Transform> tapPromptTarget;
 
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
 
     // --- Controls (bound in the scene) ------------------------------------------------------
     void OnClickStartGame();
@@ -78,4 +84,15 @@ public:
     void UpdateItemWoodRemaining(bool isStart);
     void Updateheight(int heightNum);
     void PlayHigherThanBestEffect();
+    // A hidden item has no log places: the HUD counts its steps, done of needed.
+    void UpdateHiddenItemProgress(int step, int maxSteps);
+    // The tower has passed the saved best: the pre-win panel's best follows it up.
+    void UpdateBestHeight(int best);
+
+    // --- Prompt ---------------------------------------------------------------------------------
+    void ShowTapPrompt();
+    void HideTapPrompt();
+
+private:
+    void PlaceTapPrompt();
 };

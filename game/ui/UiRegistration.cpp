@@ -3,6 +3,7 @@
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/GameRegistration.h"
 #include "game/ui/CanvasScaleOnly.h"
+#include "game/ui/PauseMenu.h"
 #include "game/ui/UIManager.h"
 
 void RegisterGameUiComponents(ComponentRegistry& r) {
@@ -34,10 +35,17 @@ void RegisterGameUiComponents(ComponentRegistry& r) {
         .Field("heightPanel", &UIManager::heightPanel)
         .Field("continueButton", &UIManager::continueButton)
         .Field("winLogo", &UIManager::winLogo)
+        .Field("tapPrompt", &UIManager::tapPrompt)
+        .Field("tapPromptTarget", &UIManager::tapPromptTarget)
         .Method("OnClickStartGame", &UIManager::OnClickStartGame)
         .Method("OnClickRestart", &UIManager::OnClickRestart)
         .Method("OnClickNextLevel", &UIManager::OnClickNextLevel)
         .Method("OnClickSwitchHapticStatus", &UIManager::OnClickSwitchHapticStatus)
         .Method("OnClickSwitchAudioStatus", &UIManager::OnClickSwitchAudioStatus);
+    r.Add<PauseMenu>("PauseMenu")
+        .Field("panel", &PauseMenu::panel)
+        .Method("OnClickResume", &PauseMenu::OnClickResume)
+        .Method("OnClickRestart", &PauseMenu::OnClickRestart)
+        .Method("OnClickQuit", &PauseMenu::OnClickQuit);
     r.Add<CanvasScaleOnly>("CanvasScaleOnly").Field("mainCanvas", &CanvasScaleOnly::mainCanvas);
 }

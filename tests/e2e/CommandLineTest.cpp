@@ -29,7 +29,8 @@ TEST(CommandLine, BadOptionsNameTheOptionShowTheUsageAndExitTwo) {
                    Case{"--headless --autoplay chaos", "--autoplay"}, Case{"--headless --max-seconds -3", "--max-seconds"},
                    Case{"--headless --screen 540by960", "--screen"}, Case{"--headless --seed banana", "--seed"},
                    Case{"--headless --scene NoSuchLevel --max-seconds 1", "NoSuchLevel"},
-                   Case{"--headless --input /nonexistent/input.txt", "--input"}}) {
+                   Case{"--headless --input /nonexistent/input.txt", "--input"},
+                   Case{"--headless --level-number 0", "--level-number"}}) {
         RunResult r = RunGame(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
@@ -79,4 +80,28 @@ TEST(CommandLine, APausedRunStillEndsAndAScriptedKeyResumesIt) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.trace.back()["reason"], "time limit");
     EXPECT_NEAR(r.trace.back()["t"].get<double>(), 3.0, 0.05);  // one second of the four was paused
+}
+
+// Level 7 played at its own number: the save record says 7 before the first frame, so the track
+// layout comes from level 7's range (8 to 10) and the level reports itself as 7.
+TEST(CommandLine, ALevelNumberStartsTheSaveThereAndTheLevelShowsItsOwnLayouts) {
+    auto dir = FreshDir("level-number");
+    RunResult r = RunGame("--headless --scene Level07 --level-number 7 --seed 4 --autoplay tap --until end "
+                          "--data-dir '" + (dir / "data").string() + "'",
+                          dir / "t.jsonl");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto saves = EventsNamed(r, "save");
+    // The new record, then the same record moved to level 7 (then a win's save, if it is won).
+    ASSERT_GE(saves.size(), 2u);
+    EXPECT_EQ(saves[0]["fakeLevelNumber"], 1);
+    EXPECT_EQ(saves[1]["fakeLevelNumber"], 7);
+    EXPECT_EQ(saves[1]["realLevelIndex"], 6);
+    auto layouts = EventsNamed(r, "layout");
+    ASSERT_EQ(layouts.size(), 1u);
+    EXPECT_EQ(layouts[0]["level"], 7);
+    const int phase1 = layouts[0]["phase1"];
+    EXPECT_TRUE(phase1 >= 8 && phase1 <= 10) << phase1;
+    auto started = EventsNamed(r, "analytics");
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(started[0]["level"], "7");
 }

@@ -32,7 +32,9 @@ TEST(LevelPlay, Level01PlaysThroughItsThreePhasesToAWin) {
     };
     int at = 0;
     for (Step s : {Step{"state", "value", "InGame"}, Step{"phase", "value", "First"}, Step{"shot", "phase", "First"},
-                   Step{"caught", "by", "stack"}, Step{"phase", "value", "Second"}, Step{"shot", "phase", "Second"},
+                   Step{"caught", "by", "stack"}, Step{"phase", "value", "Second"},
+                   Step{"tap_prompt", "action", "show"}, Step{"tap_prompt", "action", "hide"},
+                   Step{"shot", "phase", "Second"},
                    Step{"caught", "by", "item"}, Step{"phase", "value", "Third"}, Step{"caught", "by", "tower"},
                    Step{"analytics", "report", "level_finished"}, Step{"state", "value", "Win"}}) {
         int next = Find(t, static_cast<size_t>(at), s.ev, s.key, s.value);
@@ -44,6 +46,7 @@ TEST(LevelPlay, Level01PlaysThroughItsThreePhasesToAWin) {
     EXPECT_EQ(finished["level"], "1");
     EXPECT_GT(finished["score"].get<double>(), 0.0);
     EXPECT_EQ(Find(t, 0, "state", "value", "Lose"), -1);
+    EXPECT_EQ(EventsNamed(r, "tap_prompt").size(), 2u) << "shown once, gone at the touch";
     EXPECT_EQ(t.back()["ev"], "end");
     EXPECT_EQ(t.back()["reason"], "until end");
 }
@@ -106,4 +109,42 @@ TEST(LevelPlay, APlayerStartsAtTheSplashWhichLoadsTheirLevelAndAWinIsSaved) {
     auto started = EventsNamed(again, "analytics");
     ASSERT_FALSE(started.empty());
     EXPECT_EQ(started.front()["level"], "2");
+}
+
+// A level whose item area is a hidden item is won in phase two, with truck two's watchers still
+// running; it stays won past the moment they would have called for a loss, and continue goes on
+// to the next level of the catalogue.
+TEST(LevelPlay, AHiddenItemWonInPhaseTwoStaysWonAndContinueLoadsTheNextLevel) {
+    auto dir = FreshDir("hidden-win");
+    // The continue control on the 540 x 960 screen: bottom centre, 215 pixels up.
+    constexpr double kContinueAt = 26.0;
+    std::ofstream(dir / "input.txt") << kContinueAt << " down 270 215\n" << kContinueAt + 0.1 << " up 270 215\n";
+    RunResult r = RunGame("--headless --scene HiddenItem --autoplay tap --seed 1 --max-seconds 30 --input '" +
+                              (dir / "input.txt").string() + "' --data-dir '" + (dir / "data").string() + "'",
+                          dir / "t.jsonl");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto& t = r.trace;
+    const int won = Find(t, 0, "state", "value", "Win");
+    ASSERT_GE(won, 0) << r.output;
+    ASSERT_LT(t[won]["t"].get<double>() + 4.0, kContinueAt) << "the win must come well before the touch on continue";
+    EXPECT_GE(Find(t, 0, "hidden_item"), 0);
+    EXPECT_LT(Find(t, 0, "phase", "value", "Third"), 0) << "won in phase two";
+
+    std::vector<nlohmann::json> finished;
+    for (auto& e : EventsNamed(r, "analytics"))
+        if (e["report"] == "level_finished") finished.push_back(e);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0]["completed"], true);
+    EXPECT_EQ(finished[0]["level"], "1");
+    EXPECT_GE(Find(t, static_cast<size_t>(won), "screen", "name", "Win"), 0);
+    EXPECT_LT(Find(t, 0, "screen", "name", "Lose"), 0);
+    EXPECT_LT(Find(t, 0, "state", "value", "Lose"), 0);
+
+    // Continue: the next level of the catalogue, played as level 2.
+    const int next = Find(t, static_cast<size_t>(won), "scene_loaded", "name", "Level02");
+    ASSERT_GE(next, 0) << r.output;
+    EXPECT_GE(t[next]["t"].get<double>(), kContinueAt);
+    const int started = Find(t, static_cast<size_t>(next), "analytics", "report", "level_started");
+    ASSERT_GE(started, 0);
+    EXPECT_EQ(t[started]["level"], "2");
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 struct RunResult {
@@ -22,10 +23,12 @@ inline std::filesystem::path FreshDir(const std::string& name) {
     return dir;
 }
 
-// Runs `timberyard ARGS` (ARGS already quoted for the shell); with a trace file when given.
-inline RunResult RunGame(const std::string& args, const std::filesystem::path& traceFile = {}) {
+// Runs `timberyard ARGS` (ARGS already quoted for the shell); with a trace file when given. ENV
+// ("NAME=value ...") goes in front of the command.
+inline RunResult RunGame(const std::string& args, const std::filesystem::path& traceFile = {},
+                         const std::string& env = {}) {
     RunResult r;
-    std::string cmd = std::string("SDL_AUDIODRIVER=dummy '") + TIMBERYARD_BINARY + "' " + args;
+    std::string cmd = env + "SDL_AUDIODRIVER=dummy '" + TIMBERYARD_BINARY + "' " + args;
     if (!traceFile.empty()) cmd += " --trace '" + traceFile.string() + "'";
     cmd += " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
@@ -35,6 +38,9 @@ inline RunResult RunGame(const std::string& args, const std::filesystem::path& t
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Built with the sanitizers (the asan preset), any report of theirs fails the test that ran it.
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        if (r.output.find(report) != std::string::npos) ADD_FAILURE() << report << " in: " << args << "\n" << r.output;
     if (!traceFile.empty()) {
         std::ifstream in(traceFile);
         std::string line;

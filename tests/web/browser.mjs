@@ -2,7 +2,7 @@
 // driven through puppeteer-core. Usage: node browser.mjs URL OUTDIR
 //   1. a fresh profile opens the page: it loads with no console error and shows the main menu
 //   2. a touch on the canvas starts the level (the trace says InGame), and phase one is drawn
-//   3. Level01 is played to its win by the built-in player (?autoplay=tap&until=win)
+//   3. Level01 is played to its win by the built-in player (?autoplay=steer&until=win)
 //   4. the page is loaded again: the save kept in IndexedDB brings the player to level 2
 // Screenshots (menu.png, phase-one.png, after-reload.png) and results.json go to OUTDIR.
 import fs from 'node:fs';
@@ -73,8 +73,8 @@ try {
   await page.screenshot({ path: path.join(outDir, 'phase-one.png') });
   await page.close();
 
-  // 3. Level01 to its win with the built-in player.
-  ({ page, trace } = await open('?scene=Level01&autoplay=tap&until=win&seed=3&trace=/dev/stdout'));
+  // 3. Level01 to its win with the built-in player that steers through the gates.
+  ({ page, trace } = await open('?scene=Level01&autoplay=steer&until=win&seed=3&trace=/dev/stdout'));
   const ended = await waitFor('the win', () => page.evaluate(() => !!(window.timberyard && window.timberyard.ended)), 420);
   check('autoplay wins Level01', ended && has(trace, 'state', 'Win'), ended ? `last states ${trace.filter((e) => e.ev === 'state').map((e) => e.value).join(' ')}` : 'no end');
   const saves = trace.filter((e) => e.ev === 'save');

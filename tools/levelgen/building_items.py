@@ -86,9 +86,11 @@ def hidden_variant(index, level, root_world):
         g.comp("ItemHidden", maxY=HIDDEN_RISE, maxSteps=hidden_steps(level), invisableObject=f"{root}/Treasure"),
         g.box_collider((3.6, 3.0, 4.0), (0, 1.0, -0.4), trigger=True),
     ], children=[
-        g.solid("Mound", (0, 0, 0), (2.6, 0.8, 2.6), "Track", mesh_kind="Sphere", collider=False),
+        # Dark turned earth, so the mound and the chest rising from it stand out on the yard.
+        g.solid("Mound", (0, 0, 0), (2.6, 0.8, 2.6), "Rail", mesh_kind="Sphere", collider=False),
         treasure(),
-        building_pieces(root, root_world),
+        # The balls come to rest at the foot of the mound, inside the view of phase two.
+        building_pieces(root, root_world, radius=1.5),
     ])
 
 

@@ -179,7 +179,8 @@ MATERIALS = {
     "Stone": {"color": "#8D9196"},
     "Arrow": {"color": "#FFD23F", "shader": "Unlit"},
     "Marker": {"color": "#FFFFFF"},
-    "Preview": {"color": [1.0, 1.0, 1.0, 0.28], "renderMode": "Transparent", "shader": "Unlit"},
+    # The item's outline to fill: a pale wood, clear enough to read against the yard.
+    "Preview": {"color": [1.0, 0.93, 0.8, 0.5], "renderMode": "Transparent", "shader": "Unlit"},
     "Platform": {"color": "#F4D35E"},
     "BonusLine": {"color": "#FFFFFF", "shader": "Unlit"},
     "Eagle": {"color": "#F6AE2D"},
@@ -245,6 +246,7 @@ STACK_Z = TRACK_START_Z + TRACK_LENGTH + 1.6
 TRUCK2_Z = STACK_Z + 2.6
 ITEM_Z = TRUCK2_Z + 6.0
 SHOT_DIRECTION = (0.0, 0.62, 1.0)  # arrow2's forward: up and ahead
+GATHER_COLUMNS, GATHER_ROWS = 5, 6  # the gathering pile's ring: 30 logs
 
 
 def track_pitch():
@@ -256,7 +258,7 @@ def track_y_at(z):
 
 
 def truck(name, pos, body_mat, counter_value, params, states, transitions, clips, creation_name,
-          arrow_name, arrow_rot, counter_name):
+          arrow_name, arrow_rot, counter_name, counter_pos=(0, 2.6, 0), counter_size=0.9):
     anim = controller(parameters=params, clips=clips, states=states, transitions=transitions, default="Idle")
     return obj(name, pos=pos, comps=[{"Animator": {"controller": anim}}], children=[
         solid("Body", (0, 0.55, 0), (1.6, 0.8, 2.4), body_mat, collider=False),
@@ -275,7 +277,7 @@ def truck(name, pos, body_mat, counter_value, params, states, transitions, clips
             solid("Shaft", (0, 0, 0.9), (0.12, 0.04, 1.6), "Arrow", collider=False),
             solid("Head", (0, 0, 1.8), (0.4, 0.04, 0.4), "Arrow", collider=False, rot=(0, 45, 0)),
         ]),
-        text(counter_name, (0, 2.6, 0), counter_value, size=0.9, color="#FFFFFF", rot=(0, 0, 0)),
+        text(counter_name, counter_pos, counter_value, size=counter_size, color="#FFFFFF", rot=(0, 0, 0)),
     ])
 
 
@@ -300,17 +302,21 @@ def trucks(aiming):
                transitions=[{"from": "*", "to": "Ready", "conditions": [{"trigger": "ready"}]},
                             {"from": "*", "to": "Open", "conditions": [{"trigger": "open"}]}],
                clips=truck2_clips, creation_name="CreationPoint2", arrow_name="Arrow2",
-               arrow_rot=arrow_rest, counter_name="Counter2")
+               arrow_rot=arrow_rest, counter_name="Counter2",
+               # Low over the cab, at the foot of the view of phase two, clear of the item beyond.
+               counter_pos=(0, 1.95, -0.8), counter_size=0.6)
     t2["children"].append(confetti_effect("StackEffect", (0, 2.0, 0), count=12))
     return t1, t2
 
 
-def stack(name, pos, slots=4, enabled=True, trigger_size=(6.4, 2.5, 2.6), trigger_center=(0, 0.8, -0.6)):
-    """Slots in a row along z, logs lying along x, rings rising by heightStep."""
+def stack(name, pos, slots=4, columns=1, enabled=True, trigger_size=(6.4, 2.5, 2.6), trigger_center=(0, 0.8, -0.6)):
+    """Slots in `columns` rows along z, `slots` a row, logs lying along x; rings rise by heightStep."""
     children = []
-    for i in range(slots):
-        z = (i - (slots - 1) / 2.0) * (2 * LOG_RADIUS + 0.05)
-        children.append(log_shape(f"Slot{i}", (0, 0.2, z), material="Marker"))
+    for c in range(columns):
+        x = (c - (columns - 1) / 2.0) * (LOG_LENGTH + 0.1)
+        for i in range(slots):
+            z = (i - (slots - 1) / 2.0) * (2 * LOG_RADIUS + 0.05)
+            children.append(log_shape(f"Slot{c * slots + i}", (x, 0.2, z), material="Marker"))
     return obj(name, pos=pos, comps=[
         comp("WoodStack", heightStep=0.32, initialNumber=0, myCollider=name),
         box_collider(trigger_size, trigger_center, trigger=True, enabled=enabled),
@@ -358,8 +364,23 @@ def shape_cabin(rows, width=1.6, depth=1.6):
     return pts
 
 
+# Long items fold into rows of at most six logs, so every item fits the same compact yard and the
+# camera of phase two can come close enough for each to read.
+ROW_MAX = 6
+
+
+def rows_of(n):
+    rows = -(-n // ROW_MAX)
+    return [n // rows + (1 if r < n % rows else 0) for r in range(rows)]
+
+
 def shape_raft(n):
-    return [((0, 0.2, (i - (n - 1) / 2) * 0.32), 0) for i in range(n)]
+    """Rafts of logs lying side by side; more than six make a second raft beside the first."""
+    pts, rows = [], rows_of(n)
+    for r, count in enumerate(rows):
+        x = (r - (len(rows) - 1) / 2) * (LOG_LENGTH + 0.1)
+        pts += [((x, 0.2, (i - (count - 1) / 2) * 0.32), 0) for i in range(count)]
+    return pts
 
 
 def shape_pyramid(base):
@@ -374,7 +395,12 @@ def shape_pyramid(base):
 
 
 def shape_fence(n):
-    return [(((i - (n - 1) / 2) * 0.35, 0.55, 0), 90) for i in range(n)]
+    """Rails side by side across the yard; more than six make a second fence behind."""
+    pts, rows = [], rows_of(n)
+    for r, count in enumerate(rows):
+        z = (r - (len(rows) - 1) / 2) * 1.2
+        pts += [(((i - (count - 1) / 2) * 0.35, 0.55, z), 90) for i in range(count)]
+    return pts
 
 
 def shape_tower(levels):
@@ -435,67 +461,105 @@ def item_variant(index, name, points):
     ])
 
 
-def final_tower(bonus_heights):
+# The tower is a log crib: each ring of eight slots is four courses of two logs, crossing course
+# by course, a quarter unit apart. A ring thus fills exactly the one unit the tower stacks its
+# rings apart, and the platform (which rises an eighth of a ring with every log) rests on the top
+# course instead of floating above a see-through wreath.
+TOWER_COURSES = 4
+TOWER_COURSE_RISE = 1.0 / TOWER_COURSES
+TOWER_HALF_WIDTH = 0.38    # the crib's logs lie this far out from its axis
+TOWER_TRIGGER_HEIGHT = 400.0  # above any tower a level can build (some 70 units at most)
+BONUS_LINE_Z = -1.0        # in front of the crib, clear of the item riding on it
+BONUS_LINE_HALF = 0.85
+BONUS_LABEL_X = 1.15
+
+
+def tower_slots():
     slots = []
-    ring = 8
-    for i in range(ring):
-        a = 2 * math.pi * i / ring
-        # Logs stand tangent to the ring, so each ring reads as a wreath around the platform.
-        slots.append(log_shape(f"Slot{i}", (1.25 * math.sin(a), 0.0, 1.25 * math.cos(a)),
-                               (0, math.degrees(a), 0), "Marker"))
+    for course in range(TOWER_COURSES):
+        # The first log's top meets the platform once its course is complete: 0.1 + 0.15 = 0.25.
+        y = 0.1 + course * TOWER_COURSE_RISE
+        for side in (-1, 1):
+            if course % 2 == 0:
+                pos, yaw = (0, y, side * TOWER_HALF_WIDTH), 0
+            else:
+                pos, yaw = (side * TOWER_HALF_WIDTH, y, 0), 90
+            slots.append(log_shape(f"Slot{len(slots)}", pos, (0, yaw, 0), "Marker"))
+    return slots
+
+
+def final_tower(bonus_heights):
+    z, half, lx = BONUS_LINE_Z, BONUS_LINE_HALF, BONUS_LABEL_X
     lines = []
     for k, h in enumerate(bonus_heights):
+        base = f"Tower/BonusLines/Line{k}"
         lines.append(obj(f"Line{k}", pos=(0, h, 0), layer=LAYER_BONUS_LINE, comps=[
-            comp("BonusLine", confitti=f"Tower/BonusLines/Line{k}/Confetti", xText=f"Tower/BonusLines/Line{k}/Label",
-                 leftEagle=f"Tower/BonusLines/Line{k}/LeftEagle", rightEagle=f"Tower/BonusLines/Line{k}/RightEagle"),
+            comp("BonusLine", confitti=f"{base}/Confetti", xText=f"{base}/Label",
+                 leftEagle=f"{base}/LeftEagle", rightEagle=f"{base}/RightEagle"),
             box_collider((3.0, 0.2, 3.0), trigger=True),
-            comp("LineRenderer", points=[[-1.8, 0, -1.6], [1.8, 0, -1.6]], startWidth=0.06, endWidth=0.06,
+            comp("LineRenderer", points=[[-half, 0, z], [half, 0, z]], startWidth=0.06, endWidth=0.06,
                  startColor="#FFFFFF", endColor="#FFFFFF"),
         ], children=[
-            text("Label", (2.2, 0.1, -1.6), "X", size=0.6, color="#FFFFFF"),
-            confetti_effect("Confetti", (0, 0, -1.6), count=30, active=False),
-            solid("LeftEagle", (-2.2, 0.2, -1.6), (0.5, 0.3, 0.1), "Eagle", collider=False),
-            solid("RightEagle", (2.2, 0.2, -1.6), (0.5, 0.3, 0.1), "Eagle", collider=False),
+            # Beside the line's end, inside the tower camera's view however far it backs away.
+            text("Label", (lx, 0.1, z), "X", size=0.35, color="#FFFFFF"),
+            confetti_effect("Confetti", (0, 0, z), count=30, active=False),
+            solid("LeftEagle", (-lx, 0.5, z), (0.5, 0.3, 0.1), "Eagle", collider=False),
+            solid("RightEagle", (lx, 0.5, z), (0.5, 0.3, 0.1), "Eagle", collider=False),
         ]))
         for child in lines[-1]["children"]:
             if child["name"] in ("LeftEagle", "RightEagle"):
                 child["active"] = False
     return obj("Tower", pos=(0, 0, ITEM_Z), comps=[
         comp("FinalTower", logsParent="Tower/Slots", bottomGround="Tower/BottomGround",
-             fakeWoodCreationPoint="Tower/FakeLogs", confitti={"template": "Confetti"},
+             fakeWoodCreationPoint="Tower/BottomGround/FakeLogs", confitti={"template": "Confetti"},
              bonusLinesparent="Tower/BonusLines", skyBoxMat="SkyGradient",
              startSkyColor="#5DA9E9", EndSkyCOlor="#FF9E6B"),
-        box_collider((4.2, 7.0, 4.6), (0, 3.5, -0.4), trigger=True),
+        # From the ground to far above any tower: truck two's logs come in low, and the tower's
+        # own logs appear at its top and are caught there, so they land at once.
+        box_collider((4.2, TOWER_TRIGGER_HEIGHT, 4.6), (0, TOWER_TRIGGER_HEIGHT / 2 - 1.0, -0.4), trigger=True),
     ], children=[
-        obj("Slots", children=slots),
+        obj("Slots", children=tower_slots()),
         obj("BottomGround", children=[
-            solid("Disc", (0, -0.08, 0), (2.2, 0.1, 2.2), "Platform", mesh_kind="Cylinder", collider=False),
+            solid("Disc", (0, 0.05, 0), (1.5, 0.05, 1.5), "Platform", mesh_kind="Cylinder", collider=False),
             obj("Sensor", tag="BonusSensor", layer=LAYER_SENSOR, comps=[
                 # Two bodiless triggers never meet: the sensor carries a kinematic body.
                 comp("Rigidbody", isKinematic=True, useGravity=False),
                 box_collider((0.4, 0.1, 0.4), trigger=True),
             ]),
+            # Rides with the platform: the tower's own logs drop in just in front of its top.
+            obj("FakeLogs", pos=(0, 0.6, -0.9)),
         ]),
-        obj("FakeLogs", pos=(0, 9.0, 0)),
         obj("BonusLines", children=lines),
     ])
 
 
+# Phase two looks over truck two's bed at the item: the truck and its counter at the foot of the
+# screen, the logs flying up the middle and the item large in the centre, below the HUD's
+# counters; the widest item, 4 units across, still keeps a margin at the sides.
+CAM2_POS = (0, 7.0, 14.5)
+CAM2_LOOK = (0, 0.8, ITEM_Z)
+CAM2_FOV = 24
+# Phase three keeps the platform a little below the middle of the screen, the item riding on it
+# in full under the height and best counters; each bonus line backs the camera off by 5.
+CAM3_OFFSET = (0, 6.0, -11.0)
+CAM3_AIM_ABOVE = 1.3
+CAM3_FOV = 50
+
+
 def cameras():
-    # Phase one looks down the track from behind truck 1; phase two across the yard at the item;
+    # Phase one looks down the track from behind truck 1; phase two over truck 2 at the item;
     # phase three follows the rising platform (its offset z is eased back by the bonus lines).
     cam1_pos = (0, TRACK_TOP_Y + 9.0, -7.5)
     cam1_look = (0, 0.5, 10.0)
-    cam2_pos = (0, 5.8, TRUCK2_Z - 1.0)
-    cam2_look = (0, 0.6, ITEM_Z - 0.3)
+    cam2_pos, cam2_look = CAM2_POS, CAM2_LOOK
     return [
         obj("CamPhase1", pos=cam1_pos, rot=look_rotation([b - a for a, b in zip(cam1_pos, cam1_look)]),
             comps=[comp("VirtualCamera", fieldOfView=58)]),
         obj("CamPhase2", pos=cam2_pos, rot=look_rotation([b - a for a, b in zip(cam2_pos, cam2_look)]),
-            active=False, comps=[comp("VirtualCamera", fieldOfView=55)]),
-        obj("CamPhase3", pos=(0, 6, ITEM_Z - 12), active=False, comps=[
-            comp("VirtualCamera", fieldOfView=55),
-            comp("Transposer", followOffset=[0, 4.5, -9.5], bindingMode="WorldSpace"),
+            active=False, comps=[comp("VirtualCamera", fieldOfView=CAM2_FOV)]),
+        obj("CamPhase3", pos=(0, CAM3_OFFSET[1], ITEM_Z + CAM3_OFFSET[2]), active=False, comps=[
+            comp("VirtualCamera", fieldOfView=CAM3_FOV, lookAtOffset=[0, CAM3_AIM_ABOVE, 0]),
+            comp("Transposer", followOffset=list(CAM3_OFFSET), bindingMode="WorldSpace"),
         ]),
         obj("MainCamera", pos=cam1_pos, comps=[comp("Camera", fieldOfView=58, farClipPlane=400),
                                                comp("CameraRig")]),
@@ -545,7 +609,9 @@ def level_scene(level):
         obj("Logs"),
         t1, t2,
         stack("FirstStack", (-2.0, TRACK_TOP_Y - 0.3, -2.6), slots=4, enabled=False),
-        stack("SecondStack", (0, 0, STACK_Z)),
+        # The gathering pile spreads over the pen: five columns of six keep even the best runs
+        # (some 200 logs) under three units high, below the HUD in the view down the track.
+        stack("SecondStack", (0, 0, STACK_Z), slots=GATHER_ROWS, columns=GATHER_COLUMNS),
         track_base(),
         phase1,
         phase2,
@@ -597,6 +663,7 @@ def outputs():
     """Every file this generator owns, by path under content/."""
     import building_items
     import levels
+    import pause_menu
     import scenery
     import screens
     import track_elements
@@ -610,7 +677,7 @@ def outputs():
     for name, m in MATERIALS.items():
         files[f"materials/{name}.json"] = m
     # Feature modules add their own templates, materials and scenes.
-    for module in (track_elements, building_items, scenery, screens):
+    for module in (track_elements, building_items, scenery, screens, pause_menu):
         files.update(module.extra_files())
     return files
 

@@ -27,6 +27,7 @@ MATERIALS = {
     "Sail": {"color": "#F4F1E8"},
     "Bird": {"color": "#2F2F38"},
     "SignBoard": {"color": "#7A5230"},
+    "Yard": {"color": "#A98B5E"},
     # The building test scene.
     "ModelWall": {"color": "#D9C9A8"},
     "ModelTrim": {"color": "#B5483B"},
@@ -87,20 +88,21 @@ def print_ball_template():
 # level scenery
 # ---------------------------------------------------------------------------------------------
 
-# Where the clouds hang: beyond the end of the yard, low on the horizon where the first camera
-# sees the sky, and higher over the tower for the climb of phase three.
+# The sky props hang above the tops of the views of the track and of the item, where they would
+# sit behind the HUD's counters, and show as the tower's camera climbs in phase three: the clouds
+# beyond the end of the yard, the birds and the balloon nearer the tower.
 CLOUDS = [
-    ((-16, 2.0, 78), 1.0),
-    ((6, 0.5, 84), 1.3),
-    ((24, 2.5, 92), 1.1),
-    ((-4, 4.0, 100), 1.5),
-    ((-28, 7.0, 110), 1.4),
-    ((14, 12.0, 96), 1.2),
-    ((-10, 16.0, 88), 1.0),
-    ((2, 22.0, 104), 1.6),
+    ((-16, 8.0, 78), 1.0),
+    ((6, 9.5, 84), 1.3),
+    ((24, 11.0, 92), 1.1),
+    ((-4, 13.0, 100), 1.5),
+    ((-28, 15.0, 110), 1.4),
+    ((14, 18.0, 96), 1.2),
+    ((-10, 22.0, 88), 1.0),
+    ((2, 27.0, 104), 1.6),
 ]
 
-BIRDS = [(-22, 4.8, 46), (-24, 5.4, 48.5), (-25.5, 4.4, 44.5)]
+BIRDS = [(-22, 10.0, 46), (-24, 10.6, 48.5), (-25.5, 9.6, 44.5)]
 
 
 def windmill(pos):
@@ -121,7 +123,9 @@ def windmill(pos):
 
 
 def balloon(pos):
-    """A hot-air balloon that swings from side to side behind the tower (at least 7 units)."""
+    """A hot-air balloon that swings from side to side behind the tower (at least 7 units), high
+    enough that only the climbing camera of phase three meets it, and off to the right of the
+    height counter."""
     return lg.obj("Balloon", pos=pos, comps=[lg.comp("MovingObject", speed=3.0, range=9.0)], children=[
         lg.obj("Envelope", pos=(0, 1.6, 0), scale=(2.6, 3.0, 2.6), comps=[lg.mesh("Sphere", "Balloon")]),
         lg.obj("Band", pos=(0, 1.3, 0), scale=(2.66, 0.5, 2.66), comps=[lg.mesh("Cylinder", "BalloonBand")]),
@@ -142,11 +146,19 @@ def sign(pos, words):
 def scenery_objects(level):
     clouds = [lg.obj(f"Cloud{k}", pos=p, scale=(s, s, s), template="Cloud") for k, (p, s) in enumerate(CLOUDS)]
     birds = [lg.obj(f"Bird{k}", pos=p, template="Bird") for k, p in enumerate(BIRDS)]
+    # A trodden yard under the item, so the item stands out from the grass around it, and the cart
+    # track that leaves it, giving the view of phase two its depth; both lie flat, so in the view
+    # down the track they are no more than ground behind the counters.
+    yard = lg.obj("Yard", children=[
+        lg.solid("Floor", (0, 0.005, lg.ITEM_Z - 0.5), (7.0, 0.01, 8.0), "Yard", collider=False),
+        lg.solid("CartTrack", (0, 0.004, lg.ITEM_Z + 18.0), (2.4, 0.01, 29.0), "Yard", collider=False),
+    ])
     return [
-        lg.obj("Scenery", children=clouds + birds + [
-            windmill((-10, 0, 36)),
-            balloon((4, 1.2, 42)),
-            sign((7.5, 0, 31), "SAWMILL"),
+        lg.obj("Scenery", children=clouds + birds + [yard,
+            # Beside the track's lower half, where the first camera sees them under the HUD.
+            windmill((-7.5, 0, 16)),
+            balloon((13, 14.5, 42)),
+            sign((6.5, 0, 21), "SAWMILL"),
         ]),
     ]
 

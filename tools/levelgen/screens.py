@@ -11,7 +11,7 @@ dimmed backdrop.
 
 Sections:
     helpers     rect-transformed objects, labels, images, buttons
-    screens     main menu, HUD, win (pre-win and win panels), lose
+    screens     main menu, HUD, the second-touch prompt, win (pre-win and win panels), lose
     canvas      the canvas, its scaler, the UIManager and its references
     pictures    the flat-shape pictures
 """
@@ -133,6 +133,24 @@ def hud():
     ])
 
 
+def tap_prompt():
+    """"TAP!" over a hand pointing down at truck two, pulsing while truck two waits for the
+    player's second touch. The UIManager shows it when truck two is ready, hides it at the touch,
+    and stands it over truck two as the camera shows it: anchored at the canvas's lower left, its
+    pivot (the fingertip) at the bottom. It takes no touches: they go through to the touch area."""
+    pulse = {"name": "pulse", "length": 0.8, "loop": True,
+             "tracks": [{"path": "Hand", "property": "scale", "keys": [[0, 1], [0.4, 0.86], [0.8, 1]]},
+                        {"path": "Text", "property": "scale", "keys": [[0, 1], [0.4, 1.12], [0.8, 1]]}]}
+    anim = {"Animator": {"controller": {"parameters": [], "clips": [pulse],
+                                        "states": [{"name": "Pulse", "clip": "pulse"}], "transitions": []}}}
+    return ui("TapPrompt", ([0, 0], [0, 0]), (540, 220), (420, 440), pivot=(0.5, 0), active=False,
+              comps=[anim], children=[
+                  ui("Text", TOP, (0, -70), (420, 140), comps=[label("TAP!", 132, GOLD), shadow(6, "99")]),
+                  ui("Hand", BOTTOM, (0, 0), (260, 280), pivot=(0.5, 0),
+                     comps=[image("TapHand"), shadow(5, "80")]),
+              ])
+
+
 def win_screen():
     win_panel = ui("WinPanel", active=False, children=[
         ui("Backdrop", comps=[image("", DIM, raycast=True)]),
@@ -197,6 +215,8 @@ def ui_manager():
         "heightPanel": c + "Win/PreWinPanel/HeightPanel",
         "continueButton": c + "Win/WinPanel/ContinueButton",
         "winLogo": c + "Win/WinPanel/WinLogo",
+        "tapPrompt": c + "TapPrompt",
+        "tapPromptTarget": "Truck2",
     }}
 
 
@@ -210,7 +230,7 @@ def ui_objects(level):
             {"CanvasScaleOnly": {"mainCanvas": "Canvas"}},
             ui_manager(),
         ],
-        "children": [main_menu(level), hud(), win_screen(), lose_screen()],
+        "children": [main_menu(level), hud(), tap_prompt(), win_screen(), lose_screen()],
     }
     events = {"name": "EventSystem", "components": [{"EventSystem": {"pixelDragThreshold": 10}}]}
     return [canvas, events]
@@ -285,6 +305,15 @@ PICTURES = {
         {"polygon": [[8, 50], [50, 90], [92, 50]], "color": "#E5484D"},
         {"rect": [20, 10, 80, 54], "color": WOOD},
         {"rect": [42, 10, 58, 38], "radius": 3, "color": BARK},
+    ]),
+    # A hand pointing down, its fingertip at the bottom of the picture.
+    "TapHand": picture([
+        {"rect": [26, 46, 82, 96], "radius": 18},                   # the fist
+        {"rect": [40, 2, 60, 64], "radius": 10},                    # the pointing finger
+        {"rect": [14, 58, 32, 84], "radius": 9},                    # the thumb
+        {"line": [[62, 62], [62, 92]], "width": 3, "color": "#C9CED6"},
+        {"line": [[72, 62], [72, 92]], "width": 3, "color": "#C9CED6"},
+        {"rect": [40, 2, 60, 18], "radius": 9, "color": "#F2F4F7"},  # the nail side of the tip
     ]),
     "Restart": picture([
         {"ring": [50, 50, 30], "width": 12, "from": 70, "to": 360},

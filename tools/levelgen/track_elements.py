@@ -269,7 +269,7 @@ def pusher(root, name, z, x, width, pow):
 
 def pit(root, name, z, x, width, depth):
     """A dead zone: a dark gap in the track with warning edges; whatever log rolls in is gone."""
-    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), comps=[
+    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), tag="Pit", comps=[
         lg.comp("DeadZone"),
         # Shallow: a log rolling over the gap meets it, a log thrown over it does not.
         lg.box_collider((width, 0.35, depth), (0, 0.12, 0), trigger=True),

@@ -2,6 +2,8 @@
 // the object's components, float parameters, switching it off and taking it away.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/scene_io/SceneLibrary.h"
@@ -379,3 +381,69 @@ TEST_F(AnimatorFileTest, MistakesAreReportedWhereTheyAreAndTheControllerIsLeftOu
     }
 }
 }  // namespace
+
+namespace {
+// A log's controller: any state goes to Build on "build"; Build plays a clip without events that
+// does not loop, and stays there holding its last pose.
+std::shared_ptr<AnimatorController> HoldingController() {
+    auto c = std::make_shared<AnimatorController>();
+    c->parameters = {{"build", AnimatorParameterType::Trigger}};
+    AnimationClip clip;
+    clip.name = "build";
+    clip.length = 0.3f;
+    clip.tracks.push_back(Track(AnimatedProperty::Scale, {{0, {1, 1, 1}}, {0.3f, {2, 2, 2}}}));
+    clip.tracks.push_back(Track(AnimatedProperty::Rotation, {{0, {0, 0, 0}}, {0.3f, {0, 90, 0}}}));
+    c->clips.push_back(clip);
+    c->states = {State("Idle"), State("Build", "build")};
+    AnimatorTransition any;
+    any.from = "*";
+    any.to = "Build";
+    any.conditions = {{"build", AnimatorConditionMode::Trigger}};
+    c->transitions = {any};
+    return c;
+}
+}  // namespace
+
+TEST_F(AnimatorTest, APlayedOutClipKeepsHoldingItsPoseCountingTimeAndPlaysAgainOnItsTrigger) {
+    Animator* anim;
+    GameObject* g = Object(HoldingController(), &anim);
+    Transform* t = g->transform();
+    Frames(3);
+    EXPECT_EQ(anim->currentStateName(), "Idle");
+    const float idle = anim->stateTime();
+    Frames(2);
+    EXPECT_FLOAT_EQ(anim->stateTime(), idle + 2.0f / 60.0f) << "a waiting state still counts its time";
+
+    anim->SetTrigger("build");
+    Step(1.0);  // long past the clip's end
+    EXPECT_EQ(anim->currentStateName(), "Build");
+    EXPECT_EQ(t->localScale(), Vector3(2, 2, 2));
+    const Quaternion held = t->localRotation();
+    const float played = anim->stateTime();
+    Frames(3);
+    EXPECT_FLOAT_EQ(anim->stateTime(), played + 3.0f / 60.0f);
+
+    // Something else moves the object: the held pose wins again at the next step.
+    t->setLocalScale({0.5f, 0.5f, 0.5f});
+    t->setLocalRotation(Quaternion::identity());
+    Frames(1);
+    EXPECT_EQ(t->localScale(), Vector3(2, 2, 2));
+    const Quaternion now = t->localRotation();
+    EXPECT_EQ(std::memcmp(&held, &now, sizeof(Quaternion)), 0) << "the very rotation the clip writes";
+
+    // Its trigger plays the clip again from the start.
+    anim->SetTrigger("build");
+    Frames(1);
+    EXPECT_LT(t->localScale().x, 1.3f);
+    EXPECT_LT(anim->stateTime(), 0.05f);
+    Step(0.5);
+    EXPECT_EQ(t->localScale(), Vector3(2, 2, 2));
+
+    // Switched off and on, it starts over from Idle and holds nothing.
+    anim->setEnabled(false);
+    anim->setEnabled(true);
+    t->setLocalScale({0.5f, 0.5f, 0.5f});
+    Frames(2);
+    EXPECT_EQ(anim->currentStateName(), "Idle");
+    EXPECT_EQ(t->localScale(), Vector3(0.5f, 0.5f, 0.5f));
+}

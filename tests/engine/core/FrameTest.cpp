@@ -1,6 +1,8 @@
 // The frame order and the object life cycle, as game code relies on them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "tests/support/EngineTest.h"
 
@@ -126,6 +128,49 @@ TEST_F(FrameOrder, TimeScaleZeroRunsNoFixedStepButStillTicks) {
     Step(1.0);
     // 3 scaled seconds of 0.02 s steps.
     EXPECT_NEAR(std::count(record.begin(), record.end(), "a.FixedUpdate"), 150, 1);
+}
+
+// Counts its ticks and stops them once it has had three; routines and other callbacks go on.
+class Tired : public ComponentBase<Tired> {
+public:
+    int updates = 0, fixed = 0, late = 0, routineSteps = 0;
+    void Start() override { StartCoroutine("count", Count()); }
+    void Update() override {
+        if (++updates == 3) StopTicking();
+    }
+    void FixedUpdate() override { ++fixed; }
+    void LateUpdate() override { ++late; }
+    void OnDisable() override { record.push_back("Tired.OnDisable"); }
+    Routine Count() {
+        for (;;) {
+            ++routineSteps;
+            co_await NextFrame{};
+        }
+    }
+};
+
+TEST_F(FrameOrder, AComponentThatStopsTickingGetsNoMoreTicksButKeepsItsOtherCallbacks) {
+    record.clear();
+    auto* tired = GameObject::Create("Tired")->AddComponent<Tired>();
+    auto* busy = GameObject::Create("Busy")->AddComponent<Recorder>();
+    Frames(3);
+    const int late = tired->late, fixed = tired->fixed;
+    EXPECT_EQ(late, 2) << "the frame in which it stops has no late tick either";
+    Frames(5);
+    EXPECT_EQ(tired->updates, 3);
+    EXPECT_EQ(tired->late, late);
+    EXPECT_EQ(tired->fixed, fixed);
+    EXPECT_FALSE(tired->ticking());
+    EXPECT_EQ(tired->routineSteps, 8) << "its routine still runs every frame";
+    record.clear();
+    Frames(1);
+    EXPECT_EQ(std::count(record.begin(), record.end(), "Busy.Update"), 1) << "the others still tick";
+    tired->gameObject()->SetActive(false);
+    EXPECT_EQ(std::count(record.begin(), record.end(), "Tired.OnDisable"), 1);
+    tired->gameObject()->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(tired->updates, 3) << "switching the object off and on does not bring the ticks back";
+    (void)busy;
 }
 
 TEST_F(FrameOrder, DeactivationDisablesAndStopsRoutines) {

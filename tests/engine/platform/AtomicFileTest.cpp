@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -134,6 +136,44 @@ TEST_F(AtomicFileTest, RenameMovesAFileAsideInOneStep) {
     FileStatus st = RenameFile(Path("player.xr"), Path("x"));
     EXPECT_FALSE(st);
     EXPECT_NE(st.error.find(Path("player.xr")), std::string::npos);
+}
+
+TEST_F(AtomicFileTest, ABackupThatCannotBeMadeDoesNotStopTheWrite) {
+    std::string path = Path("player.xr");
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes("old"), {.keepBackup = true}));
+    fs::create_directories(path + ".bak/inside");  // the backup's name is taken by a folder
+    FileStatus st = WriteFileAtomically(path, Bytes("new"), {.keepBackup = true});
+    ASSERT_TRUE(st) << st.error;
+    EXPECT_EQ(Content(path), "new");
+    EXPECT_NE(st.warning.find(path + ".bak"), std::string::npos) << st.warning;
+    EXPECT_TRUE(fs::is_directory(path + ".bak/inside"));
+    EXPECT_EQ(Names(), (std::set<std::string>{"player.xr", "player.xr.bak"}));
+}
+
+// A FIFO, a device or a folder under a file's name is refused at once: opening a FIFO for reading
+// would wait for a writer forever, and a device may never end.
+TEST_F(AtomicFileTest, OnlyRegularFilesAreReadAndNothingBlocks) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    for (const std::string& p : {Path("fifo"), std::string("/dev/zero"), dir.string()}) {
+        FileRead r = ReadWholeFile(p);
+        EXPECT_FALSE(r) << p;
+        EXPECT_FALSE(r.missing) << p;
+        EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
+    }
+}
+
+TEST_F(AtomicFileTest, TemporariesOfAKilledWriterAreRemovedAndOthersKept) {
+    // No process has pid 999999999 (above the kernel's limit); 1 is always running.
+    const std::string dead = std::to_string(999999999), alive = "1";
+    for (const std::string& n : std::vector<std::string>{"player.xr.tmp" + dead + "-0-1", "player.xr.bak.tmp" + dead + "-3-9",
+                                 "player.xr.corrupt.tmp" + dead + "-1-1", "player.xr.tmp" + alive + "-0-1",
+                                 "player.xr", "player.xr.bak", "player.xr.tmp", "prefs.json.tmp" + dead + "-0-1",
+                                 "player.xrtmp" + dead + "-0-1"})
+        std::ofstream(dir / n) << "x";
+    EXPECT_EQ(RemoveStaleTemporaries(Path("player.xr")), 3);
+    EXPECT_EQ(Names(), (std::set<std::string>{"player.xr", "player.xr.bak", "player.xr.tmp",
+                                              "player.xr.tmp" + alive + "-0-1", "prefs.json.tmp" + dead + "-0-1",
+                                              "player.xrtmp" + dead + "-0-1"}));
 }
 
 }  // namespace

@@ -188,6 +188,24 @@ TEST(NrbfRoundTrip, LibraryIdsAvoidObjectIdsEvenAtTheTopOfTheRange) {
     EXPECT_EQ(r.graph, g);
 }
 
+// A stream may hold objects nothing refers to; they are read, but not written again, so they must
+// not change what is written either (the library IDs once followed the highest ID in the graph).
+TEST(NrbfRoundTrip, ObjectsTheRootDoesNotReachChangeNothingInTheStream) {
+    NrbfGraph reached;
+    reached.rootId = 1;
+    reached.objects.emplace(1, NrbfClass{"A", "Lib", {{"s", NrbfMemberType::Of(BT::String), NrbfRef{4}}}});
+    reached.objects.emplace(4, NrbfString{"x"});
+    NrbfGraph extra = reached;
+    extra.objects.emplace(5, NrbfClass{"B", "Lib", {}});               // the ID a library would take
+    extra.objects.emplace(1 << 24, NrbfClass{"C", "Lib", {}});         // above every reached ID
+    NrbfWriteResult a = WriteNrbf(reached), b = WriteNrbf(extra);
+    ASSERT_TRUE(a.ok() && b.ok()) << a.error << b.error;
+    EXPECT_EQ(a.bytes, b.bytes);
+    NrbfReadResult r = ReadNrbf(b.bytes);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(WriteNrbf(r.graph).bytes, b.bytes);
+}
+
 TEST(NrbfRoundTrip, RootMayBeAStringOrAnArray) {
     for (NrbfObject root : {NrbfObject{NrbfString{"just text"}},
                             NrbfObject{NrbfPrimitiveArray::OfInt32(std::vector<int32_t>{3, 2})},

@@ -135,6 +135,12 @@ TEST_F(CameraRigTest, FollowOffsetBodyKeepsTheCameraOffsetFromItsTargetAndLookAt
         Frames(1);
     }
     EXPECT_EQ(rig->outputPosition(), (Vector3{0, 8, -15}));
+
+    // Aiming above the target keeps the camera where it is and lowers the target on screen.
+    end->lookAtOffset = {0, 2, 0};
+    Frames(1);
+    EXPECT_EQ(rig->outputPosition(), (Vector3{0, 8, -15}));
+    EXPECT_EQ(rig->outputRotation() * Vector3::forward(), (Vector3{0, 0, 1})) << "level with the aim point";
 }
 
 TEST_F(CameraRigTest, TheOffsetTurnsWithTheTargetsHeadingByDefault) {

@@ -87,6 +87,11 @@ TEST(ScreenCapture, SavesPngOrJpegByTheFileExtension) {
     std::string error;
     EXPECT_FALSE(ScreenCapture::SaveImage(t, "/nonexistent-dir/x.png", &error));
     EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+    for (const char* other : {"x.bmp", "x", "shots.d/x"}) {
+        const std::string path = (dir / other).string();
+        EXPECT_FALSE(ScreenCapture::SaveImage(t, path, &error)) << other;
+        EXPECT_FALSE(std::filesystem::exists(path)) << other << ": nothing is written under a name that would mislead";
+    }
     std::filesystem::remove(png);
     std::filesystem::remove(jpg);
 }

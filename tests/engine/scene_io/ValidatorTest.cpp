@@ -29,7 +29,7 @@ struct BrokenCase {
 };
 
 const BrokenCase kBroken[] = {
-    {"not_json", {"B/not_json.json: /: not valid JSON: line 1, column 30: syntax error while parsing value - "
+    {"not_json", {"B/not_json.json:1:30: not valid JSON: syntax error while parsing value - "
                   "unexpected ']'; expected '[', '{', or a literal"}},
     {"not_an_object", {"B/not_an_object.json: /: expected a scene {\"settings\": ..., \"objects\": [...]}, got a list of 2"}},
     {"unknown_top_key", {"B/unknown_top_key.json: /camera: unknown key 'camera' (a scene has \"settings\" and \"objects\")"}},
@@ -86,7 +86,7 @@ const BrokenCase kBroken[] = {
     // A broken template is reported once, in its own file, however often it is used.
     {"broken_template_used_twice",
      {"B/content/templates/BadField.json: /components/0/Crate/weight: Crate has no field 'weight'",
-      "B/content/templates/Truncated.json: /: not valid JSON: line 1, column 10: syntax error while parsing value - "
+      "B/content/templates/Truncated.json:1:10: not valid JSON: syntax error while parsing value - "
       "unexpected end of input; expected '[', '{', or a literal",
       "B/broken_template_used_twice.json: /objects/2/template: template 'Truncated' cannot be read"}},
     {"unknown_asset", {"B/unknown_asset.json: /objects/0/components/0/Crate/material: unknown swatch 'Teak'"}},
@@ -163,7 +163,7 @@ TEST_F(ValidatorTest, TheWholeContentFolderIsCheckedByDefault) {
               "B/content/templates/BadField.json: /components/0/Crate/weight: Crate has no field 'weight'\n"
               "B/content/templates/CycleB.json: /children/0/template: template cycle: CycleA -> CycleB -> CycleA\n"
               "B/content/templates/SelfCopy.json: /children/0/children/0/template: template cycle: SelfCopy -> SelfCopy\n"
-              "B/content/templates/Truncated.json: /: not valid JSON: line 1, column 10: syntax error while parsing "
+              "B/content/templates/Truncated.json:1:10: not valid JSON: syntax error while parsing "
               "value - unexpected end of input; expected '[', '{', or a literal\n"
               "B/content/levels/BadKeys.json: /scene: LevelSOS has no field 'scene'\n"
               "B/content/levels/BadKeys.json: /sceneName: expected a scene name, got the number 3\n"

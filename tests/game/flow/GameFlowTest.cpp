@@ -91,8 +91,7 @@ TEST_F(GameFlow, StateAndPhaseRequestsChangeOnlyFromTheRightPlace) {
         {"lose again", S::Lose, P::Second, &GameManager::Lose, S::Lose, P::Second, {}},
         {"win after a loss", S::Lose, P::Second, &GameManager::Win, S::Win, P::Second,
          {"analytics", "save", "state", "screen"}},
-        {"lose after a win", S::Win, P::Third, &GameManager::Lose, S::Lose, P::Third,
-         {"state", "screen", "analytics"}},
+        {"lose after a win: a won level stays won", S::Win, P::Second, &GameManager::Lose, S::Win, P::Second, {}},
     };
     for (const FlowCase& c : cases) {
         SCOPED_TRACE(c.name);

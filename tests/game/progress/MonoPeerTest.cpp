@@ -87,13 +87,8 @@ TEST_F(MonoPeerTest, ARecordWrittenByTheRealSerializerLoadsFieldForField) {
         std::string file = FilePath("by_mono_" + std::to_string(k++) + ".xr");
         PeerWrites("Timberyard", r, file);
         std::string error;
-        // Levels up to 1000 exist for these records; an empty order is out of range by design,
-        // so the mapping is checked without the range checks.
+        // Levels up to 1000 exist for these records, so none of them needs a repair.
         std::optional<PlayerData> back = PlayerDataFile::Deserialize(FileBytes(file), 1000, error);
-        if (r.levelsOrder.empty()) {
-            EXPECT_NE(error.find("outside the level order (0 entries)"), std::string::npos) << error;
-            continue;
-        }
         ASSERT_TRUE(back) << error;
         EXPECT_EQ(PeerFields(*back), PeerFields(r));
         EXPECT_EQ(*back, r);
@@ -126,7 +121,7 @@ TEST_F(MonoPeerTest, ARecordFromAProgramOfAnotherNameLoadsAsTheSaveFile) {
     EXPECT_EQ(PeerFields(load.record), PeerFields(r));
 }
 
-TEST_F(MonoPeerTest, NullNameAndOrderFromTheRealSerializerReadAsEmpty) {
+TEST_F(MonoPeerTest, NullNameAndOrderFromTheRealSerializerReadAsEmptyAndTheNameStaysNull) {
     std::string file = FilePath("nulls.xr");
     ShellRun run = Shell(Peer("Timberyard") + " write " + Quote(file) + " 1 2 0 3 0 0 null null");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -138,6 +133,13 @@ TEST_F(MonoPeerTest, NullNameAndOrderFromTheRealSerializerReadAsEmpty) {
     EXPECT_EQ(r->playerName, "");
     EXPECT_TRUE(r->levelsOrder.empty());
     EXPECT_EQ(r->bestScore, 3);
+
+    // Written back, the name is still no name to the real serializer.
+    std::string again = FilePath("nulls_again.xr");
+    ASSERT_TRUE(PlayerDataFile(again).Save(*r));
+    ShellRun peer = Shell(Peer("Timberyard") + " read " + Quote(again));
+    ASSERT_EQ(peer.status, 0) << peer.output;
+    EXPECT_EQ(ParsePeerFields(peer.output)["playerName"], "null") << peer.output;
 }
 
 }  // namespace

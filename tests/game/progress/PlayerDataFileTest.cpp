@@ -7,6 +7,7 @@
 //   folders                   a folder that cannot be written; no catalogue yet
 #include "PlayerDataTestSupport.h"
 
+#include "engine/platform/NrbfReader.h"
 #include "engine/platform/NrbfWriter.h"
 
 #include <gtest/gtest.h>
@@ -234,14 +235,6 @@ std::vector<BrokenFile> BrokenFiles() {
              Member(g, "levelsOrder").type = NrbfMemberType::ArrayOf(NrbfPrimitiveType::Byte);
              g.objects[std::get<NrbfRef>(Member(g, "levelsOrder").value).id] = NrbfPrimitiveArray{NrbfPrimitiveType::Byte, {0, 1}};
          }), "member 'levelsOrder' is not an Int32 array"},
-        {"no order at all", Edited([](NrbfGraph& g) { Member(g, "levelsOrder").value = NrbfNull{}; }),
-         "realLevelIndex 3 is outside the level order (0 entries)"},
-        {"position past the order", Edited(SetInt("realLevelIndex", 5)), "realLevelIndex 5 is outside the level order (5 entries)"},
-        {"negative position", Edited(SetInt("realLevelIndex", -1)), "realLevelIndex -1 is outside"},
-        {"level past the catalogue", Edited(SetOrder({4, 9, 0, 1, 3})), "levelsOrder[1] is 9, outside the 5 levels"},
-        {"negative level", Edited(SetOrder({4, 2, 0, -3, 1})), "levelsOrder[3] is -3"},
-        {"reset position past the catalogue", Edited(SetInt("resetLevelIndex", 5)), "resetLevelIndex 5 is outside the 5 levels"},
-        {"negative reset position", Edited(SetInt("resetLevelIndex", -2)), "resetLevelIndex -2"},
     };
 }
 
@@ -296,6 +289,137 @@ TEST_F(PlayerDataFileTest, ADamagedFileIsKeptAsideWarnedAboutAndReplacedByTheBac
             EXPECT_TRUE(warnings.empty());
         }
     }
+}
+
+// Records that are not damaged but lie outside what the catalogue holds now: the game goes on from
+// each as its own rules say, and the player keeps coins, level number, best score and name.
+TEST_F(PlayerDataFileTest, RecordsOutsideTheCatalogueArePlayedOnWithTheProgressKept) {
+    struct Row {
+        const char* what;
+        GraphEdit edit;
+        std::function<void(PlayerData&)> expect;  // applied to Progress()
+        const char* warning;                      // nullptr: the game's own case, no warning
+    };
+    const std::vector<int32_t> catalogueOrder{0, 1, 2, 3, 4};
+    const Row rows[] = {
+        // The win of the last position, as the shuffle writes it before the win's own save.
+        {"the wrap's pending position", SetInt("realLevelIndex", 5), [](PlayerData& r) { r.realLevelIndex = 1; }, nullptr},
+        {"position past a shorter order", [](NrbfGraph& g) { SetOrder({2, 0, 1})(g); SetInt("realLevelIndex", 4)(g); },
+         [](PlayerData& r) { r.levelsOrder = {2, 0, 1}; r.realLevelIndex = 4; }, nullptr},
+        {"the wrap of a shorter order", [](NrbfGraph& g) { SetOrder({2, 0, 1})(g); SetInt("realLevelIndex", 3)(g); },
+         [](PlayerData& r) { r.levelsOrder = {2, 0, 1}; }, nullptr},
+        {"an empty order", SetOrder({}), [](PlayerData& r) { r.levelsOrder = {}; }, nullptr},
+        {"no order at all", [](NrbfGraph& g) { Member(g, "levelsOrder").value = NrbfNull{}; },
+         [](PlayerData& r) { r.levelsOrder = {}; }, nullptr},
+        {"position far past the order", SetInt("realLevelIndex", 900), [](PlayerData& r) { r.realLevelIndex = 1; },
+         "realLevelIndex 900 lies past the level order (5 entries): play goes on at position 1"},
+        {"negative position", SetInt("realLevelIndex", -1), [](PlayerData& r) { r.realLevelIndex = 0; },
+         "realLevelIndex -1 is negative"},
+        {"level past the catalogue", SetOrder({4, 9, 0, 1, 3}), [&](PlayerData& r) { r.levelsOrder = catalogueOrder; },
+         "levelsOrder[1] is 9, outside the 5 levels of the catalogue: the order is rebuilt"},
+        {"negative level", SetOrder({4, 2, 0, -3, 1}), [&](PlayerData& r) { r.levelsOrder = catalogueOrder; },
+         "levelsOrder[3] is -3"},
+        {"reset position past the catalogue", SetInt("resetLevelIndex", 5), [](PlayerData& r) { r.resetLevelIndex = 2; },
+         "resetLevelIndex 5 is outside the 5 levels of the catalogue: 2 is used"},
+        {"negative reset position", SetInt("resetLevelIndex", -2), [](PlayerData& r) { r.resetLevelIndex = 2; },
+         "resetLevelIndex -2"},
+        {"no name at all", [](NrbfGraph& g) { Member(g, "playerName").value = NrbfNull{}; },
+         [](PlayerData& r) { r.playerName.clear(); }, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        warnings.clear();
+        Bytes bytes = Edited(row.edit);
+        Write(path(), bytes);
+        PlayerData scene;
+        scene.resetLevelIndex = 2;
+        PlayerDataLoad load = File().Load(scene, kLevels);
+        EXPECT_EQ(load.source, PlayerDataLoad::Source::File);
+        PlayerData expected = Progress();
+        row.expect(expected);
+        EXPECT_EQ(load.record.money, expected.money);
+        EXPECT_EQ(load.record.fakeLevelNumber, expected.fakeLevelNumber);
+        EXPECT_EQ(load.record.bestScore, expected.bestScore);
+        EXPECT_EQ(load.record.playerName, expected.playerName);
+        EXPECT_EQ(load.record.realLevelIndex, expected.realLevelIndex);
+        EXPECT_EQ(load.record.resetLevelIndex, expected.resetLevelIndex);
+        EXPECT_EQ(load.record.levelsOrder, expected.levelsOrder);
+        if (row.warning) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(path() + ": "), std::string::npos) << warnings[0];
+            EXPECT_NE(warnings[0].find(row.warning), std::string::npos) << warnings[0];
+        } else {
+            EXPECT_TRUE(warnings.empty()) << warnings[0];
+        }
+        // Nothing was damaged, so nothing is set aside and the file is not rewritten by loading.
+        EXPECT_FALSE(FileExists(path() + ".corrupt"));
+        EXPECT_EQ(FileBytes(path()), bytes);
+        // The game can play it (its position inside the order as the catalogue grows it), and what
+        // it writes back reads as what it played.
+        EXPECT_LT(static_cast<size_t>(load.record.realLevelIndex), std::max<size_t>(load.record.levelsOrder.size(), kLevels));
+        std::string error;
+        Bytes again = PlayerDataFile::Serialize(load.record);
+        EXPECT_EQ(PlayerDataFile::Deserialize(again, kLevels, error), load.record) << error;
+        if (std::string(row.what) == "no name at all") {  // written back as no name, not as ""
+            NrbfReadResult read = ReadNrbf(again);
+            ASSERT_TRUE(read) << read.error;
+            EXPECT_TRUE(std::holds_alternative<NrbfNull>(Member(read.graph, "playerName").value));
+        }
+    }
+}
+
+TEST_F(PlayerDataFileTest, AMissingFileGoesOnFromAGoodBackupAndLeavesTheBackupAsItWas) {
+    PlayerData backupRecord = Progress();
+    Write(path() + ".bak", PlayerDataFile::Serialize(backupRecord));
+    Bytes backupBytes = FileBytes(path() + ".bak");
+    PlayerDataLoad load = File().Load(PlayerData{}, kLevels);
+    EXPECT_EQ(load.source, PlayerDataLoad::Source::Backup);
+    EXPECT_EQ(load.record, backupRecord);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(path() + ": missing; using the backup"), std::string::npos) << warnings[0];
+    EXPECT_EQ(FileBytes(path()), backupBytes);
+    EXPECT_EQ(FileBytes(path() + ".bak"), backupBytes);
+    EXPECT_FALSE(FileExists(path() + ".corrupt"));
+
+    // The next win keeps that record as its backup.
+    PlayerData won = load.record;
+    won.fakeLevelNumber += 1;
+    ASSERT_TRUE(File().Save(won));
+    EXPECT_EQ(FileBytes(path() + ".bak"), backupBytes);
+}
+
+TEST_F(PlayerDataFileTest, RecoveryNeverReplacesTheGoodBackupWithTheDamagedFile) {
+    Write(path(), Bytes{'x'});
+    Write(path() + ".bak", PlayerDataFile::Serialize(Progress()));
+    Bytes backupBytes = FileBytes(path() + ".bak");
+    File().Load(PlayerData{}, kLevels);
+    EXPECT_EQ(FileBytes(path() + ".bak"), backupBytes);
+    EXPECT_EQ(FileBytes(path()), backupBytes);
+    EXPECT_EQ(FileBytes(path() + ".corrupt"), Bytes{'x'});
+}
+
+TEST_F(PlayerDataFileTest, ABackupThatCannotBeMadeWarnsOnceAndTheSavesGoOn) {
+    PlayerDataFile file = File();
+    ASSERT_TRUE(file.Save(Progress()));
+    std::filesystem::create_directories(path() + ".bak/inside");
+    PlayerData r = Progress();
+    for (int win = 0; win < 3; ++win) {
+        r.fakeLevelNumber += 1;
+        ASSERT_TRUE(file.Save(r));
+    }
+    std::string error;
+    EXPECT_EQ(PlayerDataFile::Deserialize(FileBytes(path()), kLevels, error), r);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("without a backup"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find(path() + ".bak"), std::string::npos) << warnings[0];
+}
+
+TEST_F(PlayerDataFileTest, TemporariesLeftByAKilledSaveAreRemovedOnTheNextLoad) {
+    ASSERT_TRUE(File().Save(Progress()));
+    const std::string stale = path() + ".tmp999999999-0-1";
+    Write(stale, Bytes{1, 2});
+    EXPECT_EQ(File().Load(PlayerData{}, kLevels).source, PlayerDataLoad::Source::File);
+    EXPECT_FALSE(FileExists(stale));
 }
 
 TEST_F(PlayerDataFileTest, AFileThatCannotBeReadAtAllIsHandledLikeADamagedOne) {

@@ -237,6 +237,44 @@ TEST_F(PlayerProgress, WithoutAGameDataNothingIsWritten) {
     EXPECT_TRUE(Saves().empty());
 }
 
+// ---- starting at a level number ----
+
+// A run started at level K (the --level-number run option) stands where K - 1 wins from a new
+// record stand, through the wraps too; only the reshuffles are not replayed. It is written once,
+// keeping the coins and best score of a saved record.
+TEST_F(PlayerProgress, StartingAtALevelNumberStandsWhereThatManyWinsLeadAndWritesOnce) {
+    constexpr int kLevels = 4, kReset = 2;
+    for (int number : {1, 2, 4, 5, 6, 7, 9}) {
+        SCOPED_TRACE("level number " + std::to_string(number));
+        TearDown();
+        SetUp();
+        for (const char* suffix : {"", ".bak"}) std::remove((SavePath() + suffix).c_str());
+        StartWithCatalogue(kLevels, kReset);
+        for (int win = 1; win < number; ++win) Data()->AdvanceLevel();
+        const int32_t wonPosition = Record().realLevelIndex;
+
+        TearDown();
+        SetUp();
+        events.clear();
+        PlayerData saved = Progress(Iota(kLevels), 0, 1);
+        saved.resetLevelIndex = kReset;
+        WriteSave(saved);
+        SplashOptions o;
+        o.levels = {"L0", "L1", "L2", "L0"};
+        o.withSplash = false;
+        o.resetLevelIndex = kReset;
+        StartGame(o);
+        Data()->startAtLevelNumber = number;
+        Frames(1);
+        EXPECT_EQ(Record().fakeLevelNumber, number);
+        EXPECT_EQ(Record().realLevelIndex, wonPosition);
+        EXPECT_EQ(Record().money, saved.money);
+        EXPECT_EQ(Record().bestScore, saved.bestScore);
+        ASSERT_EQ(Saves().size(), 1u);
+        EXPECT_EQ(OnDisk(), Record());
+    }
+}
+
 // ---- limits ----
 
 TEST_F(PlayerProgress, NumbersAtTheLimitsOfTheFileStopThereInsteadOfTurningOver) {

@@ -35,6 +35,12 @@ TEST_F(ObstacleTest, AnObstacleOfTenCountsDownToItsBurnDownAndIsGoneTwoSecondsLa
     EXPECT_EQ(smoke->transform()->parent(), nullptr) << "the smoke outlives the block";
     EXPECT_TRUE(smoke->activeSelf());
     EXPECT_EQ(CountEvents("obstacle_burnt"), 1);
+    ASSERT_EQ(CountEvents("log_lost"), 10) << "each log set alight is lost once";
+    for (const auto& e : events) {
+        if (e.value("ev", "") != "log_lost") continue;
+        EXPECT_EQ(e["by"], "fire");
+        EXPECT_EQ(e["obstacle"], "Block");
+    }
     Step(0.55);
     EXPECT_LT(block->transform()->localScale().magnitude(), 1e-3f) << "shrunk away within 0.5 s";
     Until([&] { return Time::time() - burntAt > 1.9; });

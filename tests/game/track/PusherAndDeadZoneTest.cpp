@@ -87,3 +87,38 @@ TEST_F(DeadZoneTest, ADeadZoneRemovesBurningPushedAndNewLogsAlikeAndNothingElse)
         EXPECT_GT(crate->transform()->position().z, 2.0f);
     }
 }
+
+// The trace tells a gap in the track (tagged "Pit") from the zones beside it, and counts a log once:
+// not when it was already burning away, nor twice when it touches two zones in the same step.
+TEST_F(DeadZoneTest, EachLostLogIsTracedOnceWithWhatTookIt) {
+    struct Case {
+        const char* name;
+        bool pit, burning, secondZone;
+        std::vector<std::string> lost;  // `by` of each log_lost event
+    };
+    const Case cases[] = {
+        {"into a pit", true, false, false, {"pit"}},
+        {"off the track", false, false, false, {"deadzone"}},
+        {"already burning", true, true, false, {}},
+        {"into two zones at once", true, false, true, {"pit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        NoGravity();
+        DeadZone* zone = MakeDeadZone("Gap", {0, 0.5f, 0});
+        if (c.pit) zone->gameObject()->tag = DeadZone::kPitTag;
+        if (c.secondZone) MakeDeadZone("Verge", {0, 0.5f, 0.2f});
+        Frames(1);
+        WoodPiece* w = Log({0, 0.5f, -4});
+        Frames(1);
+        if (c.burning) w->GetFire();
+        w->transform()->setPosition({0, 0.5f, 0});
+        Ref<WoodPiece> log = w;
+        ASSERT_TRUE(Until([&] { return !log; }, 3));
+        std::vector<std::string> lost;
+        for (const auto& e : events)
+            if (e.value("ev", "") == "log_lost") lost.push_back(e.value("by", ""));
+        EXPECT_EQ(lost, c.lost);
+    }
+}

@@ -1,7 +1,7 @@
 // The test level (tests/game/LevelFixture.h) with its screens: a canvas on a 1080 x 1920 screen
 // holding the main menu (level, coins, sound and vibration switches), the HUD counters, the win
-// screen with its pre-win and win panels and the lose screen, every UIManager reference wired as a
-// level scene wires it, the switches and controls bound to the UIManager's handlers, and the
+// screen with its pre-win and win panels and the lose screen, the second-touch prompt standing over
+// truck two, every UIManager reference wired as a level scene wires it, the switches and controls bound to the UIManager's handlers, and the
 // lasting audio manager with its music.
 #pragma once
 
@@ -40,6 +40,8 @@ protected:
     Image *soundIcon = nullptr, *vibrationIcon = nullptr;
     Transform *restart = nullptr, *loseLogo = nullptr, *heightPanel = nullptr, *bestPanel = nullptr;
     Transform *continueButton = nullptr, *winLogo = nullptr;
+    GameObject* prompt = nullptr;
+    Transform* truck2 = nullptr;
 
     void SetUp() override {
         LevelTest::SetUp();
@@ -130,6 +132,13 @@ protected:
         bestPanel = Ui("BestPanel", preWin, {0.5f, 1}, {0, -640}, {440, 100})->transform();
         best = Label("Best", bestPanel->gameObject(), "Best: ?");
 
+        // As in the level scenes: between the HUD and the end screens, its fingertip at its bottom.
+        prompt = Ui("TapPrompt", canvas, {0, 0}, {540, 220}, {400, 400});
+        prompt->GetComponent<RectTransform>()->pivot = {0.5f, 0.0f};
+        Label("Text", prompt, "TAP!");
+        prompt->SetActive(false);
+        truck2 = Make("Truck2", {0, 0, 28})->transform();
+
         lose = Screen("Lose", canvas);
         loseLogo = Ui("LoseLogo", lose, {0.5f, 0.5f}, {}, {800, 200})->transform();
         levelLose = Label("Level", lose, "Level ?");
@@ -163,6 +172,8 @@ protected:
         ui->heightPanel = heightPanel;
         ui->continueButton = continueButton;
         ui->winLogo = winLogo;
+        ui->tapPrompt = prompt;
+        ui->tapPromptTarget = truck2;
     }
 
     // --- Playing ------------------------------------------------------------------------------

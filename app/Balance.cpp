@@ -1,0 +1,671 @@
+// `timberyard balance`: see Balance.h.
+//
+//   run set      the catalogue, planning and sharding
+//   run record   reading one run's trace
+//   runner       child processes, the wall-clock guard, the progress bar
+//   summary      Wilson intervals, percentiles, groups, the table
+//   commands     balance and balance merge
+#include "app/Balance.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// =============================================================================================
+// Run set
+// =============================================================================================
+
+namespace {
+
+// Finds the LevelManager's list of level records anywhere in the splash scene's objects.
+const json* FindCatalogueList(const json& objects) {
+    if (!objects.is_array()) return nullptr;
+    for (const json& o : objects) {
+        if (o.contains("components") && o["components"].is_array())
+            for (const json& c : o["components"])
+                if (c.contains("LevelManager") && c["LevelManager"].contains("levels")) return &c["LevelManager"]["levels"];
+        if (o.contains("children"))
+            if (const json* found = FindCatalogueList(o["children"])) return found;
+    }
+    return nullptr;
+}
+
+bool ReadJsonFile(const fs::path& file, json& out, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    try {
+        out = json::parse(in);
+    } catch (const json::exception& e) {
+        error = file.string() + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> CatalogueScenes(const std::string& contentDir, std::string& error) {
+    const fs::path content(contentDir);
+    json splash;
+    if (!ReadJsonFile(content / "scenes" / "Splash.json", splash, error)) return {};
+    const json* list = splash.contains("objects") ? FindCatalogueList(splash["objects"]) : nullptr;
+    if (!list || !list->is_array()) {
+        error = (content / "scenes" / "Splash.json").string() + ": no LevelManager with a list of levels";
+        return {};
+    }
+    std::vector<std::string> scenes;
+    for (const json& name : *list) {
+        if (!name.is_string()) continue;
+        json record;
+        if (!ReadJsonFile(content / "levels" / (name.get<std::string>() + ".json"), record, error)) return {};
+        scenes.push_back(record.value("sceneName", ""));
+    }
+    return scenes;
+}
+
+std::vector<BalanceRun> PlanRuns(const BalanceOptions& o, const std::vector<std::string>& catalogue) {
+    std::vector<std::string> scenes = o.all ? catalogue : o.scenes;
+    std::vector<BalanceRun> runs;
+    size_t index = 0;
+    for (const std::string& scene : scenes) {
+        int levelNumber = 0;
+        if (o.levelNumber) {
+            levelNumber = *o.levelNumber;
+        } else if (auto at = std::find(catalogue.begin(), catalogue.end(), scene); at != catalogue.end()) {
+            levelNumber = static_cast<int>(at - catalogue.begin()) + 1;
+        }
+        for (const std::string& policy : o.policies)
+            for (int i = 0; i < o.runs; ++i, ++index)
+                if (index % static_cast<size_t>(o.shardCount) == static_cast<size_t>(o.shardIndex - 1))
+                    runs.push_back({index, scene, levelNumber, policy, o.seed + static_cast<unsigned long long>(i)});
+    }
+    return runs;
+}
+
+// =============================================================================================
+// Run record
+// =============================================================================================
+
+json RunRecord(const BalanceRun& run, const ChildEnd& end, const std::vector<json>& trace, double limitSeconds) {
+    json r = {{"run", run.index},
+              {"scene", run.scene},
+              {"levelNumber", run.levelNumber ? json(run.levelNumber) : json(nullptr)},
+              {"policy", run.policy},
+              {"seed", run.seed}};
+
+    std::string lastState, endReason;
+    bool ended = false;
+    double tStart = -1, tSecond = -1, tThird = -1, tOutcome = -1, tEnd = 0;
+    int shot = 0, inStack = 0, placed = 0, inTower = 0;
+    double score = 0;
+    json layout = {{"phase1", nullptr}, {"phase2", nullptr}};
+    std::map<std::string, int> lost = {{"fire", 0}, {"pit", 0}, {"deadzone", 0}};
+    std::vector<std::string> gateOrder;
+    std::map<std::string, json> gates;
+    for (const json& e : trace) {
+        const std::string ev = e.value("ev", "");
+        const double t = e.value("t", 0.0);
+        tEnd = std::max(tEnd, t);
+        if (ev == "state") {
+            lastState = e.value("value", "");
+            if (lastState == "Win" || lastState == "Lose") tOutcome = t;
+        } else if (ev == "phase") {
+            const std::string v = e.value("value", "");
+            // A level restarted in the same run starts its phases over.
+            if (v == "First") tStart = t, tSecond = tThird = tOutcome = -1;
+            if (v == "Second") tSecond = t;
+            if (v == "Third") tThird = t;
+        } else if (ev == "layout") {
+            layout = {{"phase1", e.value("phase1", json(nullptr))}, {"phase2", e.value("phase2", json(nullptr))}};
+        } else if (ev == "shot") {
+            if (e.value("phase", "") == "First") ++shot;
+        } else if (ev == "caught") {
+            const std::string by = e.value("by", "");
+            const int count = e.value("count", 0);
+            if (by == "stack") inStack = std::max(inStack, count);
+            if (by == "item") placed = std::max(placed, count);
+            if (by == "tower") inTower = std::max(inTower, count);
+        } else if (ev == "gate") {
+            const std::string name = e.value("gate", "");
+            if (!gates.count(name)) gateOrder.push_back(name);
+            gates[name] = {{"gate", name}, {"multiplyValue", e.value("multiplyValue", 0)}, {"cuts", 0}};
+        } else if (ev == "cut") {
+            const std::string name = e.value("gate", "");
+            if (gates.count(name)) gates[name]["cuts"] = e.value("count", 0);
+        } else if (ev == "log_lost") {
+            ++lost[e.value("by", "deadzone")];
+        } else if (ev == "analytics" && e.value("report", "") == "level_finished") {
+            score = e.value("score", 0.0);
+        } else if (ev == "end") {
+            ended = true;
+            endReason = e.value("reason", "");
+        }
+    }
+
+    // The result: what the game decided, else why it did not.
+    std::string result, message;
+    if (end.killedAtLimit) {
+        result = "stalled";
+        message = "killed after " + std::to_string(static_cast<int>(limitSeconds)) + " s of wall time";
+    } else if (!end.exited) {
+        result = "crashed";
+        message = std::string("killed by signal ") + std::to_string(end.signal) + " (" + strsignal(end.signal) + ")";
+    } else if (end.exitCode != 0) {
+        result = "crashed";
+        message = "exit " + std::to_string(end.exitCode) + (end.lastOutput.empty() ? "" : ": " + end.lastOutput);
+    } else if (!ended) {
+        result = "crashed";
+        message = "the trace has no end";
+    } else if (lastState == "Win") {
+        result = "win";
+    } else if (lastState == "Lose") {
+        result = "lose";
+    } else {
+        result = "stalled";
+        message = "ended by " + endReason + " in state " + (lastState.empty() ? "none" : lastState);
+    }
+    r["result"] = result;
+    r["layout"] = layout;
+
+    // Seconds of each phase: from its start to the next phase, the win or loss, or the run's end.
+    const double stop = tOutcome >= 0 ? tOutcome : tEnd;
+    auto span = [](double from, double to) { return from < 0 ? json(nullptr) : json(std::round((to - from) * 1000) / 1000); };
+    r["phaseSeconds"] = {{"first", span(tStart, tSecond >= 0 ? tSecond : stop)},
+                         {"second", span(tSecond, tThird >= 0 ? tThird : stop)},
+                         {"third", span(tThird, stop)}};
+    r["seconds"] = tStart < 0 ? json(nullptr) : span(tStart, stop);
+    r["logsShot"] = shot;
+    r["logsInStack"] = inStack;
+    r["logsPlaced"] = placed;
+    r["logsInTower"] = inTower;
+    json gateList = json::array();
+    for (const std::string& name : gateOrder) gateList.push_back(gates[name]);
+    r["gates"] = gateList;
+    r["gatesPassed"] = std::count_if(gateList.begin(), gateList.end(), [](const json& g) { return g["cuts"].get<int>() > 0; });
+    r["lost"] = lost;
+    r["score"] = result == "win" ? score : 0.0;
+    if (!message.empty()) r["message"] = message;
+    r["wallSeconds"] = std::round(end.wallSeconds * 1000) / 1000;
+    return r;
+}
+
+// =============================================================================================
+// Runner
+// =============================================================================================
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Child {
+    BalanceRun run;
+    pid_t pid = -1;
+    Clock::time_point started;
+    fs::path dir;
+    bool killed = false;
+};
+
+std::string SelfBinary() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("timberyard") : self.string();
+}
+
+// The reason a run gives for stopping: its last error line ("timberyard: ..."; the usage that
+// follows a refused option says nothing), else its last line.
+std::string LastLine(const fs::path& file) {
+    std::ifstream in(file);
+    std::string line, last, error;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        last = line;
+        if (line.rfind("timberyard: ", 0) == 0) error = line;
+    }
+    if (!error.empty()) last = error;
+    if (last.size() > 300) last = last.substr(0, 300) + "...";
+    return last;
+}
+
+std::vector<json> ReadTrace(const fs::path& file) {
+    std::vector<json> events;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        // A run killed mid-line leaves a partial last line: what came before still counts.
+        try {
+            events.push_back(json::parse(line));
+        } catch (const json::exception&) {
+        }
+    }
+    return events;
+}
+
+// Starts one headless run in DIR (its data folder; the trace and output land beside it).
+pid_t Launch(const BalanceOptions& o, const std::string& program, const std::string& binary, const BalanceRun& run,
+             const fs::path& dir, std::string& error) {
+    fs::create_directories(dir / "data");
+    std::vector<std::string> args = {binary,          "--headless",
+                                     "--scene",       run.scene,
+                                     "--seed",        std::to_string(run.seed),
+                                     "--autoplay",    run.policy,
+                                     "--until",       "end",
+                                     "--max-seconds", std::to_string(o.maxSeconds),
+                                     "--data-dir",    (dir / "data").string(),
+                                     "--trace",       (dir / "trace.jsonl").string(),
+                                     "--content",     o.contentDir};
+    if (run.levelNumber > 0) {
+        args.push_back("--level-number");
+        args.push_back(std::to_string(run.levelNumber));
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    const std::string out = (dir / "output.txt").string();
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    // Each run is a process group of its own, so a kill takes whatever the run started with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
+    if (rc != 0) {
+        error = program + ": " + std::strerror(rc);
+        return -1;
+    }
+    return pid;
+}
+
+// The progress line on standard error: a bar, runs done of total, runs per second, time left.
+class Progress {
+public:
+    explicit Progress(size_t total) : total_(total), start_(Clock::now()), tty_(isatty(2)) {}
+
+    void Show(size_t done, bool last = false) {
+        const auto now = Clock::now();
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        // A terminal gets a line redrawn ten times a second; a log file a line per tenth of the work.
+        if (tty_) {
+            if (!last && now - shown_ < std::chrono::milliseconds(100)) return;
+        } else {
+            const size_t step = std::max<size_t>(1, total_ / 10);
+            if (!last && done / step == lastStep_) return;
+            lastStep_ = done / step;
+        }
+        shown_ = now;
+        const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
+        const double left = rate > 0 ? static_cast<double>(total_ - done) / rate : 0;
+        constexpr int kWidth = 30;
+        const int filled = total_ ? static_cast<int>(kWidth * done / total_) : kWidth;
+        std::string bar(static_cast<size_t>(filled), '#');
+        bar.resize(kWidth, '-');
+        std::fprintf(stderr, "%s[%s] %zu/%zu runs  %.1f runs/s  %s %.0f s%s", tty_ ? "\r" : "", bar.c_str(), done,
+                     total_, rate, last ? "took" : "left", last ? elapsed : left, tty_ && !last ? "" : "\n");
+        std::fflush(stderr);
+    }
+
+private:
+    size_t total_;
+    Clock::time_point start_, shown_{};
+    bool tty_;
+    size_t lastStep_ = static_cast<size_t>(-1);
+};
+
+// Set by Ctrl-C or a job manager's SIGTERM: the runs are in groups of their own and would not
+// hear it, so the runner stops them and itself.
+volatile sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+// Plays RUNS, at most JOBS at a time; RECORD is called with each finished run's line. False when
+// the batch was stopped by a signal (the running runs are killed and not recorded).
+bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const fs::path& scratch,
+            const std::function<void(const BalanceRun&, json)>& record) {
+    // This program runs itself through /proc/self/exe: the very build the batch started with, even
+    // if its file is rebuilt or removed while the batch plays.
+    const std::string binary = o.binary.empty() ? SelfBinary() : o.binary;
+    const std::string program = o.binary.empty() && fs::exists("/proc/self/exe") ? "/proc/self/exe" : binary;
+    const int jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const auto limit = std::chrono::duration<double>(o.maxSeconds);
+    std::vector<Child> running;
+    size_t next = 0, done = 0;
+    Progress progress(runs.size());
+    progress.Show(0);
+
+    auto finish = [&](Child& c, const ChildEnd& end) {
+        json line = RunRecord(c.run, end, ReadTrace(c.dir / "trace.jsonl"), o.maxSeconds);
+        std::error_code ec;
+        fs::remove_all(c.dir, ec);
+        record(c.run, std::move(line));
+        ++done;
+        progress.Show(done, done == runs.size());
+    };
+
+    struct sigaction stop {};
+    stop.sa_handler = RequestStop;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction oldInt {}, oldTerm {};
+    sigaction(SIGINT, &stop, &oldInt);
+    sigaction(SIGTERM, &stop, &oldTerm);
+
+    while ((next < runs.size() || !running.empty()) && !stopRequested) {
+        while (running.size() < static_cast<size_t>(jobs) && next < runs.size()) {
+            Child c;
+            c.run = runs[next++];
+            c.dir = scratch / ("run-" + std::to_string(c.run.index));
+            std::string error;
+            c.started = Clock::now();
+            c.pid = Launch(o, program, binary, c.run, c.dir, error);
+            if (c.pid < 0) {
+                ChildEnd end;
+                end.exited = true;
+                end.exitCode = 127;
+                end.lastOutput = error;
+                finish(c, end);
+                continue;
+            }
+            running.push_back(std::move(c));
+        }
+        bool reaped = false;
+        for (size_t i = 0; i < running.size();) {
+            Child& c = running[i];
+            int status = 0;
+            const pid_t r = waitpid(c.pid, &status, WNOHANG);
+            const auto now = Clock::now();
+            if (r == c.pid) {
+                ChildEnd end;
+                end.exited = WIFEXITED(status);
+                end.exitCode = end.exited ? WEXITSTATUS(status) : 0;
+                end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+                end.killedAtLimit = c.killed;
+                end.wallSeconds = std::chrono::duration<double>(now - c.started).count();
+                end.lastOutput = LastLine(c.dir / "output.txt");
+                finish(c, end);
+                running.erase(running.begin() + static_cast<long>(i));
+                reaped = true;
+                continue;
+            }
+            // A run that hangs is killed at the limit and counts as stalled; the others go on.
+            if (!c.killed && now - c.started > limit) {
+                kill(-c.pid, SIGKILL);
+                c.killed = true;
+            }
+            ++i;
+        }
+        if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    if (!stopRequested) return true;
+    for (Child& c : running) {
+        kill(-c.pid, SIGKILL);
+        waitpid(c.pid, nullptr, 0);
+        std::error_code ec;
+        fs::remove_all(c.dir, ec);
+    }
+    std::fprintf(stderr, "\ntimberyard balance: stopped after %zu of %zu runs\n", done, runs.size());
+    return false;
+}
+
+}  // namespace
+
+// =============================================================================================
+// Summary
+// =============================================================================================
+
+Interval WilsonInterval(int wins, int n) {
+    if (n <= 0) return {0, 1};
+    constexpr double z = 1.959963984540054;  // two-sided 95 %
+    const double p = static_cast<double>(wins) / n, z2n = z * z / n;
+    const double centre = (p + z2n / 2) / (1 + z2n);
+    const double half = z * std::sqrt(p * (1 - p) / n + z2n / (4 * n)) / (1 + z2n);
+    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const double at = std::clamp(p, 0.0, 100.0) / 100.0 * static_cast<double>(values.size() - 1);
+    const size_t lo = static_cast<size_t>(std::floor(at)), hi = std::min(lo + 1, values.size() - 1);
+    return values[lo] + (values[hi] - values[lo]) * (at - static_cast<double>(lo));
+}
+
+namespace {
+
+// The 10th, 50th and 90th percentiles; nulls when there is nothing to spread.
+json Spread(const std::vector<double>& v) {
+    if (v.empty()) return {{"p10", nullptr}, {"median", nullptr}, {"p90", nullptr}};
+    auto r3 = [](double x) { return std::round(x * 1000) / 1000; };
+    return {{"p10", r3(Percentile(v, 10))}, {"median", r3(Percentile(v, 50))}, {"p90", r3(Percentile(v, 90))}};
+}
+
+std::string GroupKey(const json& r) {
+    return r.value("scene", "") + "\n" + r["levelNumber"].dump() + "\n" + r.value("policy", "");
+}
+
+}  // namespace
+
+json Summarise(const std::vector<json>& records) {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<const json*>> groups;
+    for (const json& r : records) {
+        const std::string key = GroupKey(r);
+        if (!groups.count(key)) order.push_back(key);
+        groups[key].push_back(&r);
+    }
+    json out = {{"runs", records.size()}, {"groups", json::array()}};
+    for (const std::string& key : order) {
+        const auto& runs = groups[key];
+        std::map<std::string, int> results = {{"win", 0}, {"lose", 0}, {"stalled", 0}, {"crashed", 0}};
+        std::vector<double> scores, seconds;
+        std::map<std::string, std::vector<double>> phases;
+        std::map<std::string, double> lost = {{"fire", 0}, {"pit", 0}, {"deadzone", 0}};
+        for (const json* r : runs) {
+            const std::string result = r->value("result", "crashed");
+            ++results[result];
+            if (result == "crashed") continue;  // says nothing about the level
+            scores.push_back(r->value("score", 0.0));
+            if (result == "stalled") continue;  // its times run to the limit, not to an outcome
+            if ((*r)["seconds"].is_number()) seconds.push_back((*r)["seconds"].get<double>());
+            for (const char* p : {"first", "second", "third"})
+                if (r->contains("phaseSeconds") && (*r)["phaseSeconds"][p].is_number())
+                    phases[p].push_back((*r)["phaseSeconds"][p].get<double>());
+        }
+        for (const json* r : runs)
+            if (r->value("result", "crashed") != "crashed" && r->contains("lost"))
+                for (auto& [kind, n] : (*r)["lost"].items()) lost[kind] += n.get<double>();
+        // Crashed runs are left out of the rate: they tell about the program, not the level.
+        const int played = static_cast<int>(runs.size()) - results["crashed"];
+        const Interval ci = WilsonInterval(results["win"], played);
+        json g = {{"scene", runs.front()->value("scene", "")},
+                  {"levelNumber", (*runs.front())["levelNumber"]},
+                  {"policy", runs.front()->value("policy", "")},
+                  {"runs", runs.size()},
+                  {"results", results},
+                  {"winRate", played ? static_cast<double>(results["win"]) / played : 0.0},
+                  {"winRateLow", ci.low},
+                  {"winRateHigh", ci.high},
+                  {"score", Spread(scores)},
+                  {"seconds", Spread(seconds)},
+                  {"scores", scores}};
+        json phaseSpread = json::object();
+        for (const char* p : {"first", "second", "third"}) phaseSpread[p] = Spread(phases[p]);
+        g["phaseSeconds"] = phaseSpread;
+        json lostPerRun = json::object();
+        for (auto& [kind, total] : lost) lostPerRun[kind] = played ? std::round(total / played * 1000) / 1000 : 0.0;
+        g["lostPerRun"] = lostPerRun;
+        out["groups"].push_back(g);
+    }
+    return out;
+}
+
+std::string SummaryTable(const json& summary) {
+    std::ostringstream t;
+    char line[512];
+    std::snprintf(line, sizeof line, "%-12s %5s %-8s %5s  %-19s  %-21s  %-21s %7s %7s\n", "level", "no.", "policy",
+                  "runs", "win rate (95% CI)", "score p50 [p10-p90]", "seconds p50 [p10-p90]", "stalled", "crashed");
+    t << line;
+    for (const json& g : summary["groups"]) {
+        const json& s = g["score"];
+        const json& d = g["seconds"];
+        const std::string number = g["levelNumber"].is_number() ? std::to_string(g["levelNumber"].get<int>()) : "-";
+        char rate[64], score[64], secs[64];
+        std::snprintf(rate, sizeof rate, "%3.0f%% [%3.0f-%3.0f%%]", 100 * g["winRate"].get<double>(),
+                      100 * g["winRateLow"].get<double>(), 100 * g["winRateHigh"].get<double>());
+        if (s["median"].is_number())
+            std::snprintf(score, sizeof score, "%g [%g-%g]", s["median"].get<double>(), s["p10"].get<double>(),
+                          s["p90"].get<double>());
+        else
+            std::snprintf(score, sizeof score, "-");
+        if (d["median"].is_number())
+            std::snprintf(secs, sizeof secs, "%.1f [%.1f-%.1f]", d["median"].get<double>(), d["p10"].get<double>(),
+                          d["p90"].get<double>());
+        else
+            std::snprintf(secs, sizeof secs, "-");
+        std::snprintf(line, sizeof line, "%-12s %5s %-8s %5d  %-19s  %-21s  %-21s %7d %7d\n",
+                      g["scene"].get<std::string>().c_str(), number.c_str(), g["policy"].get<std::string>().c_str(),
+                      g["runs"].get<int>(), rate, score, secs, g["results"]["stalled"].get<int>(),
+                      g["results"]["crashed"].get<int>());
+        t << line;
+    }
+    return t.str();
+}
+
+// =============================================================================================
+// Commands
+// =============================================================================================
+
+namespace {
+
+// Prints the table and writes the report: the end of both commands.
+int Conclude(const BalanceOptions& o, const std::vector<json>& records) {
+    const json summary = Summarise(records);
+    std::printf("%s", SummaryTable(summary).c_str());
+    std::fflush(stdout);
+    if (!o.reportDir.empty()) {
+        std::string error = WriteReport(o.reportDir, summary, o.contentDir);
+        if (!error.empty()) {
+            std::fprintf(stderr, "timberyard balance: --report: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "report: %s\n", (fs::path(o.reportDir) / "index.html").string().c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunBalance(const BalanceOptions& given) {
+    BalanceOptions o = given;
+    std::string error;
+    std::vector<std::string> catalogue = CatalogueScenes(o.contentDir, error);
+    if (o.all && catalogue.empty()) {
+        std::fprintf(stderr, "timberyard balance: --all: %s\n", error.c_str());
+        return 2;
+    }
+    if (!o.all && o.scenes.empty()) {
+        std::fprintf(stderr, "timberyard balance: name the levels with --scene NAME ... or take them all with --all\n");
+        return 2;
+    }
+    std::vector<BalanceRun> runs = PlanRuns(o, catalogue);
+
+    std::ofstream out;
+    if (!o.outFile.empty()) {
+        out.open(o.outFile, std::ios::trunc);
+        if (!out) {
+            std::fprintf(stderr, "timberyard balance: --out: %s cannot be written\n", o.outFile.c_str());
+            return 2;
+        }
+    }
+    fs::path scratch;
+    std::error_code ec;
+    if (o.dataDir.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "timberyard-balance-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "timberyard balance: no temporary folder: %s\n", std::strerror(errno));
+            return 2;
+        }
+        scratch = pattern;
+    } else {
+        scratch = o.dataDir;
+        fs::create_directories(scratch, ec);
+    }
+
+    // Lines are written as runs finish, so a batch stopped halfway keeps what it did; the summary
+    // takes them in the order of the run set.
+    std::vector<json> records(runs.size());
+    std::map<size_t, size_t> slot;
+    for (size_t i = 0; i < runs.size(); ++i) slot[runs[i].index] = i;
+    const bool complete = RunAll(o, runs, scratch, [&](const BalanceRun& run, json line) {
+        if (out) out << line.dump() << "\n" << std::flush;
+        records[slot[run.index]] = std::move(line);
+    });
+    if (o.dataDir.empty()) fs::remove_all(scratch, ec);
+    if (!complete) return 130;
+    return Conclude(o, records);
+}
+
+int RunBalanceMerge(const BalanceOptions& o) {
+    std::vector<json> records;
+    for (const std::string& file : o.mergeInputs) {
+        std::ifstream in(file);
+        if (!in) {
+            std::fprintf(stderr, "timberyard balance merge: %s cannot be read\n", file.c_str());
+            return 2;
+        }
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            try {
+                records.push_back(json::parse(line));
+            } catch (const json::exception& e) {
+                std::fprintf(stderr, "timberyard balance merge: %s:%d: %s\n", file.c_str(), n, e.what());
+                return 2;
+            }
+        }
+    }
+    // Shards interleave the run set; put it back in the order of one whole run.
+    std::stable_sort(records.begin(), records.end(), [](const json& a, const json& b) {
+        return a.value("run", 0) < b.value("run", 0);
+    });
+    if (!o.outFile.empty()) {
+        std::ofstream out(o.outFile, std::ios::trunc);
+        if (!out) {
+            std::fprintf(stderr, "timberyard balance merge: --out: %s cannot be written\n", o.outFile.c_str());
+            return 2;
+        }
+        for (const json& r : records) out << r.dump() << "\n";
+    }
+    return Conclude(o, records);
+}

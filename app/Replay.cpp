@@ -1,0 +1,356 @@
+// Replay files: reading (with the place of every fault), writing as the run goes, the content's
+// digest and the snapshot of the data folder a session starts from.
+//
+//   encoding     base64 for the files carried in the header
+//   reading      header, frames, end; "FILE: at byte N: what" for anything else
+//   writing      FILE.recording, flushed every frame; renamed at the end
+//   digest       FNV-1a over the content folder's names and bytes
+#include "app/Replay.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+// A replay of an hour at 60 frames a second with busy fingers stays far below this.
+constexpr std::uintmax_t kMaxReplayBytes = 512ull << 20;
+const char* kFormat = "timberyard-replay";
+// The files of the data folder a session starts from; the logs and analytics do not change play.
+const char* kDataFiles[] = {"player.xr", "player.xr.bak", "prefs.json"};
+
+// ---------------------------------------------------------------------------------------------
+// encoding
+// ---------------------------------------------------------------------------------------------
+
+const char* kB64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(const std::string& bytes) {
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+        for (int s = 18; s >= 0; s -= 6) out += kB64[(v >> s) & 63];
+    }
+    if (i < bytes.size()) {
+        uint32_t v = uint8_t(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= uint8_t(bytes[i + 1]) << 8;
+        out += kB64[(v >> 18) & 63];
+        out += kB64[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? kB64[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<std::string> FromBase64(const std::string& text) {
+    if (text.size() % 4) return std::nullopt;
+    std::string out;
+    for (size_t i = 0; i < text.size(); i += 4) {
+        uint32_t v = 0;
+        int pad = 0;
+        for (int k = 0; k < 4; ++k) {
+            char c = text[i + k];
+            const char* at = std::strchr(kB64, c);
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                ++pad;
+                v <<= 6;
+                continue;
+            }
+            if (!at || c == '\0' || pad) return std::nullopt;
+            v = (v << 6) | uint32_t(at - kB64);
+        }
+        out += char((v >> 16) & 255);
+        if (pad < 2) out += char((v >> 8) & 255);
+        if (pad < 1) out += char(v & 255);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// reading
+// ---------------------------------------------------------------------------------------------
+
+struct Fault {
+    size_t at;
+    std::string what;
+};
+
+PointerPhase PhaseOf(int n) { return n == 0 ? PointerPhase::Down : n == 1 ? PointerPhase::Move : PointerPhase::Up; }
+int NumberOf(PointerPhase p) { return p == PointerPhase::Down ? 0 : p == PointerPhase::Move ? 1 : 2; }
+
+bool IsInt(const Json& j) { return j.is_number_integer() || j.is_number_unsigned(); }
+
+void ReadHeader(const Json& j, size_t at, ReplayHeader& h) {
+    if (!j.is_object() || j.value("format", Json()) != Json(kFormat)) throw Fault{at, "not a Timberyard replay (no \"format\": \"timberyard-replay\")"};
+    if (!IsInt(j.value("version", Json())) || j["version"].get<int64_t>() != ReplayHeader::kVersion)
+        throw Fault{at, "made by replay version " + j.value("version", Json()).dump() + "; this game reads version " +
+                            std::to_string(ReplayHeader::kVersion)};
+    const Json seed = j.value("seed", Json());
+    if (!seed.is_string() || seed.get<std::string>().empty() ||
+        seed.get<std::string>().find_first_not_of("0123456789") != std::string::npos || seed.get<std::string>().size() > 20)
+        throw Fault{at, "\"seed\" must be a whole number written as text"};
+    errno = 0;
+    h.seed = std::strtoull(seed.get<std::string>().c_str(), nullptr, 10);
+    if (errno == ERANGE) throw Fault{at, "\"seed\" is too large"};
+    const Json scene = j.value("scene", Json(""));
+    if (!scene.is_string()) throw Fault{at, "\"scene\" must be text"};
+    h.scene = scene;
+    const Json screen = j.value("screen", Json());
+    if (!screen.is_array() || screen.size() != 2 || !IsInt(screen[0]) || !IsInt(screen[1]) || screen[0].get<int64_t>() < 1 ||
+        screen[1].get<int64_t>() < 1 || screen[0].get<int64_t>() > 100000 || screen[1].get<int64_t>() > 100000)
+        throw Fault{at, "\"screen\" must be [width, height] in pixels"};
+    h.screenWidth = screen[0].get<int>();
+    h.screenHeight = screen[1].get<int>();
+    const Json dev = j.value("dev", Json(false));
+    if (!dev.is_boolean()) throw Fault{at, "\"dev\" must be true or false"};
+    h.dev = dev.get<bool>();
+    if (j.contains("levelNumber")) {
+        if (!IsInt(j["levelNumber"]) || j["levelNumber"].get<int64_t>() < 1 || j["levelNumber"].get<int64_t>() > 2147483647)
+            throw Fault{at, "\"levelNumber\" must be a level number"};
+        h.levelNumber = j["levelNumber"].get<int>();
+    }
+    const Json digest = j.value("content", Json());
+    if (!digest.is_string()) throw Fault{at, "\"content\" (the content's digest) is missing"};
+    h.contentDigest = digest;
+    const Json files = j.value("files", Json::object());
+    if (!files.is_object()) throw Fault{at, "\"files\" must be an object of base64 texts"};
+    for (auto& [name, bytes] : files.items()) {
+        if (std::find(std::begin(kDataFiles), std::end(kDataFiles), name) == std::end(kDataFiles))
+            throw Fault{at, "\"files\" holds '" + name + "', which is not a save or preferences file"};
+        std::optional<std::string> b = bytes.is_string() ? FromBase64(bytes.get<std::string>()) : std::nullopt;
+        if (!b) throw Fault{at, "\"files\"/" + name + " is not base64 text"};
+        h.files[name] = std::move(*b);
+    }
+}
+
+ReplayFrame ReadFrame(const Json& j, size_t at) {
+    ReplayFrame f;
+    const Json dt = j.value("dt", Json());
+    if (!dt.is_number() || !(dt.get<double>() >= 0) || dt.get<double>() > 3600) throw Fault{at, "a frame needs \"dt\", its seconds (0 to 3600)"};
+    f.dt = dt;
+    if (j.contains("k")) {
+        if (!j["k"].is_array()) throw Fault{at, "\"k\" must be a list of [key, down]"};
+        for (const Json& k : j["k"]) {
+            if (!k.is_array() || k.size() != 2 || !k[0].is_string() || !k[1].is_boolean() || k[0].get<std::string>().size() > 64)
+                throw Fault{at, "a key must be [name, down]"};
+            f.keys.push_back({k[0].get<std::string>(), k[1].get<bool>()});
+        }
+    }
+    if (j.contains("p")) {
+        if (!j["p"].is_array()) throw Fault{at, "\"p\" must be a list of [phase, x, y, id]"};
+        for (const Json& p : j["p"]) {
+            if (!p.is_array() || p.size() != 4 || !IsInt(p[0]) || !p[1].is_number() || !p[2].is_number() || !IsInt(p[3]) ||
+                p[0].get<int64_t>() < 0 || p[0].get<int64_t>() > 2 || p[3].get<int64_t>() < 0 || p[3].get<int64_t>() > 7 ||
+                std::fabs(p[1].get<double>()) > 1e6 || std::fabs(p[2].get<double>()) > 1e6)
+                throw Fault{at, "a pointer event must be [phase 0-2, x, y, id 0-7]"};
+            f.pointer.push_back({PhaseOf(p[0].get<int>()), {p[1].get<float>(), p[2].get<float>()}, p[3].get<int>()});
+        }
+    }
+    if (j.contains("s")) {
+        const Json& s = j["s"];
+        if (!s.is_array() || s.size() != 3 || !IsInt(s[0]) || !IsInt(s[1]) || !s[2].is_boolean() || s[0].get<int64_t>() < 1 ||
+            s[1].get<int64_t>() < 1 || s[0].get<int64_t>() > 100000 || s[1].get<int64_t>() > 100000)
+            throw Fault{at, "\"s\" must be [width, height, fullscreen]"};
+        f.screen = std::make_pair(std::make_pair(s[0].get<int>(), s[1].get<int>()), s[2].get<bool>());
+    }
+    return f;
+}
+
+// Refuses what is not a plain file (a FIFO would block the read for ever) before opening it.
+bool ReadWhole(const std::string& path, std::string& out, std::string* error) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) {
+        *error = path + ": cannot be read (" + (ec ? ec.message() : std::string("no such file")) + ")";
+        return false;
+    }
+    if (!fs::is_regular_file(st)) {
+        *error = path + ": is not a regular file";
+        return false;
+    }
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kMaxReplayBytes) {
+        *error = path + ": " + (ec ? "cannot be read" : "is larger than a replay can be");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    if (!in && !in.eof()) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    out = s.str();
+    return true;
+}
+}  // namespace
+
+std::optional<Replay> ReadReplay(const std::string& path, std::string* error) {
+    std::string text, why;
+    if (!ReadWhole(path, text, &why)) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    return ParseReplay(text, path, error);
+}
+
+std::optional<Replay> ParseReplay(const std::string& text, const std::string& path, std::string* error) {
+    Replay r;
+    try {
+        size_t at = 0;
+        bool haveHeader = false, ended = false;
+        while (at < text.size()) {
+            const size_t nl = text.find('\n', at);
+            if (nl == std::string::npos) throw Fault{at, "the last line is cut short (no end of line)"};
+            const std::string line = text.substr(at, nl - at);
+            if (ended) throw Fault{at, "nothing may follow the end line"};
+            Json j;
+            try {
+                j = Json::parse(line);
+            } catch (const Json::exception&) {
+                throw Fault{at, "not a JSON line"};
+            }
+            if (!haveHeader) {
+                ReadHeader(j, at, r.header);
+                haveHeader = true;
+            } else if (j.is_object() && j.contains("end")) {
+                if (!j["end"].is_string() || !IsInt(j.value("frames", Json())) ||
+                    j["frames"].get<int64_t>() != static_cast<int64_t>(r.frames.size()))
+                    throw Fault{at, "the end line must be {\"end\": reason, \"frames\": " + std::to_string(r.frames.size()) + "}"};
+                r.endReason = j["end"].get<std::string>();
+                if (r.endReason.empty()) throw Fault{at, "the end line names no reason"};
+                ended = true;
+            } else {
+                if (!j.is_object()) throw Fault{at, "a frame line must be an object"};
+                r.frames.push_back(ReadFrame(j, at));
+            }
+            at = nl + 1;
+        }
+        if (!haveHeader) throw Fault{0, "the file is empty"};
+    } catch (const Fault& f) {
+        if (error) *error = path + ": at byte " + std::to_string(f.at) + ": " + f.what;
+        return std::nullopt;
+    }
+    return r;
+}
+
+std::map<std::string, std::string> SnapshotDataFiles(const std::string& dataDir) {
+    std::map<std::string, std::string> files;
+    for (const char* name : kDataFiles) {
+        const fs::path p = fs::path(dataDir) / name;
+        std::error_code ec;
+        if (!fs::is_regular_file(p, ec)) continue;
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        files[name] = s.str();
+    }
+    return files;
+}
+
+std::string ContentDigest(const std::string& contentDir) {
+    std::vector<fs::path> paths;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(contentDir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file()) paths.push_back(it->path());
+    std::sort(paths.begin(), paths.end());
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const char* data, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            h ^= static_cast<uint8_t>(data[i]);
+            h *= 1099511628211ull;
+        }
+    };
+    std::vector<char> buf(1 << 16);
+    for (const fs::path& p : paths) {
+        const std::string rel = fs::relative(p, contentDir, ec).generic_string();
+        mix(rel.c_str(), rel.size() + 1);
+        std::ifstream in(p, std::ios::binary);
+        while (in) {
+            in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+            mix(buf.data(), static_cast<size_t>(in.gcount()));
+        }
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// writing
+// ---------------------------------------------------------------------------------------------
+
+ReplayWriter::~ReplayWriter() {
+    if (file_) std::fclose(file_);
+}
+
+bool ReplayWriter::Open(const std::string& path, const ReplayHeader& h, std::string* error) {
+    path_ = path;
+    file_ = std::fopen((path + ".recording").c_str(), "w");
+    if (!file_) {
+        if (error) *error = path + ".recording: " + std::strerror(errno);
+        return false;
+    }
+    Json j{{"format", kFormat}, {"version", h.version}, {"seed", std::to_string(h.seed)}, {"scene", h.scene},
+           {"screen", {h.screenWidth, h.screenHeight}}, {"dev", h.dev}, {"content", h.contentDigest}};
+    if (h.levelNumber) j["levelNumber"] = *h.levelNumber;
+    Json files = Json::object();
+    for (const auto& [name, bytes] : h.files) files[name] = ToBase64(bytes);
+    j["files"] = files;
+    std::fprintf(file_, "%s\n", j.dump().c_str());
+    std::fflush(file_);
+    return true;
+}
+
+void ReplayWriter::WriteFrame(const ReplayFrame& f) {
+    if (!file_) return;
+    Json j{{"dt", f.dt}};
+    if (!f.keys.empty()) {
+        Json k = Json::array();
+        for (const auto& [name, down] : f.keys) k.push_back({name, down});
+        j["k"] = k;
+    }
+    if (!f.pointer.empty()) {
+        Json p = Json::array();
+        for (const PointerEvent& e : f.pointer) p.push_back({NumberOf(e.phase), e.position.x, e.position.y, e.pointerId});
+        j["p"] = p;
+    }
+    if (f.screen) j["s"] = {f.screen->first.first, f.screen->first.second, f.screen->second};
+    // One write per frame: a kill leaves whole lines.
+    const std::string line = j.dump() + "\n";
+    std::fwrite(line.data(), 1, line.size(), file_);
+    std::fflush(file_);
+}
+
+void ReplayWriter::Finish(const std::string& endReason, int64_t frames) {
+    if (!file_) return;
+    std::fprintf(file_, "%s\n", Json{{"end", endReason}, {"frames", frames}}.dump().c_str());
+    std::fflush(file_);
+    fsync(fileno(file_));
+    std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ec;
+    fs::rename(path_ + ".recording", path_, ec);
+    if (!ec) {
+        // The rename reaches the disk with its folder.
+        const std::string dir = fs::path(path_).parent_path().empty() ? "." : fs::path(path_).parent_path().string();
+        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            fsync(fd);
+            ::close(fd);
+        }
+    }
+}

@@ -1,0 +1,31 @@
+// PauseMenu: Escape stands the game still and shows RESUME, RESTART and QUIT over it; Escape or
+// RESUME goes on at the time scale the game had. RESTART plays the current scene again from its
+// start (as the lose screen's retry does); QUIT ends the run.
+//
+// One menu lives for the whole run (the window run makes it from the PauseMenu template and keeps
+// it across scene loads); the template's buttons call the three OnClick methods.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+
+class PauseMenu : public ComponentBase<PauseMenu> {
+public:
+    static Ref<PauseMenu> sharedInstance;
+
+    Ref<GameObject> panel;  // the backdrop and buttons; shown only while paused
+
+    bool paused() const { return paused_; }
+    void Pause();
+    void OnClickResume();
+    void OnClickRestart();
+    void OnClickQuit();
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    bool paused_ = false;
+    float timeScaleBefore_ = 1.0f;
+};

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Fuzzes the readers of everything the game takes from outside: the binary object format, the
+# save file, scene files, scripted input and replay files. Each target runs MINUTES minutes (default 5), two at
+# a time (FUZZ_JOBS to change), with clang's libFuzzer, AddressSanitizer and UBSan, keeping its
+# corpus in build/fuzz/corpus/TARGET between runs. A finding stops nothing else; the script ends
+# non-zero if any target found one, and the reproducer is in build/fuzz/findings/TARGET/.
+#
+#   scripts/fuzz.sh 15     # an hour of fuzzing in all, half an hour of wall time
+set -euo pipefail
+cd "$(dirname "$0")/.."
+minutes=${1:-5}
+jobs=${FUZZ_JOBS:-2}
+scripts/setup.sh --fuzz  # clang and its fuzzer runtime
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIMBERYARD_FUZZ=ON \
+  -DTIMBERYARD_TESTS=OFF -DTIMBERYARD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build build/fuzz -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target nrbf_reader_fuzz save_reader_fuzz \
+  scene_loader_fuzz scripted_input_fuzz replay_reader_fuzz
+
+root=build/fuzz
+seeds=$root/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds"/{nrbf_reader,save_reader,scene_loader,scripted_input,replay_reader}
+cp tests/fixtures/mono/*.xr tests/fixtures/nrbf/* "$seeds/nrbf_reader/"
+# The save target's first byte is the catalogue's size.
+for f in tests/fixtures/mono/*.xr; do
+  for n in 0 4 10; do { printf "\\x$(printf %02x "$n")"; cat "$f"; } >"$seeds/save_reader/$n-$(basename "$f")"; done
+done
+for f in content/templates/*.json tests/fixtures/scene_io/content/*/*.json; do
+  cp "$f" "$seeds/scene_loader/$(echo "$f" | tr / _)"
+done
+cp tests/fixtures/input/*.txt "$seeds/scripted_input/"
+cp tests/fixtures/replay/*.tyreplay "$seeds/replay_reader/"
+
+run() {
+  local target=$1 extra=()
+  [[ $target == scene_loader ]] && extra=(-max_len=16384 -rss_limit_mb=4096)
+  local corpus=$root/corpus/$target findings=$root/findings/$target
+  mkdir -p "$corpus" "$findings"
+  if "$root/fuzz/${target}_fuzz" -max_total_time=$(( minutes * 60 )) -print_final_stats=1 -timeout=10 \
+       -artifact_prefix="$findings/" "${extra[@]}" "$corpus" "$seeds/$target" >"$root/$target.log" 2>&1; then
+    echo "fuzz: $target: $(grep -E '^stat::number_of_executed_units' "$root/$target.log" | awk '{print $2}') inputs, no finding"
+  else
+    echo "fuzz: $target: FINDING, see $root/$target.log and $findings/" >&2
+    return 1
+  fi
+}
+
+status=0
+pids=()
+for target in nrbf_reader save_reader scene_loader scripted_input replay_reader; do
+  run "$target" &
+  pids+=($!)
+  if (( ${#pids[@]} >= jobs )); then
+    wait "${pids[0]}" || status=1
+    pids=("${pids[@]:1}")
+  fi
+done
+for p in "${pids[@]}"; do wait "$p" || status=1; done
+exit $status

@@ -1,0 +1,278 @@
+// `timberyard balance`: what one run's line says, how crashes and hangs are recorded without
+// stopping the batch, shards merged through GNU parallel equal one whole run, the numbers of the
+// summary, and the report page in a real browser.
+//
+//   run lines     determinism by seed, a level at its own number, the fields a line carries
+//   faults        a hang killed at the limit, a crash, a refused policy, the game-time limit
+//   shards        N shards (through GNU parallel) merged equal the whole run
+//   summary       win rates with their Wilson intervals, percentiles, the table
+//   report        index.html loads in chromium with no errors and draws its charts
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "tests/e2e/RunSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string Q(const fs::path& p) {
+    std::string quoted = p.string();
+    quoted.insert(quoted.begin(), '\'');
+    quoted.push_back('\'');
+    return quoted;
+}
+
+std::vector<json> ReadLines(const fs::path& file) {
+    std::vector<json> out;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) out.push_back(json::parse(line));
+    return out;
+}
+
+// A run's line without its wall time, the one field that differs between two plays of a seed.
+std::multiset<std::string> Played(const std::vector<json>& lines) {
+    std::multiset<std::string> out;
+    for (json l : lines) {
+        l.erase("wallSeconds");
+        out.insert(l.dump());
+    }
+    return out;
+}
+
+bool Have(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::map<long, json> BySeed(const std::vector<json>& lines) {
+    std::map<long, json> out;
+    for (const json& l : lines) out[l["seed"].get<long>()] = l;
+    return out;
+}
+
+}  // namespace
+
+// ---- run lines ----
+
+TEST(Balance, ARunLineRepeatsBySeedAndShowsTheLevelAtItsOwnNumber) {
+    auto dir = FreshDir("balance-seed");
+    const std::string args = "balance --scene Level10 --runs 2 --seed 5 --policy sweep --jobs 2 --out ";
+    RunResult a = RunGame(args + Q(dir / "a.jsonl"));
+    RunResult b = RunGame(args + Q(dir / "b.jsonl"));
+    ASSERT_EQ(a.exitCode, 0) << a.output;
+    ASSERT_EQ(b.exitCode, 0) << b.output;
+    const auto lines = ReadLines(dir / "a.jsonl");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(Played(lines), Played(ReadLines(dir / "b.jsonl")));
+
+    for (const json& l : lines) {
+        SCOPED_TRACE(l.dump());
+        EXPECT_EQ(l["scene"], "Level10");
+        EXPECT_EQ(l["levelNumber"], 10) << "a catalogue level is played at its own number";
+        // Level numbers 9 and 10 draw the track layout from 11 to 13.
+        const int phase1 = l["layout"]["phase1"];
+        EXPECT_TRUE(phase1 >= 11 && phase1 <= 13);
+        EXPECT_LT(l["layout"]["phase2"].get<int>(), phase1);
+        const std::string result = l["result"];
+        EXPECT_TRUE(result == "win" || result == "lose");
+        EXPECT_GT(l["logsShot"].get<int>(), 0);
+        EXPECT_GT(l["logsInStack"].get<int>(), 0);
+        EXPECT_GT(l["logsPlaced"].get<int>(), 0);
+        EXPECT_GT(l["phaseSeconds"]["first"].get<double>(), 0);
+        EXPECT_FALSE(l["gates"].empty());
+        for (const json& g : l["gates"]) EXPECT_TRUE(g.contains("multiplyValue") && g.contains("cuts"));
+        if (result == "win") {
+            EXPECT_GT(l["score"].get<double>(), 0);
+            EXPECT_GT(l["logsInTower"].get<int>(), 0);
+        }
+        for (const char* kind : {"fire", "pit", "deadzone"}) EXPECT_GE(l["lost"][kind].get<int>(), 0);
+    }
+    EXPECT_NE(a.output.find("Level10"), std::string::npos) << "the table names the level";
+    EXPECT_NE(a.output.find("2/2 runs"), std::string::npos) << "the progress bar counts the runs";
+}
+
+// ---- faults ----
+
+// Seed 2 crashes, seed 3 hangs (the fixture stands in for the game); seed 1 and 4 play the real
+// game, 4 game seconds each, which ends them by the game-time limit. A refused policy is a crash
+// with the game's own message. None of it stops the others.
+TEST(Balance, AHangIsStalledACrashIsCrashedAndNeitherStopsTheBatch) {
+    auto dir = FreshDir("balance-faults");
+    setenv("TIMBERYARD_GAME", TIMBERYARD_BINARY, 1);
+    const std::string fixture = std::string(TIMBERYARD_FIXTURES_DIR) + "/balance/faulty_game.sh";
+    RunResult r = RunGame("balance --scene Level01 --runs 4 --seed 1 --policy tap,bogus --max-seconds 4 --jobs 8 "
+                          "--binary '" + fixture + "' --out " + Q(dir / "runs.jsonl"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto lines = ReadLines(dir / "runs.jsonl");
+    ASSERT_EQ(lines.size(), 8u) << r.output;
+    std::map<std::string, std::vector<json>> byPolicy;
+    for (const json& l : lines) byPolicy[l["policy"]].push_back(l);
+
+    auto tap = BySeed(byPolicy["tap"]);
+    EXPECT_EQ(tap[1]["result"], "stalled");
+    EXPECT_EQ(tap[4]["result"], "stalled");
+    EXPECT_NE(tap[1]["message"].get<std::string>().find("time limit"), std::string::npos) << tap[1].dump();
+    EXPECT_EQ(tap[2]["result"], "crashed");
+    EXPECT_NE(tap[2]["message"].get<std::string>().find("signal 11"), std::string::npos) << tap[2].dump();
+    EXPECT_EQ(tap[3]["result"], "stalled");
+    EXPECT_NE(tap[3]["message"].get<std::string>().find("killed"), std::string::npos) << tap[3].dump();
+    EXPECT_GE(tap[3]["wallSeconds"].get<double>(), 4.0);
+    EXPECT_LT(tap[3]["wallSeconds"].get<double>(), 60.0) << "killed at the limit, not left to finish";
+
+    auto bogus = BySeed(byPolicy["bogus"]);
+    for (long seed : {1, 4}) {
+        EXPECT_EQ(bogus[seed]["result"], "crashed");
+        EXPECT_NE(bogus[seed]["message"].get<std::string>().find("--autoplay"), std::string::npos) << bogus[seed].dump();
+    }
+}
+
+TEST(Balance, WrongOptionsExitTwoWithTheReason) {
+    struct Case {
+        const char* args;
+        const char* mentions;
+    };
+    for (Case c : {Case{"balance --runs 2", "--all"}, Case{"balance --all --shard 3/2", "--shard"},
+                   Case{"balance --all --shard 0/2", "--shard"}, Case{"balance --scene Level01 --runs 0", "--runs"},
+                   Case{"balance merge /nonexistent/runs.jsonl", "/nonexistent/runs.jsonl"}}) {
+        RunResult r = RunGame(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+// ---- shards ----
+
+TEST(Balance, ShardsRunThroughGnuParallelAndMergedEqualTheWholeRun) {
+    auto dir = FreshDir("balance-shards");
+    const std::string set = "balance --scene Level01,Level03 --runs 3 --seed 7 --policy tap,sweep --jobs 2";
+    RunResult whole = RunGame(set + " --out " + Q(dir / "whole.jsonl"));
+    ASSERT_EQ(whole.exitCode, 0) << whole.output;
+
+    constexpr int kShards = 3;
+    auto shard = [&](const std::string& which) {
+        return "SDL_AUDIODRIVER=dummy '" + std::string(TIMBERYARD_BINARY) + "' " + set + " --shard " + which + "/" +
+               std::to_string(kShards) + " --out " + Q(dir / ("shard-" + which + ".jsonl"));
+    };
+    std::string command;
+    if (Have("parallel")) {
+        command = "parallel --will-cite --halt now,fail=1 -j " + std::to_string(kShards) + " \"" + shard("{}") +
+                  "\" ::: 1 2 3 >/dev/null 2>&1";
+    } else {
+        ADD_FAILURE() << "GNU parallel is not installed (scripts/setup.sh --tests installs it); running the shards in turn";
+        for (int i = 1; i <= kShards; ++i) command += shard(std::to_string(i)) + " >/dev/null 2>&1 && ";
+        command += "true";
+    }
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    std::vector<json> shards;
+    size_t total = 0;
+    for (int i = 1; i <= kShards; ++i) {
+        auto lines = ReadLines(dir / ("shard-" + std::to_string(i) + ".jsonl"));
+        EXPECT_EQ(lines.size(), 4u) << "12 runs in 3 slices";
+        total += lines.size();
+    }
+    RunResult merged = RunGame("balance merge " + Q(dir / "shard-1.jsonl") + " " + Q(dir / "shard-2.jsonl") + " " +
+                               Q(dir / "shard-3.jsonl") + " --out " + Q(dir / "merged.jsonl"));
+    ASSERT_EQ(merged.exitCode, 0) << merged.output;
+    EXPECT_EQ(total, 12u);
+    EXPECT_EQ(Played(ReadLines(dir / "merged.jsonl")), Played(ReadLines(dir / "whole.jsonl")));
+    // The table is built from the same runs, so it reads the same.
+    auto table = [](const std::string& out) { return out.substr(out.find("level ")); };
+    EXPECT_EQ(table(merged.output), table(whole.output));
+}
+
+// ---- summary ----
+
+namespace {
+
+json Line(const char* scene, const char* policy, const char* result, double score, double seconds) {
+    return {{"scene", scene},
+            {"levelNumber", 1},
+            {"policy", policy},
+            {"seed", 1},
+            {"result", result},
+            {"score", score},
+            {"seconds", seconds},
+            {"phaseSeconds", {{"first", seconds / 2}, {"second", seconds / 2}, {"third", nullptr}}},
+            {"lost", {{"fire", 1}, {"pit", 2}, {"deadzone", 0}}},
+            {"wallSeconds", 0.1}};
+}
+
+// A small set of run lines with known numbers, merged into a report.
+fs::path WriteKnownRuns(const fs::path& dir) {
+    std::ofstream out(dir / "runs.jsonl");
+    for (json l : {Line("Level01", "tap", "win", 10, 20), Line("Level01", "tap", "win", 20, 30),
+                   Line("Level01", "tap", "win", 30, 40), Line("Level01", "tap", "lose", 0, 10),
+                   Line("Level01", "tap", "crashed", 0, 0), Line("Level01", "sweep", "stalled", 0, 300)})
+        out << l.dump() << "\n";
+    return dir / "runs.jsonl";
+}
+
+}  // namespace
+
+TEST(Balance, TheSummaryGivesWilsonIntervalsAndPercentilesAndLeavesCrashesOutOfTheRate) {
+    auto dir = FreshDir("balance-summary");
+    RunResult r = RunGame("balance merge " + Q(WriteKnownRuns(dir)) + " --report " + Q(dir / "report"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(dir / "report" / "summary.json");
+    const json summary = json::parse(in);
+    ASSERT_EQ(summary["groups"].size(), 2u);
+    const json& tap = summary["groups"][0];
+    EXPECT_EQ(tap["policy"], "tap");
+    EXPECT_EQ(tap["runs"], 5);
+    EXPECT_EQ(tap["results"]["crashed"], 1);
+    // 3 wins in 4 played runs: 75 %, Wilson 95 % interval 30.1 % to 95.4 %.
+    EXPECT_DOUBLE_EQ(tap["winRate"].get<double>(), 0.75);
+    EXPECT_NEAR(tap["winRateLow"].get<double>(), 0.3006, 1e-4);
+    EXPECT_NEAR(tap["winRateHigh"].get<double>(), 0.9544, 1e-4);
+    // Scores 0, 10, 20, 30: median 15, 10th percentile 3, 90th 27.
+    EXPECT_DOUBLE_EQ(tap["score"]["median"].get<double>(), 15);
+    EXPECT_DOUBLE_EQ(tap["score"]["p10"].get<double>(), 3);
+    EXPECT_DOUBLE_EQ(tap["score"]["p90"].get<double>(), 27);
+    EXPECT_DOUBLE_EQ(tap["lostPerRun"]["pit"].get<double>(), 2);
+    const json& sweep = summary["groups"][1];
+    EXPECT_EQ(sweep["results"]["stalled"], 1);
+    EXPECT_DOUBLE_EQ(sweep["winRate"].get<double>(), 0);
+    EXPECT_NEAR(sweep["winRateHigh"].get<double>(), 0.7935, 1e-4) << "0 of 1: the interval still reaches 79 %";
+    EXPECT_NE(r.output.find(" 75% [ 30- 95%]"), std::string::npos) << r.output;
+
+    // The page carries everything it needs: it opens from disk with no network.
+    std::ifstream pageFile(dir / "report" / "index.html");
+    const std::string page((std::istreambuf_iterator<char>(pageFile)), std::istreambuf_iterator<char>());
+    EXPECT_GT(page.size(), 100000u) << "the plotting library is inlined";
+    EXPECT_EQ(page.find("<script src"), std::string::npos);
+    EXPECT_EQ(page.find("<link "), std::string::npos);
+}
+
+// ---- report ----
+
+TEST(Balance, TheReportLoadsInChromiumWithNoErrorsAndDrawsItsCharts) {
+    if (!Have("chromium")) GTEST_SKIP() << "chromium is not installed; scripts/setup.sh --tests installs it";
+    auto dir = FreshDir("balance-report");
+    RunResult r = RunGame("balance merge " + Q(WriteKnownRuns(dir)) + " --report " + Q(dir / "report"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string command = "timeout 120 chromium --headless --disable-gpu --no-first-run "
+                                "--disable-background-networking --disable-component-update --disable-sync "
+                                "--user-data-dir=" + Q(dir / "profile") + (geteuid() == 0 ? " --no-sandbox" : "") +
+                                " --virtual-time-budget=10000 --dump-dom " + Q("file://" + (dir / "report" / "index.html").string()) +
+                                " 2>/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string dom;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) dom.append(buf, n);
+    pclose(p);
+    ASSERT_NE(dom.find("Timberyard balance report"), std::string::npos) << dom.substr(0, 2000);
+    EXPECT_NE(dom.find("<pre id=\"errors\"></pre>"), std::string::npos) << "errors while drawing";
+    EXPECT_NE(dom.find("data-charts=\"4\""), std::string::npos) << "four charts drawn";
+    EXPECT_NE(dom.find("Level01"), std::string::npos);
+}

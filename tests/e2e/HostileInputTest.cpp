@@ -1,0 +1,85 @@
+// The program against files made to break it: scene files for `validate`, scripted input that is
+// no file at all, and data-folder files that are FIFOs or folders. Each ends with a message and a
+// plain exit code (or plays on), never a crash, a hang or unbounded memory.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "tests/e2e/RunSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+TEST(HostileInput, BrokenSceneFilesAreProblemLinesAndExitOne) {
+    auto dir = FreshDir("hostile-scenes");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* problem;
+    };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const Case cases[] = {
+        {"huge_number", R"({"objects": [{"components": [{"PlayerManager": {"movementSpeed": 1e400}}]}]})",
+         ": /: not valid JSON: number overflow"},
+        {"deep", deep, "nested more than 256 deep"},
+        {"too_many_logs", R"({"objects": [{"components": [{"PlayerManager": {"initialNumberOfWoodPieces": 100000000}}]}]})",
+         "/objects/0/components/0/PlayerManager/initialNumberOfWoodPieces: expected 0 to 10000, got 100000000"},
+        {"wrapping_int", R"({"objects": [{"components": [{"PlayerManager": {"initialNumberOfWoodPieces": -2147483649}}]}]})",
+         "initialNumberOfWoodPieces: expected a whole number from -2147483648 to 2147483647"},
+        {"long_template", "{\"objects\": [{\"template\": \"" + std::string(300, 'T') + "\"}]}", "at most 200 bytes"},
+        {"escaping_template", R"({"objects": [{"template": "/etc/passwd"}]})", "cannot hold a path separator"},
+        {"long_level", "{\"objects\": [{\"components\": [{\"LevelManager\": {\"levels\": [\"" + std::string(300, 'L') +
+                           "\"]}}]}]}", "levels/0: unknown level 'LLL"},
+        {"control_bytes", R"({"objects": [{"template": "a\u0000b\nc"}]})", "'a\\0b\\nc'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = dir / (std::string(c.name) + ".json");
+        std::ofstream(file) << c.text;
+        RunResult r = RunGame("validate " + Q(file));
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_NE(r.output.find(file.string()), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.problem), std::string::npos) << r.output;
+        // Every problem is one line that starts with the file (FILE: /pointer: or FILE:LINE:COLUMN:).
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.rfind(file.string() + ":", 0) == 0 || line.rfind("validate: ", 0) == 0) << line;
+    }
+}
+
+TEST(HostileInput, ScriptedInputThatIsNoRegularFileIsRefusedAtOnce) {
+    auto dir = FreshDir("hostile-input");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const fs::path& p : {dir / "fifo", fs::path("/dev/zero"), dir}) {
+        RunResult r = RunGame("--headless --max-seconds 1 --input " + Q(p));
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find(p.string() + ": cannot read: not a regular file"), std::string::npos) << r.output;
+    }
+}
+
+TEST(HostileInput, DataFilesThatAreFifosOrFoldersNeitherHangNorStopTheSaves) {
+    auto dir = FreshDir("hostile-data");
+    fs::path data = dir / "data";
+    fs::create_directories(data / "player.xr.bak" / "inside");
+    for (const char* f : {"player.xr", "prefs.json", "analytics.jsonl"})
+        ASSERT_EQ(::mkfifo((data / f).c_str(), 0600), 0);
+    RunResult r = RunGame("--headless --scene Level01 --autoplay tap --until end --seed 2 --data-dir " + Q(data),
+                          dir / "t.jsonl");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto saves = EventsNamed(r, "save");
+    ASSERT_GE(saves.size(), 2u) << r.output;  // the new record, then the win
+    EXPECT_EQ(saves.back()["fakeLevelNumber"], 2);
+    // The next start goes on from the win.
+    RunResult next = RunGame("--headless --max-seconds 1 --data-dir " + Q(data), dir / "n.jsonl");
+    auto load = EventsNamed(next, "load");
+    ASSERT_EQ(load.size(), 1u) << next.output;
+    EXPECT_EQ(load[0]["source"], "file");
+    EXPECT_EQ(load[0]["fakeLevelNumber"], 2);
+}
+
+}  // namespace

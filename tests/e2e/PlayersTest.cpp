@@ -1,0 +1,162 @@
+// The built-in players (--autoplay): each replays exactly for a seed, and `steer` wins the levels
+// that need steering, where a player who only taps loses them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <future>
+#include <map>
+
+#include "tests/e2e/RunSupport.h"
+
+namespace {
+// Written by tools/levelgen/steer_fixtures.py: one gate off to the side, an item bigger than the
+// truck's supply; OffCentre steers the truck, AimOffCentre turns the arrow.
+const std::string kFixture = std::string(TIMBERYARD_FIXTURES_DIR) + "/steer";
+
+std::string LastState(const RunResult& r) {
+    auto states = EventsNamed(r, "state");
+    return states.empty() ? "" : states.back()["value"].get<std::string>();
+}
+
+int Cuts(const RunResult& r) { return static_cast<int>(EventsNamed(r, "cut").size()); }
+
+// Plays `scene` from `content` with `policy`, in a data folder of its own.
+RunResult Play(const std::string& content, const std::string& scene, const std::string& policy, int seed,
+               const std::filesystem::path& dir, const std::string& tag, double maxSeconds = 120) {
+    const std::filesystem::path data = dir / (tag + "-data");
+    std::filesystem::remove_all(data);
+    return RunGame("--headless " + (content.empty() ? "" : "--content '" + content + "' ") + "--scene " + scene +
+                       " --autoplay " + policy + " --until end --max-seconds " + std::to_string(maxSeconds) +
+                       " --seed " + std::to_string(seed) + " --data-dir '" + data.string() + "'",
+                   dir / (tag + ".jsonl"));
+}
+
+// Runs the jobs a few at a time (CI has two cores), results in the jobs' order.
+template <class Result>
+std::vector<Result> InParallel(const std::vector<std::function<Result()>>& jobs, size_t atOnce = 4) {
+    std::vector<Result> out;
+    for (size_t i = 0; i < jobs.size(); i += atOnce) {
+        std::vector<std::future<Result>> batch;
+        for (size_t j = i; j < std::min(jobs.size(), i + atOnce); ++j)
+            batch.push_back(std::async(std::launch::async, jobs[j]));
+        for (auto& f : batch) out.push_back(f.get());
+    }
+    return out;
+}
+}  // namespace
+
+TEST(Players, EveryPolicyPlaysTheSameRunTwiceForASeed) {
+    auto dir = FreshDir("players-replay");
+    struct Case {
+        const char* policy;
+        const char* scene;  // one with moving gates where the player's timing shows
+    };
+    const Case cases[] = {{"none", "Level04"}, {"tap", "Level04"}, {"sweep", "Level04"},
+                          {"steer", "Level04"}, {"steer", "Level08"}, {"random", "Level04"}};
+    std::vector<std::function<std::pair<RunResult, RunResult>()>> jobs;
+    for (const Case& c : cases) {
+        const std::string tag = std::string(c.policy) + "-" + c.scene;
+        jobs.push_back([&dir, c, tag] {
+            // The same data folder path both times: the save event names it.
+            RunResult a = Play("", c.scene, c.policy, 5, dir, tag, 40);
+            RunResult b = Play("", c.scene, c.policy, 5, dir, tag, 40);
+            return std::make_pair(a, b);
+        });
+    }
+    auto runs = InParallel(jobs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(std::string(cases[i].policy) + " on " + cases[i].scene);
+        auto& [a, b] = runs[i];
+        ASSERT_EQ(a.exitCode, 0) << a.output;
+        ASSERT_FALSE(a.trace.empty());
+        EXPECT_EQ(a.trace, b.trace);
+        EXPECT_FALSE(EventsNamed(a, "phase").empty()) << "the player's touch starts the level";
+    }
+}
+
+TEST(Players, NoneTouchesOnceAndLeavesTruckTwoWaiting) {
+    auto dir = FreshDir("players-none");
+    RunResult r = Play("", "Level01", "none", 2, dir, "none", 40);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    bool second = false, shotInSecond = false;
+    for (const auto& e : r.trace) {
+        if (e.value("ev", "") == "phase" && e["value"] == "Second") second = true;
+        if (e.value("ev", "") == "shot" && e["phase"] == "Second") shotInSecond = true;
+    }
+    EXPECT_TRUE(second) << "truck 1 shoots its logs after the one touch";
+    EXPECT_FALSE(shotInSecond) << "nobody touches for truck 2";
+    EXPECT_EQ(r.trace.back()["reason"], "time limit");
+}
+
+// The only good lane is off to one side: logs down the middle miss the gate and are too few for
+// the item. Both sides are played (seed 2 shows the mirrored track), by dragging the truck and by
+// turning the arrow, and again where a drag is fifty times as strong: the player watches the truck
+// or the arrow, not its own finger.
+TEST(Players, SteerWinsALevelWhoseOnlyGoodLaneIsOffCentreWhereTapLosesIt) {
+    auto dir = FreshDir("players-steer");
+    struct Case {
+        std::string scene, policy;
+        int seed;
+    };
+    std::vector<Case> cases;
+    for (const char* scene : {"OffCentre", "AimOffCentre"})
+        for (int seed : {1, 2, 3, 4})
+            for (const char* policy : {"steer", "tap"}) cases.push_back({scene, policy, seed});
+    for (const char* scene : {"OffCentreTouchy", "AimOffCentreTouchy"})
+        for (int seed : {1, 2}) cases.push_back({scene, "steer", seed});
+    std::vector<std::function<RunResult()>> jobs;
+    for (const Case& c : cases)
+        jobs.push_back([&dir, c] {
+            return Play(kFixture, c.scene, c.policy, c.seed, dir, c.scene + "-" + c.policy + std::to_string(c.seed));
+        });
+    auto runs = InParallel(jobs);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.policy + " on " + c.scene + ", seed " + std::to_string(c.seed));
+        const RunResult& r = runs[i];
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.trace.back()["reason"], "until end") << r.output;
+        if (c.policy == "steer") {
+            EXPECT_EQ(LastState(r), "Win");
+            EXPECT_GE(Cuts(r), 6) << "nearly every log shot goes through the gate";
+        } else {
+            EXPECT_EQ(LastState(r), "Lose");
+            EXPECT_EQ(Cuts(r), 0);
+        }
+    }
+}
+
+// Two gates side by side with rolled signs, and a fire in the middle behind them: steer goes
+// through the one that shows more, and its logs and their copies stay out of the fire. Seed 8
+// shows the higher sign on the right, seeds 1 to 3 on the left (seed 2 on the mirrored track, with
+// the second gate the higher); seed 4 rolls two equal signs.
+TEST(Players, SteerTakesTheHigherOfTwoGatesSideBySideAndKeepsItsLogsOutOfTheFire) {
+    auto dir = FreshDir("players-side-by-side");
+    const std::vector<int> seeds{1, 2, 3, 4, 8};
+    std::vector<std::function<RunResult()>> jobs;
+    for (int seed : seeds)
+        jobs.push_back([&dir, seed] { return Play(kFixture, "SideBySide", "steer", seed, dir, std::to_string(seed)); });
+    auto runs = InParallel(jobs);
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        SCOPED_TRACE("seed " + std::to_string(seeds[i]));
+        const RunResult& r = runs[i];
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        std::map<std::string, int> value, cuts;
+        for (const auto& e : EventsNamed(r, "gate")) value[e["gate"]] = e["multiplyValue"];
+        for (const auto& e : EventsNamed(r, "cut")) ++cuts[e["gate"]];
+        ASSERT_EQ(value.size(), 2u);
+        const int high = std::max(value["Gate0"], value["Gate1"]);
+        if (value["Gate0"] != value["Gate1"]) {
+            const std::string better = value["Gate0"] > value["Gate1"] ? "Gate0" : "Gate1";
+            const std::string worse = better == "Gate0" ? "Gate1" : "Gate0";
+            EXPECT_GE(cuts[better], 7) << "the sign showing " << high;
+            EXPECT_EQ(cuts[worse], 0);
+        }
+        int shots = 0, stacked = 0;
+        for (const auto& e : EventsNamed(r, "shot")) shots += e["phase"] == "First" ? 1 : 0;
+        for (const auto& e : EventsNamed(r, "caught")) stacked += e["by"] == "stack" ? 1 : 0;
+        EXPECT_GE(stacked * 4, shots * high * 3) << "at most a quarter of the logs lost to the fire";
+        EXPECT_EQ(LastState(r), "Win");
+    }
+}
