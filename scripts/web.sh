@@ -2,7 +2,8 @@
 # Builds Timberyard for the browser into build/web/: index.html, timberyard.js and .wasm (the
 # program), content.js and content.data (the packed content, LZ4-compressed).
 #   scripts/web.sh                 build
-#   scripts/web.sh --serve [PORT]  build, then serve build/web on http://127.0.0.1:PORT (8080)
+#   scripts/web.sh --serve [PORT]  build, then serve build/web on http://127.0.0.1:PORT (8080);
+#                                  WEB_BIND=0.0.0.0 serves it to the network (a phone on the LAN)
 # The first run installs Emscripten and fetches Bullet's source (scripts/web-setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,6 +46,7 @@ cp app/web/index.html "$out/index.html"
 
 echo "web build: $out ($(du -h "$out/timberyard.wasm" | cut -f1) wasm, $(du -h "$out/content.data" | cut -f1) content)"
 if [[ $serve -eq 1 ]]; then
-  echo "serving on http://127.0.0.1:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out"
+  bind=${WEB_BIND:-127.0.0.1}
+  echo "serving on http://$bind:$port/ (Ctrl-C stops)"
+  exec python3 -m http.server "$port" --bind "$bind" --directory "$out"
 fi
