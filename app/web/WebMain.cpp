@@ -36,6 +36,7 @@ struct WebRun {
     Session session;
     WebCanvas canvas;
     std::shared_ptr<RenderSystem> renderer;
+    int rendererGeneration = 0;  // the canvas's context generation the renderer was made in
     double last = 0;
     bool first = true;
     bool soundUp = false;
@@ -67,6 +68,11 @@ std::string Stats() {
     return line;
 }
 
+void Fatal(const std::string& why) {
+    std::fprintf(stderr, "timberyard: %s\n", why.c_str());
+    Report("fatal", why);
+}
+
 void End(const std::string& reason) {
     WebRun& r = Run();
     emscripten_cancel_main_loop();
@@ -78,9 +84,26 @@ void Frame() {
     WebRun& r = Run();
     const double now = emscripten_get_now();
     // Hidden or out of focus: the game stands still and picks up where it was on return.
-    if (r.canvas.paused()) {
+    if (r.canvas.paused() || r.canvas.contextLost()) {
+        if (r.canvas.contextLost() && r.renderer) {
+            // Its GL objects are gone with the context; letting it go now costs no GL errors.
+            Engine::Get().RemoveSystem(r.renderer.get());
+            r.renderer.reset();
+        }
         r.last = now;
         return;
+    }
+    if (!r.renderer || r.rendererGeneration != r.canvas.contextGeneration()) {
+        std::string error;
+        if (r.renderer) Engine::Get().RemoveSystem(r.renderer.get());
+        r.renderer = RenderSystem::Create(&error);
+        if (!r.renderer) {
+            emscripten_cancel_main_loop();
+            return Fatal("the renderer could not start again: " + error);
+        }
+        if (r.rendererGeneration != r.canvas.contextGeneration()) Report("renderer", "restarted");
+        r.rendererGeneration = r.canvas.contextGeneration();
+        Engine::Get().AddSystem(r.renderer);
     }
     if (r.first) {
         Haptics::UseGameControllers(true);
@@ -111,10 +134,6 @@ void Frame() {
     if (r.session.maxSeconds() >= 0 && Time::unscaledTime() + 1e-9 >= r.session.maxSeconds()) End("time limit");
 }
 
-void Fatal(const std::string& why) {
-    std::fprintf(stderr, "timberyard: %s\n", why.c_str());
-    Report("fatal", why);
-}
 
 void Start() {
     WebRun& r = Run();

@@ -1,10 +1,11 @@
 // Plays the browser build in Debian's chromium (headless, WebGL 2 on its software renderer),
 // driven through puppeteer-core. Usage: node browser.mjs URL OUTDIR
 //   1. a fresh profile opens the page: it loads with no console error and shows the main menu
-//   2. a touch on the canvas starts the level (the trace says InGame), and phase one is drawn
+//   2. a touch on the canvas starts the level (the trace says InGame), and phase one is drawn;
+//      the WebGL context is lost and restored, and the game draws on
 //   3. Level01 is played to its win by the built-in player (?autoplay=steer&until=win)
 //   4. the page is loaded again: the save kept in IndexedDB brings the player to level 2
-// Screenshots (menu.png, phase-one.png, after-reload.png) and results.json go to OUTDIR.
+// Screenshots (menu.png, phase-one.png, after-context-loss.png, after-reload.png) and results.json go to OUTDIR.
 import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
@@ -71,6 +72,19 @@ try {
   check('the first truck shoots', await waitFor('a shot', () => trace.some((e) => e.ev === 'shot'), 20));
   await sleep(2500);
   await page.screenshot({ path: path.join(outDir, 'phase-one.png') });
+
+  // A phone that takes the GPU away: the context is lost and given back; the game draws on.
+  const shotsBefore = trace.filter((e) => e.ev === 'shot').length;
+  await page.evaluate(async () => {
+    const lose = document.getElementById('canvas').getContext('webgl2').getExtension('WEBGL_lose_context');
+    lose.loseContext();
+    await new Promise((r) => setTimeout(r, 500));
+    lose.restoreContext();
+  });
+  check('a lost WebGL context is restored with a new renderer', await waitFor('the renderer', () => page.evaluate(() => window.timberyard.events.some((e) => e.what === 'renderer')), 10));
+  check('the level plays on after it', await waitFor('more shots', () => trace.filter((e) => e.ev === 'shot').length > shotsBefore, 10));
+  await sleep(1000);
+  await page.screenshot({ path: path.join(outDir, 'after-context-loss.png') });
   await page.close();
 
   // 3. Level01 to its win with the built-in player that steers through the gates.

@@ -63,6 +63,11 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) 
     return EM_FALSE;
 }
 
+EM_BOOL OnContext(int type, const void*, void* self) {
+    static_cast<WebCanvas*>(self)->SetContextLost(type == EMSCRIPTEN_EVENT_WEBGLCONTEXTLOST);
+    return EM_TRUE;  // lets the browser restore the context
+}
+
 EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* self) {
     static_cast<WebCanvas*>(self)->SetBlurred(type == EMSCRIPTEN_EVENT_BLUR);
     return EM_FALSE;
@@ -118,6 +123,8 @@ bool WebCanvas::Open(const char* selector, std::string* error) {
     emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
+    emscripten_set_webglcontextlost_callback(selector, this, EM_TRUE, OnContext);
+    emscripten_set_webglcontextrestored_callback(selector, this, EM_TRUE, OnContext);
     EmscriptenVisibilityChangeEvent v;
     if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = v.hidden != 0;
     return true;
@@ -170,6 +177,11 @@ void WebCanvas::TouchEvent(int type, const EmscriptenTouchEvent* e) {
 }
 
 void WebCanvas::SetHidden(bool hidden) { hidden_ = hidden; }
+
+void WebCanvas::SetContextLost(bool lost) {
+    if (contextLost_ && !lost) ++contextGeneration_;
+    contextLost_ = lost;
+}
 
 void WebCanvas::SetBlurred(bool blurred) {
     // A finger that leaves with the focus is lifted, so no drag stays stuck.

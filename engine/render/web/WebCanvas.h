@@ -17,6 +17,12 @@ public:
     void UpdateSize();
     // True while the page is hidden or has lost focus: the game stands still.
     bool paused() const { return hidden_ || blurred_; }
+    // A phone may take the GPU from a page in the background: the context is lost, with every GL
+    // object in it, until the browser restores it empty. The owner of the renderer lets it go
+    // while lost and makes a new one once restored (contextGeneration() changes).
+    bool contextLost() const { return contextLost_; }
+    int contextGeneration() const { return contextGeneration_; }
+    void SetContextLost(bool lost);
     int drawableWidth() const { return drawableW_; }
     int drawableHeight() const { return drawableH_; }
 
@@ -34,6 +40,8 @@ private:
     int drawableW_ = 0, drawableH_ = 0;
     double cssW_ = 0, cssH_ = 0;
     bool hidden_ = false, blurred_ = false;
+    bool contextLost_ = false;
+    int contextGeneration_ = 0;
     long touches_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // browser touch id behind pointer id i
     float lastX_ = 0, lastY_ = 0;
 };
