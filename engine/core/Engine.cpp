@@ -104,7 +104,9 @@ void Engine::Frame(double realDelta) {
 }
 
 void Engine::RunStarts() {
+    if (!startsPending_) return;  // what waits in the queue is still switched off
     for (;;) {
+        startsPending_ = false;
         std::vector<Component*> ready, waiting;
         for (Component* c : startQueue_) {
             if (c->removed_ || c->IsDestroying() || c->started_) continue;
@@ -194,6 +196,7 @@ void Engine::Wake(Component* c) {
     if (mask & kCallsFixedUpdate) fixedList_.push_back(c);
     if (mask & kCallsLateUpdate) lateList_.push_back(c);
     startQueue_.push_back(c);
+    startsPending_ = true;
     if (c->isActiveAndEnabled() && !c->enabledCalled_) {
         c->enabledCalled_ = true;
         c->OnEnable();
@@ -201,6 +204,7 @@ void Engine::Wake(Component* c) {
 }
 
 void Engine::ActivationChanged(GameObject* root, bool nowActive) {
+    startsPending_ = true;
     // Update the cached flags of the subtree first, then call out, so callbacks see a settled tree.
     std::vector<GameObject*> changed;
     std::vector<GameObject*> stack{root};
@@ -240,6 +244,7 @@ void Engine::ActivationChanged(GameObject* root, bool nowActive) {
 }
 
 void Engine::ComponentEnabledChanged(Component* c) {
+    startsPending_ = true;
     if (!c->awoken_) return;
     if (c->isActiveAndEnabled() && !c->enabledCalled_) {
         c->enabledCalled_ = true;
@@ -565,6 +570,7 @@ void Engine::ResetForTests() {
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", Scene::Kind::Persistent);
     templates_ = std::make_unique<Scene>("Templates", Scene::Kind::Templates);
     fixedAccumulator_ = 0;
+    startsPending_ = true;
     awakeBatchDepth_ = 0;
     inFrame_ = false;
     Time::Reset();

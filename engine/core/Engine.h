@@ -133,6 +133,9 @@ private:
     int awakeBatchDepth_ = 0;
     bool inFrame_ = false;
     bool listsDirty_ = false;
+    // Something may have become ready to start since the last pass (a component woken, enabled or
+    // activated): the start queue is looked at again only then.
+    bool startsPending_ = true;
 };
 
 template <class T> T* Instantiate(const T* component, Vector3 position, Quaternion rotation, Transform* parent) {

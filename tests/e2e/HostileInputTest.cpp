@@ -13,7 +13,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+// Quoted for the shell (appended piecewise: GCC 12 warns wrongly about "'" + s + "'").
+std::string Q(const fs::path& p) {
+    std::string q(1, '\'');
+    q += p.string();
+    q += '\'';
+    return q;
+}
 
 TEST(HostileInput, BrokenSceneFilesAreProblemLinesAndExitOne) {
     auto dir = FreshDir("hostile-scenes");

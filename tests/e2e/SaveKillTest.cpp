@@ -47,7 +47,13 @@ const Start kStarts[] = {
      }},
 };
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+// Quoted for the shell (appended piecewise: GCC 12 warns wrongly about "'" + s + "'").
+std::string Quote(const fs::path& p) {
+    std::string q(1, '\'');
+    q += p.string();
+    q += '\'';
+    return q;
+}
 
 // The catalogue's size, as a first run's new record has it.
 int CatalogueSize() {

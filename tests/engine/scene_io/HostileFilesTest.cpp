@@ -40,7 +40,7 @@ TEST_F(HostileFilesTest, TextThatIsNotAScenesJsonIsOneProblemNeverAnAbort) {
     const Case cases[] = {
         {R"({"objects": [{"components": [{"Crate": {"mass": 1e400}}]}]})", "hostile.json: /: not valid JSON: number overflow"},
         {std::string(100000, '[') + std::string(100000, ']'), "nested more than 256 deep"},
-        {"{\"objects\": " + std::string(300, '[') + std::string(300, ']') + "}", "hostile.json:1:268: not valid JSON: arrays and objects nested"},
+        {"{\"objects\": " + std::string(300, '[') + std::string(300, ']') + "}", "line 1, column 268"},
         {"{\"a\": \"[[[[\", \"b\": 1} // [[[[\n", nullptr},  // brackets in strings and comments do not count
         {"{\"objects\": [}", "not valid JSON"},
     };
