@@ -15,6 +15,8 @@
 #include "engine/platform/Input.h"
 
 namespace {
+constexpr double kMostPixelsPerPoint = 2.0;
+
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self) {
     auto* c = static_cast<WebCanvas*>(self);
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART) c->interacted = true;
@@ -132,7 +134,9 @@ bool WebCanvas::Open(const char* selector, std::string* error) {
 
 void WebCanvas::UpdateSize() {
     emscripten_get_element_css_size(selector_.c_str(), &cssW_, &cssH_);
-    const double ratio = std::max(emscripten_get_device_pixel_ratio(), 1.0);
+    // Sharp on a phone, but no more than two pixels per point: at three (many phones) the GPU
+    // would fill more than twice the pixels for a difference nobody sees at arm's length.
+    const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMostPixelsPerPoint);
     const int w = std::max(1, static_cast<int>(std::lround(cssW_ * ratio)));
     const int h = std::max(1, static_cast<int>(std::lround(cssH_ * ratio)));
     // Setting a canvas's size, even to the size it has, throws its drawing buffer away.

@@ -2,8 +2,8 @@
 // bridge from the browser's touch, mouse, key, size and visibility events to the engine's Input
 // (the first finger, or the mouse's left button, is pointer 0).
 //
-// The canvas is drawn at the device's pixel ratio, so a phone gets sharp pixels; Input's screen
-// size is the canvas's size in those pixels.
+// The canvas is drawn at the device's pixel ratio (at most 2), so a phone gets sharp pixels;
+// Input's screen size is the canvas's size in those pixels.
 #pragma once
 
 #include <string>
