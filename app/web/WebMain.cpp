@@ -1,0 +1,188 @@
+// timberyard in a browser: the page's canvas instead of a window, the browser's frame loop
+// instead of our own, the data folder kept in IndexedDB. The page passes its query string as
+// arguments (index.html), e.g. ?scene=Level01&autoplay=tap&until=win&seed=3:
+//
+//   --scene NAME --seed N --autoplay tap|sweep --until win|lose|end --max-seconds S --trace FILE --dev
+//
+// `--trace /dev/stdout` writes the trace to the browser's console, one JSON object a line.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "app/Session.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Haptics.h"
+#include "engine/platform/web/BrowserStorage.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/web/WebCanvas.h"
+
+namespace {
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kDataFolder = "/data";
+constexpr const char* kContentFolder = "/content";  // the packed content (scripts/web.sh)
+// A tab the browser throttled, or a long garbage collection, must not throw the game a second
+// ahead in one step: longer frames count as this long.
+constexpr double kLongestFrame = 0.1;
+
+struct WebRun {
+    RunOptions options;
+    Session session;
+    WebCanvas canvas;
+    std::shared_ptr<RenderSystem> renderer;
+    int rendererGeneration = 0;  // the canvas's context generation the renderer was made in
+    double last = 0;
+    bool first = true;
+    bool soundUp = false;
+    double started = 0;
+    // Frame costs, for the page's statistics: the time the game's frame takes on the CPU side
+    // (the browser's drawing is not in it), and the interval between frames.
+    long long frames = 0;
+    double workMs = 0, worstWorkMs = 0, firstFrameAt = 0;
+};
+WebRun& Run() {
+    static WebRun r;
+    return r;
+}
+
+void Report(const char* what, const std::string& text) {
+    // clang-format off
+    EM_ASM({ if (Module.onTimberyard) Module.onTimberyard(UTF8ToString($0), UTF8ToString($1)); }, what, text.c_str());
+    // clang-format on
+}
+
+std::string Stats() {
+    WebRun& r = Run();
+    const double span = emscripten_get_now() - r.firstFrameAt;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "{\"frames\":%lld,\"meanFrameWorkMs\":%.3f,\"worstFrameWorkMs\":%.3f,\"meanFrameIntervalMs\":%.3f}",
+                  r.frames, r.frames ? r.workMs / r.frames : 0.0, r.worstWorkMs,
+                  r.frames > 1 ? span / static_cast<double>(r.frames - 1) : 0.0);
+    return line;
+}
+
+void Fatal(const std::string& why) {
+    std::fprintf(stderr, "timberyard: %s\n", why.c_str());
+    Report("fatal", why);
+}
+
+void End(const std::string& reason) {
+    WebRun& r = Run();
+    emscripten_cancel_main_loop();
+    r.session.Finish(reason, (emscripten_get_now() - r.started) / 1000.0);
+    Report("end", Stats());
+}
+
+void Frame() {
+    WebRun& r = Run();
+    const double now = emscripten_get_now();
+    // Hidden or out of focus: the game stands still and picks up where it was on return.
+    if (r.canvas.paused() || r.canvas.contextLost()) {
+        if (r.canvas.contextLost() && r.renderer) {
+            // Its GL objects are gone with the context; letting it go now costs no GL errors.
+            Engine::Get().RemoveSystem(r.renderer.get());
+            r.renderer.reset();
+        }
+        r.last = now;
+        return;
+    }
+    if (!r.renderer || r.rendererGeneration != r.canvas.contextGeneration()) {
+        std::string error;
+        if (r.renderer) Engine::Get().RemoveSystem(r.renderer.get());
+        r.renderer = RenderSystem::Create(&error);
+        if (!r.renderer) {
+            emscripten_cancel_main_loop();
+            return Fatal("the renderer could not start again: " + error);
+        }
+        if (r.rendererGeneration != r.canvas.contextGeneration()) Report("renderer", "restarted");
+        r.rendererGeneration = r.canvas.contextGeneration();
+        Engine::Get().AddSystem(r.renderer);
+    }
+    if (r.first) {
+        Haptics::UseGameControllers(true);
+        r.firstFrameAt = now;
+    }
+    // Browsers keep a page silent until the player first touches it; the sound device is opened
+    // then (until that, sounds play on in silence, exactly timed, as in a run without a card).
+    if (!r.soundUp && r.canvas.interacted) {
+        r.soundUp = true;
+        InstallAudioSystem(AudioOutput::Device);
+    }
+    if (!r.session.BeforeFrame()) {
+        End(r.session.endReason());
+        return;
+    }
+    double dt = r.first ? 1.0 / 60.0 : (now - r.last) / 1000.0;
+    if (dt > kLongestFrame) dt = kLongestFrame;
+    r.last = now;
+    r.first = false;
+    r.canvas.UpdateSize();
+    r.renderer->SetViewport(r.canvas.drawableWidth(), r.canvas.drawableHeight());
+    Engine::Get().Frame(dt);
+    const double work = emscripten_get_now() - now;
+    r.workMs += work;
+    if (work > r.worstWorkMs) r.worstWorkMs = work;
+    ++r.frames;
+    if (r.frames % 600 == 0) Report("stats", Stats());
+    if (r.session.maxSeconds() >= 0 && Time::unscaledTime() + 1e-9 >= r.session.maxSeconds()) End("time limit");
+}
+
+
+void Start() {
+    WebRun& r = Run();
+    std::string error;
+    if (!r.canvas.Open(kCanvas, &error)) return Fatal(error);
+    r.renderer = RenderSystem::Create(&error);
+    if (!r.renderer) return Fatal("the renderer could not start: " + error);
+    r.options.screenWidth = r.canvas.drawableWidth();
+    r.options.screenHeight = r.canvas.drawableHeight();
+    error = r.session.Setup(r.options);
+    if (!error.empty()) return Fatal(error);
+    r.canvas.UpdateSize();
+    Engine::Get().AddSystem(r.renderer);
+    r.started = emscripten_get_now();
+    Report("started", r.options.scene);
+    emscripten_set_main_loop(Frame, 0, 0);
+}
+
+// Arguments are the page's query, already split by index.html; unknown ones are named and
+// skipped (a stray parameter in a shared link must not stop the game).
+std::string ParseArguments(int argc, char** argv, RunOptions& o) {
+    std::string warnings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        auto value = [&] { return std::string(argv[++i]); };
+        if (a == "--dev") o.dev = true;
+        else if (a == "--scene" && hasValue) o.scene = value();
+        else if (a == "--seed" && hasValue) o.seed = std::strtoull(value().c_str(), nullptr, 10);
+        else if (a == "--autoplay" && hasValue) o.autoplay = value();
+        else if (a == "--until" && hasValue) o.until = value();
+        else if (a == "--max-seconds" && hasValue) o.maxSeconds = std::strtod(value().c_str(), nullptr);
+        else if (a == "--trace" && hasValue) o.traceFile = value();
+        else warnings += (warnings.empty() ? "" : ", ") + a;
+    }
+    if (!o.until.empty() && o.until != "win" && o.until != "lose" && o.until != "end") {
+        warnings += (warnings.empty() ? "" : ", ") + ("--until " + o.until);
+        o.until.clear();
+    }
+    return warnings;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    WebRun& r = Run();
+    const std::string ignored = ParseArguments(argc, argv, r.options);
+    if (!ignored.empty()) std::fprintf(stderr, "timberyard: ignored page parameters: %s\n", ignored.c_str());
+    r.options.contentDir = kContentFolder;
+    r.options.dataDir = kDataFolder;
+    MountPersistentFolder(kDataFolder, Start);
+    return 0;  // the runtime stays: the browser calls back into the game
+}
