@@ -118,14 +118,21 @@ TEST(Desktop, WindowKeysAndIcon) {
     if (!Have("xvfb-run") || !Have("xdotool") || !Have("xprop")) GTEST_SKIP() << "needs xvfb-run, xdotool and xprop";
     auto dir = FreshDir("desktop-window");
     const auto trace = dir / "t.jsonl";
-    std::ofstream(dir / "drive.sh") << "'" TIMBERYARD_BINARY "' --scene Level01 --seed 1 --max-seconds 12 --data-dir '"
+    // The script waits for the window to carry its icon (a loaded machine may take seconds to open
+    // it) before it presses anything.
+    std::ofstream(dir / "drive.sh") << "'" TIMBERYARD_BINARY "' --scene Level01 --seed 1 --max-seconds 20 --data-dir '"
                                     << (dir / "data").string() << "' --trace '" << trace.string() << "' >'"
                                     << (dir / "game.txt").string() << "' 2>&1 &\n"
                                     << "id=$(xdotool search --sync --name Timberyard | head -1)\n"
+                                    << "for i in $(seq 100); do\n"
+                                    << "  xprop -id \"$id\" -f _NET_WM_ICON 32c ' = $0, $1' _NET_WM_ICON >'"
+                                    << (dir / "icon.txt").string() << "' 2>/dev/null\n"
+                                    << "  grep -q '= 256, 256' '" << (dir / "icon.txt").string() << "' && break\n"
+                                    << "  sleep 0.1\n"
+                                    << "done\n"
                                     << "sleep 1\n"
-                                    << "xprop -id \"$id\" -f _NET_WM_ICON 32c ' = $0, $1' _NET_WM_ICON >'" << (dir / "icon.txt").string() << "'\n"
                                     << "xdotool windowfocus --sync \"$id\" key F11\n"
-                                    << "sleep 0.8\n"
+                                    << "sleep 1.5\n"
                                     << "xdotool key Escape\n"
                                     << "wait\n";
     const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1080x1920x24' bash '" + (dir / "drive.sh").string() + "'";
