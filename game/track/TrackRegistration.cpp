@@ -17,8 +17,8 @@
 void RegisterTrackComponents(ComponentRegistry& r) {
     r.Add<Multiplier>("Multiplier")
         .Enum("type", &Multiplier::type, {{"Static", MultiplierTypes::Static}, {"Moving", MultiplierTypes::Moving}})
-        .Field("multiplyValue", &Multiplier::multiplyValue, 0, kMaxLogs)
-        .Field("maxMultiplyAmount", &Multiplier::maxMultiplyAmount, 0, kMaxLogs)
+        .Field("multiplyValue", &Multiplier::multiplyValue, kNoLowerBound, kMaxLogs)
+        .Field("maxMultiplyAmount", &Multiplier::maxMultiplyAmount, kNoLowerBound, kMaxLogs)
         .Field("muliplierText", &Multiplier::muliplierText)
         .Field("sawBlade", &Multiplier::sawBlade)
         .Field("woodCutEffect", &Multiplier::woodCutEffect)
@@ -35,7 +35,7 @@ void RegisterTrackComponents(ComponentRegistry& r) {
         .Method("PlayWoodCutEffect", &Multiplier::PlayWoodCutEffect);
 
     r.Add<Obstacle>("Obstacle")
-        .Field("amountToBurn", &Obstacle::amountToBurn, 0, kMaxLogs)
+        .Field("amountToBurn", &Obstacle::amountToBurn)
         .Field("remainingAmountToBurnText", &Obstacle::remainingAmountToBurnText)
         .Field("myCollider", &Obstacle::myCollider)
         .Field("smokeEffect", &Obstacle::smokeEffect)
