@@ -3,6 +3,7 @@
 //
 //   build/fuzz/fuzz/scripted_input_fuzz -max_total_time=300 CORPUS_DIR
 #include "app/ScriptedInput.h"
+#include "engine/platform/Input.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!std::isfinite(e.time) || e.time < last || !std::isfinite(e.x) || !std::isfinite(e.y)) std::abort();
         last = e.time;
     }
+    // Everything queued at once, as the frame that reaches the last time would take it; the
+    // queue is then emptied, as a frame empties it, so inputs do not pile up across runs.
     s.Feed(1e300);
+    Input::Reset();
     return 0;
 }

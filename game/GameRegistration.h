@@ -10,7 +10,9 @@ class ComponentRegistry;
 // The most logs a file may ask for in one count (a truck's supply, a gate's cut, a bonus line):
 // every log is an object with a body and a collider, and a level holds a few hundred at its
 // peak, so a count far past this is a broken file, not a level.
+// Counts of 0 or below keep their meaning (a gate that cuts none, a truck with nothing to shoot).
 inline constexpr int kMaxLogs = 10000;
+inline constexpr int kNoLowerBound = -2147483647 - 1;
 
 void RegisterFlowComponents(ComponentRegistry& r);      // game/flow
 void RegisterLogsComponents(ComponentRegistry& r);      // game/logs

@@ -14,10 +14,11 @@ levels=${1:-20}
 jobs=${SOAK_JOBS:-4}
 seed=${SOAK_SEED:-1}
 
-scripts/setup.sh
+scripts/setup.sh --tests  # python3 writes the random touches
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake --preset asan -DTIMBERYARD_TESTS=OFF -DTIMBERYARD_BENCH=OFF "${launcher[@]}" >/dev/null
+# Only the program is built here; `ctest --preset asan` builds and runs the tests the same way.
+cmake --preset asan "${launcher[@]}" >/dev/null
 cmake --build build/asan -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target timberyard
 game=build/asan/timberyard
 

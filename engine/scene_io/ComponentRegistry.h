@@ -495,7 +495,9 @@ public:
             M value{};
             if (!FieldTraits<M>::Read(j, value, ctx)) return false;
             if (value < lo || value > hi) {
-                ctx.Report("expected " + field_detail::NumberText(lo) + " to " + field_detail::NumberText(hi) +
+                const bool noLow = lo == std::numeric_limits<M>::lowest();
+                ctx.Report((noLow ? "expected at most " + field_detail::NumberText(hi)
+                                  : "expected " + field_detail::NumberText(lo) + " to " + field_detail::NumberText(hi)) +
                            ", got " + j.dump());
                 return false;
             }

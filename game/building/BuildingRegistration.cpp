@@ -13,7 +13,7 @@
 
 void RegisterBuildingComponents(ComponentRegistry& r) {
     r.Add<Item>("Item")
-        .Field("bulkAmount", &Item::bulkAmount, 0, kMaxLogs)
+        .Field("bulkAmount", &Item::bulkAmount, kNoLowerBound, kMaxLogs)
         .Field("sourceheight", &Item::sourceheight)
         .Field("heightStep", &Item::heightStep)
         .Field("logsParent", &Item::logsParent)

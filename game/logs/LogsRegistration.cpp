@@ -20,7 +20,7 @@ void RegisterLogsComponents(ComponentRegistry& r) {
         .Field("movementSpeed", &PlayerManager::movementSpeed)
         .Field("maxX", &PlayerManager::maxX)
         .Field("minX", &PlayerManager::minX)
-        .Field("initialNumberOfWoodPieces", &PlayerManager::initialNumberOfWoodPieces, 0, kMaxLogs)
+        .Field("initialNumberOfWoodPieces", &PlayerManager::initialNumberOfWoodPieces, kNoLowerBound, kMaxLogs)
         .Field("creationRate", &PlayerManager::creationRate)
         .Field("rotationSpeed", &PlayerManager::rotationSpeed)
         .Field("shootingPower", &PlayerManager::shootingPower)
@@ -38,7 +38,7 @@ void RegisterLogsComponents(ComponentRegistry& r) {
         .Field("truckCounterLogText1", &PlayerManager::truckCounterLogText1)
         .Field("truckCounterLogText2", &PlayerManager::truckCounterLogText2)
         .Field("secondTruckEffect", &PlayerManager::secondTruckEffect)
-        .Field("currentWoodPieces", &PlayerManager::currentWoodPieces, 0, kMaxLogs)
+        .Field("currentWoodPieces", &PlayerManager::currentWoodPieces, kNoLowerBound, kMaxLogs)
         .Field("isCreating", &PlayerManager::isCreating);
 
     r.Add<InputManager>("InputManager")
@@ -76,7 +76,7 @@ void RegisterLogsComponents(ComponentRegistry& r) {
 
     r.Add<WoodStack>("WoodStack")
         .Field("heightStep", &WoodStack::heightStep)
-        .Field("initialNumber", &WoodStack::initialNumber, 0, kMaxLogs)
+        .Field("initialNumber", &WoodStack::initialNumber, kNoLowerBound, kMaxLogs)
         .Field("heightCounter", &WoodStack::heightCounter)
         .Field("ringCounterIndex", &WoodStack::ringCounterIndex)
         .Field("currentWoodIndex", &WoodStack::currentWoodIndex)

@@ -78,8 +78,8 @@ void GameData::LoadPlayerData() {
     // The catalogue's size judges the saved positions; without a catalogue they are not judged.
     LevelManager* catalogue = LevelManager::Catalogue();
     const int levelCount = catalogue ? static_cast<int>(catalogue->levels.size()) : 0;
-    // A new record keeps the scene's reset position, and a saved one outside the catalogue reads
-    // as damaged: a bad one in the scene would lose the progress at every start.
+    // A new record keeps the scene's reset position, and a saved one outside the catalogue is
+    // replaced by it: a bad one in the scene would reach every record the game writes.
     PlayerData& defaults = playerDataInstance;
     if (levelCount > 0 && (defaults.resetLevelIndex < 0 || defaults.resetLevelIndex >= levelCount)) {
         Debug::LogWarning("GameData: the stored resetLevelIndex " + std::to_string(defaults.resetLevelIndex) +

@@ -44,7 +44,7 @@ void RegisterSceneryComponents(ComponentRegistry& r) {
     r.Add<PrinterRaycast>("PrinterRaycast")
         .Field("buildingLayer", &PrinterRaycast::buildingLayer)
         .Field("ballTemplate", &PrinterRaycast::ballTemplate)
-        .Field("ballCount", &PrinterRaycast::ballCount, 0, kMaxLogs)
+        .Field("ballCount", &PrinterRaycast::ballCount, kNoLowerBound, kMaxLogs)
         .Field("spawnTimer", &PrinterRaycast::spawnTimer)
         .Field("spawnTime", &PrinterRaycast::spawnTime);
     r.Add<RoofMovments>("RoofMovments")

@@ -22,7 +22,7 @@ void RegisterTowerComponents(ComponentRegistry& r) {
         .Method("AddBonusWood", &FinalTower::AddBonusWood);
 
     r.Add<BonusLine>("BonusLine")
-        .Field("woodBonus", &BonusLine::woodBonus, 0, kMaxLogs)
+        .Field("woodBonus", &BonusLine::woodBonus, kNoLowerBound, kMaxLogs)
         .Field("confitti", &BonusLine::confitti)
         .Field("xText", &BonusLine::xText)
         .Field("leftEagle", &BonusLine::leftEagle)

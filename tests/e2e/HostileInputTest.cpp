@@ -34,7 +34,7 @@ TEST(HostileInput, BrokenSceneFilesAreProblemLinesAndExitOne) {
          ": /: not valid JSON: number overflow"},
         {"deep", deep, "nested more than 256 deep"},
         {"too_many_logs", R"({"objects": [{"components": [{"PlayerManager": {"initialNumberOfWoodPieces": 100000000}}]}]})",
-         "/objects/0/components/0/PlayerManager/initialNumberOfWoodPieces: expected 0 to 10000, got 100000000"},
+         "/objects/0/components/0/PlayerManager/initialNumberOfWoodPieces: expected at most 10000, got 100000000"},
         {"wrapping_int", R"({"objects": [{"components": [{"PlayerManager": {"initialNumberOfWoodPieces": -2147483649}}]}]})",
          "initialNumberOfWoodPieces: expected a whole number from -2147483648 to 2147483647"},
         {"long_template", "{\"objects\": [{\"template\": \"" + std::string(300, 'T') + "\"}]}", "at most 200 bytes"},

@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Under AddressSanitizer (the asan preset) its runtime would insist on coming first.
+const std::string kPreload = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 LD_PRELOAD=";
 // The good player: every level of the order must be won to reach the writes of the wrap.
 const char* kPlay = "--headless --autoplay steer --until end --max-seconds 200 --seed 5";
 
@@ -101,7 +103,7 @@ TEST_P(SaveKill, NoKillLosesTheLastRecordWritten) {
         fs::remove(journal);
         fs::create_directories(data);
         start.prepare(data, levels);
-        std::string env = "LD_PRELOAD=" + Quote(TIMBERYARD_KILL_SHIM) + " KILL_DIR=" + Quote(data) + " KILL_AT=" +
+        std::string env = kPreload + Quote(TIMBERYARD_KILL_SHIM) + " KILL_DIR=" + Quote(data) + " KILL_AT=" +
                           std::to_string(at) + " KILL_MODE=" + mode + " KILL_MARK=" + Quote(mark) +
                           " KILL_JOURNAL=" + Quote(journal) + " ";
         RunResult killed = RunGame(std::string(kPlay) + " --data-dir " + Quote(data), {}, env);
@@ -153,7 +155,7 @@ TEST(SaveFullDisk, FailedWritesLeaveTheOldFilesAndWarnOnce) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string main = bytes(data / "player.xr"), backup = bytes(data / "player.xr.bak");
-    std::string env = "LD_PRELOAD=" + Quote(TIMBERYARD_KILL_SHIM) + " KILL_DIR=" + Quote(data) + " KILL_MODE=full ";
+    std::string env = kPreload + Quote(TIMBERYARD_KILL_SHIM) + " KILL_DIR=" + Quote(data) + " KILL_MODE=full ";
     RunResult r = RunGame(std::string(kPlay) + " --data-dir " + Quote(data), dir / "t.jsonl", env);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(EventsNamed(r, "save").size(), 2u);  // the game went through both writes of the wrap
