@@ -17,7 +17,8 @@ struct DialectCase {
     std::string desktop;
     std::string es;
 };
-const std::string kHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n";
+const std::string kHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\nprecision highp sampler2DShadow;\n";
 
 class Dialect : public ::testing::TestWithParam<DialectCase> {};
 TEST_P(Dialect, RewritesTheVersionAndWhatEsLacks) { EXPECT_EQ(GlslEsFromDesktop(GetParam().desktop), GetParam().es); }
