@@ -76,7 +76,7 @@ PY
 start=$(date +%s)
 for (( l = 0; l < jobs && l < levels; ++l )); do lane "$l" & done
 wait
-played=$(grep -l 'last state Win\|last state Lose' "$out"/level-*.log 2>/dev/null | wc -l || true)
+played=$(grep -lE ' (won, score [0-9]+ ft|lost);' "$out"/level-*.log 2>/dev/null | wc -l || true)
 
 scenes=${SOAK_SCENES:-$(ls content/scenes | sed -n 's/\.json$//p' | tr '\n' ' ')}
 n=0
