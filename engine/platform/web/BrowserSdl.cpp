@@ -101,7 +101,7 @@ int SDL_InitSubSystem(Uint32 flags) {
 }
 void SDL_QuitSubSystem(Uint32 flags) { InitFlags() &= ~flags; }
 
-SDL_AudioSpec* SDL_LoadWAV(const char* file, SDL_AudioSpec* spec, Uint8** audioBuf, Uint32* audioLen) {
+SDL_AudioSpec* SDL_LoadWAV(const char* file, SDL_AudioSpec* wav, Uint8** audioBuf, Uint32* audioLen) {
     auto fail = [](const std::string& why) -> SDL_AudioSpec* {
         LastError() = why;
         return nullptr;
@@ -159,11 +159,11 @@ SDL_AudioSpec* SDL_LoadWAV(const char* file, SDL_AudioSpec* spec, Uint8** audioB
     *audioLen = static_cast<Uint32>(out.size());
     *audioBuf = static_cast<Uint8*>(std::malloc(std::max<size_t>(out.size(), 1)));
     std::memcpy(*audioBuf, out.data(), out.size());
-    *spec = SDL_AudioSpec{};
-    spec->freq = static_cast<int>(rate);
-    spec->format = format;
-    spec->channels = static_cast<Uint8>(channels);
-    return spec;
+    *wav = SDL_AudioSpec{};
+    wav->freq = static_cast<int>(rate);
+    wav->format = format;
+    wav->channels = static_cast<Uint8>(channels);
+    return wav;
 }
 
 void SDL_FreeWAV(Uint8* audioBuf) { std::free(audioBuf); }

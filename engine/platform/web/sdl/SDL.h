@@ -48,7 +48,7 @@ struct SDL_AudioSpec {
 
 // Reads a RIFF WAVE file: PCM 8, 16, 24 (given as 32) and 32 bits, and 32-bit float, plain or
 // WAVE_FORMAT_EXTENSIBLE. Null (reason in SDL_GetError) for anything else.
-SDL_AudioSpec* SDL_LoadWAV(const char* file, SDL_AudioSpec* spec, Uint8** audioBuf, Uint32* audioLen);
+SDL_AudioSpec* SDL_LoadWAV(const char* file, SDL_AudioSpec* wav, Uint8** audioBuf, Uint32* audioLen);
 void SDL_FreeWAV(Uint8* audioBuf);
 
 // Conversion to 32-bit float at the same rate; more channels than wanted are averaged down.
