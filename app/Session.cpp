@@ -8,7 +8,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include <unistd.h>
 
@@ -16,7 +15,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/DataFolder.h"
@@ -56,8 +54,7 @@ std::string Session::Setup(const RunOptions& options) {
     Debug::SetEchoInfo(o.verbose);
     OpenDebugLog();
     Preferences::Reload();
-    const uint64_t seed = o.seed ? *o.seed : (uint64_t{std::random_device{}()} << 32 | std::random_device{}());
-    Random::InitState(seed);
+    const uint64_t seed = SeedRandom(o.seed);
     if (!o.recordFile.empty() || (o.recordByDefault && !replay_)) {
         if (std::string err = SetupRecording(o, seed); !err.empty()) return err;
     }
@@ -101,8 +98,9 @@ std::string Session::Setup(const RunOptions& options) {
             recording_.screen = std::make_pair(std::make_pair(e.value("width", 0), e.value("height", 0)), e.value("fullscreen", false));
         if (autoplay_) autoplay_->OnTrace(e);
     });
-    std::string err = StartGame(o);
-    if (!err.empty()) return err;
+    UseScreen(o.screenWidth, o.screenHeight);
+    UseContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
+    if (std::string err = LoadStartScenes(o.scene); !err.empty()) return err;
     // Escape's pause menu, made once and kept over every scene the run loads.
     if (GameObject* menu = SceneLibrary::Default().Template("PauseMenu")) DontDestroyOnLoad(Instantiate(menu));
     if (o.levelNumber) {
@@ -201,7 +199,7 @@ int RunHeadless(const RunOptions& o) {
     }
     auto start = std::chrono::steady_clock::now();
     while (s.BeforeFrame()) {
-        Engine::Get().Frame(s.FrameDelta(1.0 / 60.0));
+        Engine::Get().Frame(s.FrameDelta(kHeadlessFrameSeconds));
         s.AfterFrame();
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -14,12 +14,10 @@
 #include <string>
 
 #include "app/Autoplay.h"
-#include "bench/BenchContent.h"
+#include "app/Boot.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
-#include "engine/scene_io/SceneLibrary.h"
 #include "game/logs/PlayerManager.h"
 
 namespace {
@@ -41,14 +39,14 @@ std::map<std::string, Totals> totals;
 
 void BM_LevelSweep(benchmark::State& state) {
     const std::string level = kLevels[state.range(0)];
-    BootShippedContent(kDataDir);
+    BootInProcess({TIMBERYARD_CONTENT_DIR, kDataDir});
     Totals& sum = totals[level] = {};
     uint64_t seed = 1;
     for (auto _ : state) {
         Engine::Get().ResetForTests();
         std::filesystem::remove_all(kDataDir);
         std::filesystem::create_directories(kDataDir);
-        Random::InitState(seed++);
+        SeedRandom(seed++);
         std::unique_ptr<Autoplay> player = Autoplay::Make("sweep");
         bool ended = false, won = false;
         Trace::SetListener([&](const nlohmann::json& e) {
@@ -59,13 +57,15 @@ void BM_LevelSweep(benchmark::State& state) {
             player->OnTrace(e);
         });
         const double load0 = CpuSeconds();
-        SceneManager::LoadScene("Splash");
-        SceneManager::LoadScene(level);
+        if (std::string err = LoadStartScenes(level); !err.empty()) {
+            state.SkipWithError(err.c_str());
+            break;
+        }
         const double loop0 = CpuSeconds();
         int peak = 0;
         while (!ended && Time::unscaledTime() < 600) {
             player->Frame(Time::unscaledTime());
-            Engine::Get().Frame(1.0 / 60.0);
+            HeadlessFrame();
             PlayerManager* launcher = PlayerManager::sharedInstance.get();
             if (launcher && launcher->woodParent) peak = std::max(peak, launcher->woodParent->childCount());
         }
