@@ -21,6 +21,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene_io/SceneLibrary.h"
+#include "game/GameEvents.h"
 #include "game/progress/GameData.h"
 #include "game/scenery/DevTools.h"
 
@@ -82,19 +83,19 @@ std::string Session::Setup(const RunOptions& options) {
     maxSeconds_ = o.maxSeconds >= 0 ? o.maxSeconds : (o.headless ? kHeadlessDefaultLimit : -1);
     Trace::SetListener([this](const nlohmann::json& e) {
         const std::string ev = e.value("ev", "");
-        if (ev == "scene_loaded") {
+        if (ev == EngineEvents::kSceneLoaded) {
             lastScene_ = e.value("name", "");
             ++scenesLoaded_;
-        } else if (ev == "analytics" && e.value("report", "") == "level_finished") {
+        } else if (ev == EngineEvents::kAnalytics && e.value("report", "") == "level_finished") {
             lastScore_ = e.value("score", 0.0);
-        } else if (ev == "state") {
+        } else if (ev == GameEvents::kState) {
             lastState_ = e.value("value", "");
             const std::string& u = opts_.until;
             if ((u == "win" && lastState_ == "Win") || (u == "lose" && lastState_ == "Lose") ||
                 (u == "end" && (lastState_ == "Win" || lastState_ == "Lose")))
                 untilReached_ = true;
         }
-        else if (ev == "window" && recorder_.isOpen())
+        else if (ev == EngineEvents::kWindow && recorder_.isOpen())
             recording_.screen = std::make_pair(std::make_pair(e.value("width", 0), e.value("height", 0)), e.value("fullscreen", false));
         if (autoplay_) autoplay_->OnTrace(e);
     });
@@ -133,7 +134,7 @@ bool Session::BeforeFrame() {
         const ReplayFrame& f = replay_->frames[replayFrame_];
         if (f.screen) {
             Input::SetScreenSize(f.screen->first.first, f.screen->first.second);
-            Trace::Emit("window", {{"width", f.screen->first.first}, {"height", f.screen->first.second}, {"fullscreen", f.screen->second}});
+            Trace::Emit(EngineEvents::kWindow, {{"width", f.screen->first.first}, {"height", f.screen->first.second}, {"fullscreen", f.screen->second}});
         }
         for (const auto& [key, down] : f.keys) down ? Input::QueueKeyDown(key) : Input::QueueKeyUp(key);
         for (const PointerEvent& e : f.pointer) Input::QueuePointer(e);
@@ -173,7 +174,7 @@ void Session::AfterFrame() {
 
 void Session::Finish(const std::string& reason, double wall) {
     const double t = Time::time();
-    Trace::Emit("end", {{"reason", reason}});
+    Trace::Emit(SessionEvents::kEnd, {{"reason", reason}});
     Trace::SetListener(nullptr);
     Trace::Close();
     Trace::SetPathAlias("", "");

@@ -10,6 +10,12 @@
 #include "app/Options.h"
 #include "app/Replay.h"
 #include "app/ScriptedInput.h"
+#include "engine/core/TraceEvent.h"
+
+// The program's own trace event: the run has ended, with its reason.
+struct SessionEvents {
+    static constexpr TraceEvent kEnd{"end"};
+};
 
 class Session {
 public:

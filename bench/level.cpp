@@ -18,6 +18,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "game/GameEvents.h"
 #include "game/logs/PlayerManager.h"
 
 namespace {
@@ -50,7 +51,7 @@ void BM_LevelSweep(benchmark::State& state) {
         std::unique_ptr<Autoplay> player = Autoplay::Make("sweep");
         bool ended = false, won = false;
         Trace::SetListener([&](const nlohmann::json& e) {
-            if (e.value("ev", "") == "state") {
+            if (e.value("ev", "") == GameEvents::kState) {
                 const std::string v = e.value("value", "");
                 if (v == "Win" || v == "Lose") ended = true, won = v == "Win";
             }

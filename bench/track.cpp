@@ -20,6 +20,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Input.h"
+#include "game/GameEvents.h"
 #include "game/logs/PlayerManager.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/PlayerDataFile.h"
@@ -50,15 +51,15 @@ struct Sweeper {
     std::string level;  // the level number the game reported at the start
     void OnTrace(const nlohmann::json& e) {
         const std::string ev = e.value("ev", "");
-        const std::string v = ev == "phase" || ev == "state" ? e.value("value", "") : "";
-        if (ev == "analytics" && e.value("report", "") == "level_started") level = e.value("level", "");
-        if (ev == "phase" && v == "Second") {
+        const std::string v = ev == GameEvents::kPhase || ev == GameEvents::kState ? e.value("value", "") : "";
+        if (ev == EngineEvents::kAnalytics && e.value("report", "") == "level_started") level = e.value("level", "");
+        if (ev == GameEvents::kPhase && v == "Second") {
             stage = Stage::Waiting;
             touchAt = Time::time() + 2.5;
-        } else if ((ev == "phase" && v == "Third") || (ev == "state" && (v == "Win" || v == "Lose"))) {
+        } else if ((ev == GameEvents::kPhase && v == "Third") || (ev == GameEvents::kState && (v == "Win" || v == "Lose"))) {
             stage = Stage::Done;
             Release();
-            if (ev == "state") ended = true;
+            if (ev == GameEvents::kState) ended = true;
         }
     }
     void Release() {
