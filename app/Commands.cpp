@@ -1,5 +1,6 @@
 #include "app/Commands.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
@@ -8,6 +9,7 @@
 #include "app/Session.h"
 #include "app/WindowRun.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene_io/Validator.h"
@@ -28,13 +30,31 @@ const char* const kUsage =
     "POLICY: none, tap, sweep, steer (a good player) or random\n";
 
 namespace {
+// False, with the reason printed, when the session cannot honour the options.
+bool SetUp(Session& session, const RunOptions& o) {
+    const std::string err = session.Setup(o);
+    if (!err.empty()) std::fprintf(stderr, "timberyard: %s\n", err.c_str());
+    return err.empty();
+}
+
+// Headless: frames of 1/60 s as fast as they run.
+int RunHeadless(const RunOptions& o) {
+    Session s;
+    if (!SetUp(s, o)) return 2;
+    auto start = std::chrono::steady_clock::now();
+    while (s.BeforeFrame()) {
+        Engine::Get().Frame(s.FrameDelta(kHeadlessFrameSeconds));
+        s.AfterFrame();
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    s.Finish(s.endReason(), wall);
+    return s.failed() || s.checkFailed() ? 1 : 0;
+}
+
+// In a window: frames of real time until the window closes or the run ends.
 int RunWindowed(const RunOptions& o) {
     Session session;
-    std::string err = session.Setup(o);
-    if (!err.empty()) {
-        std::fprintf(stderr, "timberyard: %s\n", err.c_str());
-        return 2;
-    }
+    if (!SetUp(session, o)) return 2;
     WindowRunOptions w;
     w.fullscreen = o.fullscreen;
     w.iconPath = o.contentDir + "/icon.png";

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -189,23 +188,6 @@ void Session::Finish(const std::string& reason, double wall) {
                 lastScene_.empty() ? "no scene" : lastScene_.c_str(), result.c_str(), reason.c_str(), t, wall,
                 wall > 0 ? t / wall : 0.0);
     std::fflush(stdout);
-}
-
-int RunHeadless(const RunOptions& o) {
-    Session s;
-    std::string err = s.Setup(o);
-    if (!err.empty()) {
-        std::fprintf(stderr, "timberyard: %s\n", err.c_str());
-        return 2;
-    }
-    auto start = std::chrono::steady_clock::now();
-    while (s.BeforeFrame()) {
-        Engine::Get().Frame(s.FrameDelta(kHeadlessFrameSeconds));
-        s.AfterFrame();
-    }
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    s.Finish(s.endReason(), wall);
-    return s.failed() || s.checkFailed() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

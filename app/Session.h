@@ -68,6 +68,3 @@ private:
     ReplayFrame recording_;      // the frame being played, as it will be written
     int64_t framesRecorded_ = 0;
 };
-
-// Headless: frames of 1/60 s as fast as they run. Returns the exit code.
-int RunHeadless(const RunOptions& options);
