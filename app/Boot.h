@@ -5,7 +5,7 @@
 //
 //   Content     where content is found, whether a folder holds any, reading it
 //   Starting    the screen, the seed, the splash and the level in its place
-//   In process  one call for the tests and benchmarks that play shipped content without the program
+//   In process  one call for a benchmark that plays shipped content without the command line
 #pragma once
 
 #include <cstdint>
