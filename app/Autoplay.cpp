@@ -7,6 +7,7 @@
 #include "app/Finger.h"
 #include "app/SteerPlayer.h"
 #include "engine/platform/Input.h"
+#include "game/GameEvents.h"
 
 namespace {
 class TouchPlayer : public Autoplay {
@@ -15,19 +16,19 @@ public:
 
     void OnTrace(const nlohmann::json& e) override {
         const std::string ev = e.value("ev", "");
-        if (ev == "scene_loaded") {
+        if (ev == EngineEvents::kSceneLoaded) {
             // A fresh level shows its main menu: start it shortly.
             stage_ = Stage::WaitMenu;
             touchAt_ = -1;
             sceneLoaded_ = true;
-        } else if (ev == "phase" && e.value("value", "") == "Second") {
+        } else if (ev == GameEvents::kPhase && e.value("value", "") == "Second") {
             // The second truck is ready 2 s after the hand-over; touch a little after that.
             stage_ = Stage::WaitSecondTruck;
             touchAt_ = now_ + 2.5;
-        } else if (ev == "phase" && e.value("value", "") == "Third") {
+        } else if (ev == GameEvents::kPhase && e.value("value", "") == "Third") {
             stage_ = Stage::Done;
             Release();
-        } else if (ev == "state") {
+        } else if (ev == GameEvents::kState) {
             std::string v = e.value("value", "");
             if (v == "Win" || v == "Lose") {
                 stage_ = Stage::Done;
@@ -86,7 +87,7 @@ private:
 class OneTouchPlayer : public Autoplay {
 public:
     void OnTrace(const nlohmann::json& e) override {
-        if (e.value("ev", "") == "scene_loaded") {
+        if (e.value("ev", "") == EngineEvents::kSceneLoaded) {
             touchAt_ = now_ + 0.5;
             touched_ = false;
         }

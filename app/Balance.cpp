@@ -25,6 +25,9 @@
 #include <sstream>
 #include <thread>
 
+#include "app/Session.h"
+#include "game/GameEvents.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -128,37 +131,37 @@ json RunRecord(const BalanceRun& run, const ChildEnd& end, const std::vector<jso
         const std::string ev = e.value("ev", "");
         const double t = e.value("t", 0.0);
         tEnd = std::max(tEnd, t);
-        if (ev == "state") {
+        if (ev == GameEvents::kState) {
             lastState = e.value("value", "");
             if (lastState == "Win" || lastState == "Lose") tOutcome = t;
-        } else if (ev == "phase") {
+        } else if (ev == GameEvents::kPhase) {
             const std::string v = e.value("value", "");
             // A level restarted in the same run starts its phases over.
             if (v == "First") tStart = t, tSecond = tThird = tOutcome = -1;
             if (v == "Second") tSecond = t;
             if (v == "Third") tThird = t;
-        } else if (ev == "layout") {
+        } else if (ev == GameEvents::kLayout) {
             layout = {{"phase1", e.value("phase1", json(nullptr))}, {"phase2", e.value("phase2", json(nullptr))}};
-        } else if (ev == "shot") {
+        } else if (ev == GameEvents::kShot) {
             if (e.value("phase", "") == "First") ++shot;
-        } else if (ev == "caught") {
+        } else if (ev == GameEvents::kCaught) {
             const std::string by = e.value("by", "");
             const int count = e.value("count", 0);
             if (by == "stack") inStack = std::max(inStack, count);
             if (by == "item") placed = std::max(placed, count);
             if (by == "tower") inTower = std::max(inTower, count);
-        } else if (ev == "gate") {
+        } else if (ev == GameEvents::kGate) {
             const std::string name = e.value("gate", "");
             if (!gates.count(name)) gateOrder.push_back(name);
             gates[name] = {{"gate", name}, {"multiplyValue", e.value("multiplyValue", 0)}, {"cuts", 0}};
-        } else if (ev == "cut") {
+        } else if (ev == GameEvents::kCut) {
             const std::string name = e.value("gate", "");
             if (gates.count(name)) gates[name]["cuts"] = e.value("count", 0);
-        } else if (ev == "log_lost") {
+        } else if (ev == GameEvents::kLogLost) {
             ++lost[e.value("by", "deadzone")];
-        } else if (ev == "analytics" && e.value("report", "") == "level_finished") {
+        } else if (ev == EngineEvents::kAnalytics && e.value("report", "") == "level_finished") {
             score = e.value("score", 0.0);
-        } else if (ev == "end") {
+        } else if (ev == SessionEvents::kEnd) {
             ended = true;
             endReason = e.value("reason", "");
         }

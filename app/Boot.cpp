@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Input.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
@@ -15,6 +18,12 @@ namespace {
 constexpr const char* kEmptyScene = "Empty";
 constexpr const char* kSplashScene = "Splash";
 }  // namespace
+
+void HeadlessFrame() { Engine::Get().Frame(kHeadlessFrameSeconds); }
+
+// ---------------------------------------------------------------------------------------------
+// Content
+// ---------------------------------------------------------------------------------------------
 
 std::string DefaultContentDir() {
     namespace fs = std::filesystem;
@@ -54,30 +63,51 @@ void RegisterComponents() {
     RegisterGameComponents(ComponentRegistry::Default());
 }
 
-std::string RegisterContent(const std::string& contentDir) {
-    static bool done = false;
-    if (done) return {};
-    done = true;
+void UseContent(const std::string& contentDir, std::function<void(const LoadProblem&)> reporter) {
     RegisterComponents();
+    if (reporter) SceneLibrary::Default().SetReporter(std::move(reporter));
     // The content folder is read after registration: that is when the record kinds are known.
     SceneLibrary::Default().SetContentDir(contentDir);
     SceneLibrary::Default().RegisterScenes();
     if (!SceneManager::Has(kEmptyScene)) SceneManager::Register(kEmptyScene, {nullptr, [](Scene&) {}});
-    return {};
 }
 
-std::string StartGame(const RunOptions& o) {
+// ---------------------------------------------------------------------------------------------
+// Starting
+// ---------------------------------------------------------------------------------------------
+
+void UseScreen(int width, int height) {
     InstallInputSystem();
-    Input::SetScreenSize(o.screenWidth, o.screenHeight);
-    std::string err = RegisterContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
-    if (!err.empty()) return err;
-    if (!o.scene.empty() && !SceneManager::Has(o.scene)) {
+    Input::SetScreenSize(width, height);
+}
+
+uint64_t SeedRandom(std::optional<unsigned long long> seed) {
+    const uint64_t used = seed ? *seed : (uint64_t{std::random_device{}()} << 32 | std::random_device{}());
+    Random::InitState(used);
+    return used;
+}
+
+std::string LoadStartScenes(const std::string& scene) {
+    if (!scene.empty() && !SceneManager::Has(scene)) {
         std::string known;
         for (auto& n : SceneManager::RegisteredNames()) known += (known.empty() ? "" : ", ") + n;
-        return "--scene: no scene named '" + o.scene + "' (known: " + known + ")";
+        return "--scene: no scene named '" + scene + "' (known: " + known + ")";
     }
     const std::string first = SceneManager::Has(kSplashScene) ? kSplashScene : kEmptyScene;
     SceneManager::LoadScene(first);
-    if (!o.scene.empty() && o.scene != first) SceneManager::LoadScene(o.scene);
+    if (!scene.empty() && scene != first) SceneManager::LoadScene(scene);
     return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// In process
+// ---------------------------------------------------------------------------------------------
+
+void BootInProcess(const BootOptions& o) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    UseContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
+    DataFolder::Set(o.dataDir);
+    UseScreen(o.screenWidth, o.screenHeight);
 }

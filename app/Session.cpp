@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include <unistd.h>
 
@@ -16,13 +14,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene_io/SceneLibrary.h"
+#include "game/GameEvents.h"
 #include "game/progress/GameData.h"
 #include "game/scenery/DevTools.h"
 
@@ -56,8 +54,7 @@ std::string Session::Setup(const RunOptions& options) {
     Debug::SetEchoInfo(o.verbose);
     OpenDebugLog();
     Preferences::Reload();
-    const uint64_t seed = o.seed ? *o.seed : (uint64_t{std::random_device{}()} << 32 | std::random_device{}());
-    Random::InitState(seed);
+    const uint64_t seed = SeedRandom(o.seed);
     if (!o.recordFile.empty() || (o.recordByDefault && !replay_)) {
         if (std::string err = SetupRecording(o, seed); !err.empty()) return err;
     }
@@ -85,24 +82,25 @@ std::string Session::Setup(const RunOptions& options) {
     maxSeconds_ = o.maxSeconds >= 0 ? o.maxSeconds : (o.headless ? kHeadlessDefaultLimit : -1);
     Trace::SetListener([this](const nlohmann::json& e) {
         const std::string ev = e.value("ev", "");
-        if (ev == "scene_loaded") {
+        if (ev == EngineEvents::kSceneLoaded) {
             lastScene_ = e.value("name", "");
             ++scenesLoaded_;
-        } else if (ev == "analytics" && e.value("report", "") == "level_finished") {
+        } else if (ev == EngineEvents::kAnalytics && e.value("report", "") == "level_finished") {
             lastScore_ = e.value("score", 0.0);
-        } else if (ev == "state") {
+        } else if (ev == GameEvents::kState) {
             lastState_ = e.value("value", "");
             const std::string& u = opts_.until;
             if ((u == "win" && lastState_ == "Win") || (u == "lose" && lastState_ == "Lose") ||
                 (u == "end" && (lastState_ == "Win" || lastState_ == "Lose")))
                 untilReached_ = true;
         }
-        else if (ev == "window" && recorder_.isOpen())
+        else if (ev == EngineEvents::kWindow && recorder_.isOpen())
             recording_.screen = std::make_pair(std::make_pair(e.value("width", 0), e.value("height", 0)), e.value("fullscreen", false));
         if (autoplay_) autoplay_->OnTrace(e);
     });
-    std::string err = StartGame(o);
-    if (!err.empty()) return err;
+    UseScreen(o.screenWidth, o.screenHeight);
+    UseContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
+    if (std::string err = LoadStartScenes(o.scene); !err.empty()) return err;
     // Escape's pause menu, made once and kept over every scene the run loads.
     if (GameObject* menu = SceneLibrary::Default().Template("PauseMenu")) DontDestroyOnLoad(Instantiate(menu));
     if (o.levelNumber) {
@@ -135,7 +133,7 @@ bool Session::BeforeFrame() {
         const ReplayFrame& f = replay_->frames[replayFrame_];
         if (f.screen) {
             Input::SetScreenSize(f.screen->first.first, f.screen->first.second);
-            Trace::Emit("window", {{"width", f.screen->first.first}, {"height", f.screen->first.second}, {"fullscreen", f.screen->second}});
+            Trace::Emit(EngineEvents::kWindow, {{"width", f.screen->first.first}, {"height", f.screen->first.second}, {"fullscreen", f.screen->second}});
         }
         for (const auto& [key, down] : f.keys) down ? Input::QueueKeyDown(key) : Input::QueueKeyUp(key);
         for (const PointerEvent& e : f.pointer) Input::QueuePointer(e);
@@ -175,7 +173,7 @@ void Session::AfterFrame() {
 
 void Session::Finish(const std::string& reason, double wall) {
     const double t = Time::time();
-    Trace::Emit("end", {{"reason", reason}});
+    Trace::Emit(SessionEvents::kEnd, {{"reason", reason}});
     Trace::SetListener(nullptr);
     Trace::Close();
     Trace::SetPathAlias("", "");
@@ -190,23 +188,6 @@ void Session::Finish(const std::string& reason, double wall) {
                 lastScene_.empty() ? "no scene" : lastScene_.c_str(), result.c_str(), reason.c_str(), t, wall,
                 wall > 0 ? t / wall : 0.0);
     std::fflush(stdout);
-}
-
-int RunHeadless(const RunOptions& o) {
-    Session s;
-    std::string err = s.Setup(o);
-    if (!err.empty()) {
-        std::fprintf(stderr, "timberyard: %s\n", err.c_str());
-        return 2;
-    }
-    auto start = std::chrono::steady_clock::now();
-    while (s.BeforeFrame()) {
-        Engine::Get().Frame(s.FrameDelta(1.0 / 60.0));
-        s.AfterFrame();
-    }
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    s.Finish(s.endReason(), wall);
-    return s.failed() || s.checkFailed() ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------

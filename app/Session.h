@@ -10,6 +10,12 @@
 #include "app/Options.h"
 #include "app/Replay.h"
 #include "app/ScriptedInput.h"
+#include "engine/core/TraceEvent.h"
+
+// The program's own trace event: the run has ended, with its reason.
+struct SessionEvents {
+    static constexpr TraceEvent kEnd{"end"};
+};
 
 class Session {
 public:
@@ -62,6 +68,3 @@ private:
     ReplayFrame recording_;      // the frame being played, as it will be written
     int64_t framesRecorded_ = 0;
 };
-
-// Headless: frames of 1/60 s as fast as they run. Returns the exit code.
-int RunHeadless(const RunOptions& options);

@@ -29,6 +29,7 @@
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/TextLabel.h"
+#include "game/GameEvents.h"
 
 namespace {
 
@@ -424,12 +425,12 @@ class SteerPlayer : public Autoplay {
 public:
     void OnTrace(const nlohmann::json& e) override {
         const std::string ev = e.value("ev", "");
-        if (ev == "scene_loaded") {
+        if (ev == EngineEvents::kSceneLoaded) {
             const double t = now_;
             *this = SteerPlayer{};
             now_ = sceneAt_ = t;
             stage_ = Stage::Menu;
-        } else if (ev == "phase") {
+        } else if (ev == GameEvents::kPhase) {
             const std::string v = e.value("value", "");
             if (v == "Second") {
                 stage_ = Stage::WaitTruck2;
@@ -439,7 +440,7 @@ public:
                 stage_ = Stage::Done;
                 finger_.Lift();
             }
-        } else if (ev == "shot") {
+        } else if (ev == GameEvents::kShot) {
             const std::string phase = e.value("phase", "");
             if (phase == "First") {
                 if (lastShot_ >= 0) shotGap_ = 0.7 * shotGap_ + 0.3 * (now_ - lastShot_);
@@ -450,7 +451,7 @@ public:
                 stage_ = Stage::Done;
                 finger_.Lift();
             }
-        } else if (ev == "state") {
+        } else if (ev == GameEvents::kState) {
             const std::string v = e.value("value", "");
             if (v == "Win" || v == "Lose") {
                 stage_ = Stage::Done;

@@ -1,5 +1,6 @@
 // timberyard: the game. Without options it opens a window at the splash scene, as a player starts
 // it; --headless plays without a display, far faster than real time, for tests and balancing.
+// This file reads the command line and hands it to the command asked for (app/Commands.h).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -10,28 +11,10 @@
 
 #include "app/Autoplay.h"
 #include "app/Boot.h"
+#include "app/Commands.h"
 #include "app/Options.h"
-#include "app/Session.h"
-#include "app/Preview.h"
-#include "app/Tools.h"
-#include "engine/render/ScreenCapture.h"
 
 namespace {
-const char* kUsage =
-    "usage: timberyard [--data-dir DIR] [--content DIR] [--scene NAME] [--seed N] [--level-number K]\n"
-    "                  [--screen WxH] [--headless] [--input FILE] [--autoplay POLICY]\n"
-    "                  [--max-seconds S] [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
-    "                  [--fullscreen] [--verbose] [--record FILE]\n"
-    "       timberyard --replay FILE [--window] [--check TRACE] [--trace FILE]\n"
-    "       timberyard validate [--content DIR] [FILE|DIR ...]\n"
-    "       timberyard preview --scene NAME --out SHEET.png [--content DIR]\n"
-    "       timberyard balance [--scene NAME ...|--all] [--runs N] [--seed S] [--policy P[,P...]]\n"
-    "                          [--level-number K] [--jobs J] [--out runs.jsonl] [--report DIR]\n"
-    "                          [--shard I/N] [--max-seconds S]\n"
-    "       timberyard balance merge A.jsonl B.jsonl ... [--out FILE] [--report DIR]\n"
-    "       timberyard --help | --version\n"
-    "POLICY: none, tap, sweep, steer (a good player) or random\n";
-
 // A number as a person writes it: no trailing zeros, no exponent for everyday values.
 CLI::Validator AtLeastZero() {
     return CLI::Validator(
@@ -156,46 +139,19 @@ int main(int argc, char** argv) {
     const std::string content = run.contentDir.empty() ? DefaultContentDir() : run.contentDir;
     if (*validateCmd) {
         validate.contentDir = content;
-        return RunValidateCommand(validate);
+        return ValidateCommand(validate);
     }
     if (*previewCmd) {
-        if (!ScreenCapture::IsImagePath(preview.outFile)) {
-            std::fprintf(stderr, "timberyard preview: --out '%s' is neither .png nor .jpg/.jpeg\n", preview.outFile.c_str());
-            return 2;
-        }
         preview.contentDir = content;
-        return RunPreview(preview);
+        return PreviewCommand(preview);
     }
     if (*balanceCmd) {
         if (balance.contentDir.empty()) balance.contentDir = content;
         if (!shard.empty()) std::sscanf(shard.c_str(), "%d/%d", &balance.shardIndex, &balance.shardCount);
-        return *mergeCmd ? RunBalanceMergeCommand(balance) : RunBalanceCommand(balance);
-    }
-
-    if (std::string why = CheckContentDir(content); !why.empty()) {
-        std::fprintf(stderr, "timberyard: %s\n", why.c_str());
-        return 2;
+        return BalanceCommand(balance, mergeCmd->parsed());
     }
     if (*seedOpt) run.seed = seed;
     if (!screen.empty()) std::sscanf(screen.c_str(), "%dx%d", &run.screenWidth, &run.screenHeight);
     run.contentDir = content;
-    if (!run.replayFile.empty()) {
-        run.headless = !run.replayWindow;
-        if (!run.recordFile.empty()) {
-            std::fprintf(stderr, "timberyard: --record and --replay: a replay is not recorded again\n%s", kUsage);
-            return 2;
-        }
-    }
-    // A window run with the development tools keeps its last sessions, to look at again.
-    run.recordByDefault = run.dev && !run.headless && run.recordFile.empty() && run.replayFile.empty();
-    if (run.headless && !run.screenshotFile.empty()) {
-        std::fprintf(stderr, "timberyard: --screenshot needs a window: a headless run draws nothing\n%s", kUsage);
-        return 2;
-    }
-    if (!run.screenshotFile.empty() && !ScreenCapture::IsImagePath(run.screenshotFile)) {
-        std::fprintf(stderr, "timberyard: --screenshot: '%s' is neither .png nor .jpg/.jpeg\n%s", run.screenshotFile.c_str(), kUsage);
-        return 2;
-    }
-    if (run.headless) return RunHeadless(run);
-    return RunWindowed(run);
+    return PlayCommand(run);
 }

@@ -15,25 +15,20 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/Boot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/platform/DataFolder.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Input.h"
 #include "engine/render/GameWindow.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/scene_io/ComponentRegistry.h"
-#include "engine/scene_io/SceneLibrary.h"
-#include "game/GameRegistration.h"
 #include "game/scenery/BuildManager.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kBalls = 2000;
-constexpr double kFrame = 1.0 / 60.0;
 constexpr int kSettleSeconds = 10;
 
 // ---------------------------------------------------------------------------------------------
@@ -64,14 +59,8 @@ int AwakeBalls() {
 Filled& Fill() {
     static Filled f = [] {
         Filled f;
-        RegisterEngineComponents(ComponentRegistry::Default());
-        RegisterGameComponents(ComponentRegistry::Default());
-        SceneLibrary::Default().SetContentDir(TIMBERYARD_CONTENT_DIR);
-        SceneLibrary::Default().RegisterScenes();
-        DataFolder::Set("/tmp/timberyard-bench-data");
-        InstallInputSystem();
-        Random::InitState(1);
-        Input::SetScreenSize(540, 960);
+        BootInProcess({TIMBERYARD_CONTENT_DIR, "/tmp/timberyard-bench-data"});
+        SeedRandom(1);
         if (!SceneManager::LoadScene("BuildingTest") || !BuildManager::sharedInstance) {
             f.error = "the BuildingTest scene did not load";
             return f;
@@ -86,7 +75,7 @@ Filled& Fill() {
                 Input::QueueKeyUp("2");
                 spiral = true;
             }
-            Engine::Get().Frame(kFrame);
+            HeadlessFrame();
         }
         f.wallSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
         f.gameSeconds = Time::time();
@@ -101,7 +90,7 @@ Filled& Fill() {
         if (m->stage1) m->stage1->SetActive(false);
         if (m->stage2) m->stage2->SetActive(false);
         const Clock::time_point s0 = Clock::now();
-        for (int i = 0; i < 60 * kSettleSeconds; ++i) Engine::Get().Frame(kFrame);
+        for (int i = 0; i < 60 * kSettleSeconds; ++i) HeadlessFrame();
         f.settleMsPerFrame = 1000.0 * std::chrono::duration<double>(Clock::now() - s0).count() / (60 * kSettleSeconds);
         f.ready = true;
         std::printf("filled: %d balls after %.1f game s in %.2f wall s (%.2f ms a frame while filling); "
@@ -123,7 +112,7 @@ void BM_BuildingSceneHeadless(benchmark::State& state) {
         state.SkipWithError(f.error.c_str());
         return;
     }
-    for (auto _ : state) Engine::Get().Frame(kFrame);
+    for (auto _ : state) HeadlessFrame();
     state.counters["balls"] = BallCount();
     state.counters["awake"] = AwakeBalls();
     state.counters["frame_ms"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
@@ -158,7 +147,7 @@ void BM_BuildingSceneWindow(benchmark::State& state) {
     renderer->SetViewport(window.drawableWidth(), window.drawableHeight());
     auto frame = [&] {
         window.PumpEvents();
-        Engine::Get().Frame(kFrame);
+        Engine::Get().Frame(kHeadlessFrameSeconds);
         window.Swap();
     };
     for (int i = 0; i < 5; ++i) frame();

@@ -14,12 +14,11 @@
 #include <string>
 
 #include "app/Autoplay.h"
-#include "bench/BenchContent.h"
+#include "app/Boot.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
-#include "engine/scene_io/SceneLibrary.h"
+#include "game/GameEvents.h"
 #include "game/logs/PlayerManager.h"
 
 namespace {
@@ -41,31 +40,33 @@ std::map<std::string, Totals> totals;
 
 void BM_LevelSweep(benchmark::State& state) {
     const std::string level = kLevels[state.range(0)];
-    BootShippedContent(kDataDir);
+    BootInProcess({TIMBERYARD_CONTENT_DIR, kDataDir});
     Totals& sum = totals[level] = {};
     uint64_t seed = 1;
     for (auto _ : state) {
         Engine::Get().ResetForTests();
         std::filesystem::remove_all(kDataDir);
         std::filesystem::create_directories(kDataDir);
-        Random::InitState(seed++);
+        SeedRandom(seed++);
         std::unique_ptr<Autoplay> player = Autoplay::Make("sweep");
         bool ended = false, won = false;
         Trace::SetListener([&](const nlohmann::json& e) {
-            if (e.value("ev", "") == "state") {
+            if (e.value("ev", "") == GameEvents::kState) {
                 const std::string v = e.value("value", "");
                 if (v == "Win" || v == "Lose") ended = true, won = v == "Win";
             }
             player->OnTrace(e);
         });
         const double load0 = CpuSeconds();
-        SceneManager::LoadScene("Splash");
-        SceneManager::LoadScene(level);
+        if (std::string err = LoadStartScenes(level); !err.empty()) {
+            state.SkipWithError(err.c_str());
+            break;
+        }
         const double loop0 = CpuSeconds();
         int peak = 0;
         while (!ended && Time::unscaledTime() < 600) {
             player->Frame(Time::unscaledTime());
-            Engine::Get().Frame(1.0 / 60.0);
+            HeadlessFrame();
             PlayerManager* launcher = PlayerManager::sharedInstance.get();
             if (launcher && launcher->woodParent) peak = std::max(peak, launcher->woodParent->childCount());
         }

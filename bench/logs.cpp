@@ -5,6 +5,7 @@
 // its body before the next step.
 #include <benchmark/benchmark.h>
 
+#include "app/Boot.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -15,8 +16,8 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene_io/SceneLibrary.h"
 #include "game/logs/WoodPiece.h"
-#include "bench/BenchContent.h"
 
 namespace {
 GameObject* LogTemplate() {
@@ -56,8 +57,8 @@ static void BM_FrameWithFreeLogs(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i)
         Instantiate(tmpl, {static_cast<float>(i % 20) - 10.0f, 0.5f + 0.4f * (i / 20), 0}, Quaternion::identity(), parent);
-    for (int i = 0; i < 120; ++i) Engine::Get().Frame(1.0 / 60);  // settle
-    for (auto _ : state) Engine::Get().Frame(1.0 / 60);
+    for (int i = 0; i < 120; ++i) HeadlessFrame();  // settle
+    for (auto _ : state) HeadlessFrame();
     state.SetLabel("logs " + std::to_string(n));
 }
 BENCHMARK(BM_FrameWithFreeLogs)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
@@ -73,7 +74,7 @@ static void BM_ShootOneLog(benchmark::State& state) {
         if (++made % 50 == 0) {
             state.PauseTiming();
             for (int i = 0; i < parent->childCount(); ++i) Destroy(parent->GetChild(i)->gameObject());
-            Engine::Get().Frame(1.0 / 60);
+            HeadlessFrame();
             state.ResumeTiming();
         }
     }
@@ -81,7 +82,7 @@ static void BM_ShootOneLog(benchmark::State& state) {
 BENCHMARK(BM_ShootOneLog)->Unit(benchmark::kMicrosecond);
 static void BM_CopyShippedLogTemplate(benchmark::State& state) {
     const bool withBody = state.range(0) != 0;
-    BootShippedContent("/tmp/timberyard-bench-logs");
+    BootInProcess({TIMBERYARD_CONTENT_DIR, "/tmp/timberyard-bench-logs"});
     Reset();
     const GameObject* shipped = SceneLibrary::Default().Template("Log");
     if (!shipped) {
@@ -106,7 +107,7 @@ static void BM_CopyShippedLogTemplate(benchmark::State& state) {
         world.Flush();
         state.PauseTiming();
         for (int i = 0; i < parent->childCount(); ++i) Destroy(parent->GetChild(i)->gameObject());
-        Engine::Get().Frame(1.0 / 60);
+        HeadlessFrame();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kBatch);

@@ -22,12 +22,13 @@
 #include <memory>
 #include <tuple>
 
+#include "bench/support/BareDraw.h"
+#include "bench/support/RenderDemoScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Input.h"
 #include "engine/render/GameWindow.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/RenderDemoScene.h"
 #include "engine/render/RenderSystem.h"
 
 namespace {
@@ -117,7 +118,7 @@ void BM_DrawLogs(benchmark::State& state) {
     std::vector<RenderBatch> batches = d.renderer->LastBatches();
     auto bareFrame = [&] {
         d.window.PumpEvents();
-        d.renderer->DrawBare(batches);
+        DrawBare(*d.renderer, batches);
         d.window.Swap();
     };
     for (int i = 0; i < 5; ++i) bareFrame();

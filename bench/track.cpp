@@ -13,17 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "app/Boot.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Input.h"
-#include "engine/scene_io/ComponentRegistry.h"
-#include "engine/scene_io/SceneLibrary.h"
-#include "bench/BenchContent.h"
-#include "game/GameRegistration.h"
+#include "game/GameEvents.h"
 #include "game/logs/PlayerManager.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/PlayerDataFile.h"
@@ -33,8 +30,6 @@ constexpr const char* kLevel = "Level10";
 constexpr int kLevelNumber = 10;
 constexpr int kLevelCount = 10;  // the shipped catalogue
 const char* kDataDir = "/tmp/timberyard-bench-track";
-
-void Boot() { BootShippedContent(kDataDir); }
 
 // A save that has reached level 10, as a player who won the nine before it has.
 void SaveAtLevel() {
@@ -56,15 +51,15 @@ struct Sweeper {
     std::string level;  // the level number the game reported at the start
     void OnTrace(const nlohmann::json& e) {
         const std::string ev = e.value("ev", "");
-        const std::string v = ev == "phase" || ev == "state" ? e.value("value", "") : "";
-        if (ev == "analytics" && e.value("report", "") == "level_started") level = e.value("level", "");
-        if (ev == "phase" && v == "Second") {
+        const std::string v = ev == GameEvents::kPhase || ev == GameEvents::kState ? e.value("value", "") : "";
+        if (ev == EngineEvents::kAnalytics && e.value("report", "") == "level_started") level = e.value("level", "");
+        if (ev == GameEvents::kPhase && v == "Second") {
             stage = Stage::Waiting;
             touchAt = Time::time() + 2.5;
-        } else if ((ev == "phase" && v == "Third") || (ev == "state" && (v == "Win" || v == "Lose"))) {
+        } else if ((ev == GameEvents::kPhase && v == "Third") || (ev == GameEvents::kState && (v == "Win" || v == "Lose"))) {
             stage = Stage::Done;
             Release();
-            if (ev == "state") ended = true;
+            if (ev == GameEvents::kState) ended = true;
         }
     }
     void Release() {
@@ -92,7 +87,7 @@ struct FrameCost {
 };
 
 void BM_HeaviestLevelSweep(benchmark::State& state) {
-    Boot();
+    BootInProcess({TIMBERYARD_CONTENT_DIR, kDataDir});
     double gameSeconds = 0, wallSeconds = 0, peakGame = 0, peakWall = 0;
     int peakLogs = 0, peakBodies = 0, peakAwake = 0, runs = 0;
     double sumPeaks = 0;
@@ -101,11 +96,13 @@ void BM_HeaviestLevelSweep(benchmark::State& state) {
         state.PauseTiming();
         Engine::Get().ResetForTests();  // input too: the UI's pointer routing listens afresh
         SaveAtLevel();
-        Random::InitState(seed++);
+        SeedRandom(seed++);
         Sweeper player;
         Trace::SetListener([&](const nlohmann::json& e) { player.OnTrace(e); });
-        SceneManager::LoadScene("Splash");  // the lasting managers, then the level in its place
-        SceneManager::LoadScene(kLevel);
+        if (std::string err = LoadStartScenes(kLevel); !err.empty()) {  // the lasting managers, then the level
+            state.SkipWithError(err.c_str());
+            break;
+        }
         state.ResumeTiming();
 
         std::vector<FrameCost> frames;
@@ -114,7 +111,7 @@ void BM_HeaviestLevelSweep(benchmark::State& state) {
         auto last = start;
         while (!player.ended && Time::time() < 300) {
             player.Frame();
-            Engine::Get().Frame(1.0 / 60.0);
+            HeadlessFrame();
             const auto now = std::chrono::steady_clock::now();
             PlayerManager* launcher = PlayerManager::sharedInstance.get();
             const int logs = launcher && launcher->woodParent ? launcher->woodParent->childCount() : 0;
@@ -139,7 +136,7 @@ void BM_HeaviestLevelSweep(benchmark::State& state) {
         gameSeconds += Time::time();
         for (const FrameCost& f : frames)
             if (f.logs * 4 >= runPeak * 3) {
-                peakGame += 1.0 / 60.0;
+                peakGame += kHeadlessFrameSeconds;
                 peakWall += f.wall;
             }
         sumPeaks += runPeak;

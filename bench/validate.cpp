@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "BenchContent.h"
+#include "app/Boot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene_io/Validator.h"
@@ -17,8 +17,7 @@ void Boot() {
     done = true;
     Debug::SetQuiet(true);
     Engine::Get().ResetForTests();
-    RegisterEngineComponents(ComponentRegistry::Default());
-    RegisterGameComponents(ComponentRegistry::Default());
+    RegisterComponents();
 }
 
 void Validate(benchmark::State& state, const std::vector<std::string>& paths) {

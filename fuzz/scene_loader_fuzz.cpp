@@ -3,19 +3,17 @@
 // (and dropped here); nothing may crash, hang, leak or run out of memory.
 //
 //   build/fuzz/fuzz/scene_loader_fuzz -max_total_time=300 CORPUS_DIR content/scenes
+#include "app/Boot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
-#include "game/GameRegistration.h"
 
 #include <string_view>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Debug::SetQuiet(true);
-    RegisterEngineComponents(ComponentRegistry::Default());
-    RegisterGameComponents(ComponentRegistry::Default());
+    RegisterComponents();
     SceneLibrary& lib = SceneLibrary::Default();
     lib.SetReporter([](const LoadProblem&) {});
     lib.SetContentDir(TIMBERYARD_CONTENT_DIR);
@@ -27,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     if (std::optional<Json> doc = lib.ParseJson(text, "fuzz.json")) {
         lib.BuildScene(*doc, "fuzz.json", *Engine::Get().activeScene());
-        Engine::Get().Frame(1.0 / 60.0);
+        HeadlessFrame();
     }
     Engine::Get().ResetForTests();
     lib.ClearCache();

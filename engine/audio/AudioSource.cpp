@@ -16,7 +16,7 @@ void AudioSource::Play() {
     AudioClip* c = clip.get();
     if (!c || !isActiveAndEnabled()) return;
     playback_.main = Voice{c->shared_from_this(), 0.0, 1.0f};
-    Trace::Emit("sound", {{"clip", c->name()}, {"volume", TraceVolume(volume)}, {"source", gameObject()->name}});
+    Trace::Emit(EngineEvents::kSound, {{"clip", c->name()}, {"volume", TraceVolume(volume)}, {"source", gameObject()->name}});
     AudioMixer::Get().Track(this);
 }
 
@@ -27,7 +27,7 @@ void AudioSource::PlayOneShot(const AssetRef<AudioClip>& oneShot, float volumeSc
 void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
     if (!oneShot || !isActiveAndEnabled()) return;
     playback_.oneShots.push_back(Voice{oneShot->shared_from_this(), 0.0, volumeScale});
-    Trace::Emit("sound", {{"clip", oneShot->name()},
+    Trace::Emit(EngineEvents::kSound, {{"clip", oneShot->name()},
                           {"volume", TraceVolume(volume * volumeScale)},
                           {"source", gameObject()->name},
                           {"oneShot", true}});
@@ -39,7 +39,7 @@ void AudioSource::Stop() {
     const std::string name = playback_.main ? playback_.main->clip->name() : std::string();
     playback_.main.reset();
     playback_.oneShots.clear();
-    if (was) Trace::Emit("sound_stop", {{"clip", name}, {"source", gameObject()->name}});
+    if (was) Trace::Emit(EngineEvents::kSoundStop, {{"clip", name}, {"source", gameObject()->name}});
 }
 
 bool AudioSource::isPlaying() const { return playback_.main || !playback_.oneShots.empty(); }

@@ -546,7 +546,7 @@ void Engine::LoadNow(const std::string& name) {
         SceneManager::Build(name, *active_);
         Time::setFixedDeltaTime(active_->settings.fixedDeltaTime);
     }
-    Trace::Emit("scene_loaded", {{"name", name}});
+    Trace::Emit(EngineEvents::kSceneLoaded, {{"name", name}});
     SceneManager::NotifyLoaded(*active_);
 }
 

@@ -27,7 +27,7 @@ void Write(const char* level, const std::string& text) {
     }
     nlohmann::json fields{{"text", text}};
     if (!info) fields["level"] = level;
-    Trace::Emit("log", std::move(fields));
+    Trace::Emit(EngineEvents::kLog, std::move(fields));
     if (Listener()) Listener()(level, text);
 }
 }  // namespace

@@ -42,13 +42,13 @@ void Trace::Close() {
 
 bool Trace::IsOpen() { return file != nullptr; }
 
-void Trace::Emit(const std::string& ev, nlohmann::json fields) {
+void Trace::Emit(TraceEvent ev, nlohmann::json fields) {
     if (!file && !Listener()) return;
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
     // Game seconds rounded to the millisecond keep traces readable and diffable.
     line["t"] = static_cast<double>(static_cast<long long>(Time::time() * 1000.0 + 0.5)) / 1000.0;
     line["frame"] = Time::frameCount();
-    line["ev"] = ev;
+    line["ev"] = std::string(ev.name());
     if (!aliasPrefix.empty()) ApplyAlias(fields);
     if (fields.is_object())
         for (auto& [k, v] : fields.items()) line[k] = v;

@@ -8,13 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/TraceEvent.h"
+
 class Trace {
 public:
     // Opens (truncates) the trace file; false with a reason when it cannot be written.
     static bool Open(const std::string& path, std::string* error = nullptr);
     static void Close();
     static bool IsOpen();
-    static void Emit(const std::string& ev, nlohmann::json fields = nlohmann::json::object());
+    static void Emit(TraceEvent ev, nlohmann::json fields = nlohmann::json::object());
     // From now on every text field naming something under `prefix` names it under `alias`
     // instead ("/home/a/.local/share/timberyard/player.xr" -> "$DATA/player.xr"), so the traces
     // of two runs in different folders compare line for line. An empty prefix turns it off.

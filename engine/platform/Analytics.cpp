@@ -65,7 +65,7 @@ void Append(const nlohmann::json& report) {
 }
 
 void Report(nlohmann::json report) {
-    Trace::Emit("analytics", report);
+    Trace::Emit(EngineEvents::kAnalytics, report);
     Append(report);
 }
 

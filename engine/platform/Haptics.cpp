@@ -58,7 +58,7 @@ void Feel(const Rumble& r) {
 bool Request(const char* kind, nlohmann::json extra = nlohmann::json::object()) {
     extra["kind"] = kind;
     if (!S().enabled) extra["muted"] = true;
-    Trace::Emit("haptic", std::move(extra));
+    Trace::Emit(EngineEvents::kHaptic, std::move(extra));
     return S().enabled;
 }
 }  // namespace

@@ -133,7 +133,7 @@ void GameWindow::UpdateSize() {
     if (passive_) return;
     Input::SetScreenSize(drawableW_, drawableH_);
     if (drawableW_ != oldW || drawableH_ != oldH)
-        Trace::Emit("window", {{"width", drawableW_}, {"height", drawableH_}, {"fullscreen", fullscreen()}});
+        Trace::Emit(EngineEvents::kWindow, {{"width", drawableW_}, {"height", drawableH_}, {"fullscreen", fullscreen()}});
 }
 
 // ---------------------------------------------------------------------------------------------

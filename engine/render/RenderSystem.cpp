@@ -1407,7 +1407,7 @@ std::vector<RenderBatch> RenderSystem::LastBatches() const {
     return out;
 }
 
-void RenderSystem::DrawBare(const std::vector<RenderBatch>& batches) {
+bool RenderSystem::BeginView() {
     Impl& I = *impl_;
     I.stats = RenderStats{};
     I.shadowsThisFrame = false;
@@ -1415,18 +1415,25 @@ void RenderSystem::DrawBare(const std::vector<RenderBatch>& batches) {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!I.SetUpView()) return;
-    std::vector<RenderBatch> opaque, seeThrough;
-    for (const RenderBatch& b : batches) (b.transparent ? seeThrough : opaque).push_back(b);
-    I.DrawMeshBatches(opaque);
-    I.DrawSky();
-    if (!seeThrough.empty()) {
+    return I.SetUpView();
+}
+
+void RenderSystem::DrawBatches(const std::vector<RenderBatch>& batches, bool seeThrough) {
+    Impl& I = *impl_;
+    if (!seeThrough) {
+        I.DrawMeshBatches(batches);
+    } else if (!batches.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        I.DrawMeshBatches(seeThrough, false);
+        I.DrawMeshBatches(batches, false);
         glDepthMask(GL_TRUE);
     }
+    glBindVertexArray(0);
+}
+
+void RenderSystem::DrawSky() {
+    impl_->DrawSky();
     glBindVertexArray(0);
 }
 

@@ -91,12 +91,15 @@ public:
     // Reads the back buffer's pixels (origin bottom left), RGB or RGBA rows bottom-up.
     void ReadPixels(int x, int y, int width, int height, bool alpha, unsigned char* out);
 
-    // --- For measurements ---
+    // --- A frame's parts, for a program that draws frames of its own from them ---
     // The mesh batches of the last frame as drawn: the opaque ones, then the see-through ones.
     std::vector<RenderBatch> LastBatches() const;
-    // Draws only these batches and the sky from the main camera's view: the bare cost of the
-    // same meshes without the scene.
-    void DrawBare(const std::vector<RenderBatch>& batches);
+    // Clears the back buffer and takes the main camera's view; false when there is no camera.
+    bool BeginView();
+    // Draws mesh batches from that view: opaque ones, or see-through ones blended over what is there.
+    void DrawBatches(const std::vector<RenderBatch>& batches, bool seeThrough);
+    // The sky, wherever nothing drawn covers it.
+    void DrawSky();
 
     struct Impl;
 

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
+#include "game/GameEvents.h"
 
 void Hand::Start() { anim = GetComponent<Animator>(); }
 
@@ -13,5 +14,5 @@ void Hand::CloseHand() {
     a->SetTrigger("stop");
     // Long enough for the fingers to close and the hand to shrink away.
     Destroy(gameObject(), 1.0f);
-    Trace::Emit("hand", {{"action", "close"}});
+    Trace::Emit(GameEvents::kHand, {{"action", "close"}});
 }

@@ -16,6 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/GameEvents.h"
 #include "game/audio/HapticManager.h"
 #include "game/building/Hand.h"
 #include "game/flow/GameManager.h"
@@ -57,7 +58,7 @@ void Item::OnTriggerEnter(Collider* other) {
         log->scaleDestination = point->lossyScale();  // the log has no parent any more
     }
     lastBallBulitIndex += 1;
-    Trace::Emit("caught", {{"by", "item"}, {"count", lastBallBulitIndex}});
+    Trace::Emit(GameEvents::kCaught, {{"by", "item"}, {"count", lastBallBulitIndex}});
 
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->UpdateItemWoodRemaining(false);
     if (HapticManager* haptics = HapticManager::sharedInstance.get()) haptics->PlayWeakHaptic();
@@ -127,7 +128,7 @@ void Item::StartBuild() {
     if (isComplete || isBuilding) return;
     if (!TakeHand()) return;  // nothing to build with
     isBuilding = true;
-    Trace::Emit("hand_build", BuildEvent("start", *this));
+    Trace::Emit(GameEvents::kHandBuild, BuildEvent("start", *this));
     StartCoroutine("BuildCourotine", BuildCourotine());
 }
 
@@ -140,11 +141,11 @@ void Item::StopBuild() {
     Time::setTimeScale(1.0f);
     bulkAmount = 2;
     StopCoroutine("BuildCourotine");
-    Trace::Emit("hand_build", BuildEvent("stop", *this));
+    Trace::Emit(GameEvents::kHandBuild, BuildEvent("stop", *this));
 }
 
 void Item::NotEnoughBalls() {
-    Trace::Emit("hand_build", BuildEvent("not_enough_balls", *this));
+    Trace::Emit(GameEvents::kHandBuild, BuildEvent("not_enough_balls", *this));
     StopBuild();
     // Once more even when the build was not running: the hand closes whatever it was doing.
     CloseCurrentHand();
@@ -214,7 +215,7 @@ Routine Item::BuildCourotine() {
     StopCoroutine("LerpTimeSpeedUpV1");
     StopCoroutine("LerpTimeSpeedUpV2");
     Time::setTimeScale(1.0f);
-    Trace::Emit("hand_build", BuildEvent("show", *this));
+    Trace::Emit(GameEvents::kHandBuild, BuildEvent("show", *this));
 
     co_await WaitForSeconds(0.65f);
     PlayConfitti();
@@ -227,7 +228,7 @@ Routine Item::BuildCourotine() {
     isComplete = true;
     isShowing = false;
     isBuilding = false;
-    Trace::Emit("hand_build", BuildEvent("complete", *this));
+    Trace::Emit(GameEvents::kHandBuild, BuildEvent("complete", *this));
 }
 
 Routine Item::LerpTimeSpeedUpV1() { return LerpTimeSpeedUp("LerpTimeSpeedUpV1", 1, 3, 3, 3); }
@@ -235,7 +236,7 @@ Routine Item::LerpTimeSpeedUpV1() { return LerpTimeSpeedUp("LerpTimeSpeedUpV1", 
 Routine Item::LerpTimeSpeedUpV2() { return LerpTimeSpeedUp("LerpTimeSpeedUpV2", 3, 4, 3, 7); }
 
 Routine Item::LerpTimeSpeedUp(const char* name, int a, int b, int d, int bulkAfter) {
-    Trace::Emit("time_ramp", {{"name", name}, {"action", "start"}, {"index", lastBallBulitIndex}});
+    Trace::Emit(GameEvents::kTimeRamp, {{"name", name}, {"action", "start"}, {"index", lastBallBulitIndex}});
     // The elapsed time counts scaled seconds, so the ramp takes d seconds of game time and less
     // real time; it leaves the time scale at the last value it set, which is b only when the
     // elapsed time lands on d exactly.
@@ -246,7 +247,7 @@ Routine Item::LerpTimeSpeedUp(const char* name, int a, int b, int d, int bulkAft
         f += Time::deltaTime();
     } while (f <= static_cast<float>(d));
     bulkAmount = bulkAfter;
-    Trace::Emit("time_ramp", {{"name", name},
+    Trace::Emit(GameEvents::kTimeRamp, {{"name", name},
                               {"action", "end"},
                               {"index", lastBallBulitIndex},
                               {"timeScale", Time::timeScale()},

@@ -4,6 +4,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "game/GameEvents.h"
 #include "game/building/Item.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/WoodPiece.h"
@@ -40,7 +41,7 @@ void ItemHidden::UpdateItemProgression() {
         hidden->setLocalPosition({p.x, (maxY / static_cast<float>(maxSteps)) * static_cast<float>(currentStep), p.z});
     }
     ShowProgress(*this);
-    Trace::Emit("hidden_item", {{"step", currentStep}, {"maxSteps", maxSteps}});
+    Trace::Emit(GameEvents::kHiddenItem, {{"step", currentStep}, {"maxSteps", maxSteps}});
     if (currentStep == maxSteps) {
         isComplete = true;
         if (GameManager* gm = GameManager::sharedInstance.get()) gm->Win();

@@ -7,6 +7,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/GameEvents.h"
 
 void LogItemBuildingPiece::Update() {
     if (isreachedDestination) {
@@ -19,7 +20,7 @@ void LogItemBuildingPiece::Update() {
     if (Vector3::Distance(now, destination) < 0.1f) {
         isreachedDestination = true;
         if (Animator* a = anim.get()) a->SetTrigger("build");
-        Trace::Emit("piece", {{"action", "arrived"}, {"name", gameObject()->name}});
+        Trace::Emit(GameEvents::kPiece, {{"action", "arrived"}, {"name", gameObject()->name}});
     }
 }
 
@@ -29,5 +30,5 @@ void LogItemBuildingPiece::DisableAnimator() {
     if (Animator* a = anim.get()) a->setEnabled(false);
     // A piece without a white material keeps the one it has.
     if (MeshRenderer* r = ball.get(); r && whiteMaterial) r->setMaterial(whiteMaterial);
-    Trace::Emit("piece", {{"action", "white"}, {"name", gameObject()->name}});
+    Trace::Emit(GameEvents::kPiece, {{"action", "white"}, {"name", gameObject()->name}});
 }

@@ -19,6 +19,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/render/Transposer.h"
 #include "engine/render/VirtualCamera.h"
+#include "game/GameEvents.h"
 #include "game/building/Item.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodStack.h"
@@ -75,7 +76,7 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     if (sharedInstance.get() != this) return;  // a duplicate on its way out
-    Trace::Emit("state", {{"value", GameStateName(gameState)}});
+    Trace::Emit(GameEvents::kState, {{"value", GameStateName(gameState)}});
 
     // The hand-driven build and the screenshot tool change the global time scale, and it
     // outlives the scene that changed it.
@@ -117,7 +118,7 @@ void GameManager::Startgame() {
     Analytics::LevelStarted(std::to_string(LevelNumber()));
     SetGameState(GameState::InGame);
     phase = GamePhase::First;
-    Trace::Emit("phase", {{"value", GamePhaseName(phase)}});
+    Trace::Emit(GameEvents::kPhase, {{"value", GamePhaseName(phase)}});
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->OnClickStartGame();
     StartCoroutine("CheckFirstPhaseFinishedRoutine", CheckFirstPhaseFinishedRoutine());
 }
@@ -185,13 +186,13 @@ void GameManager::ResetStuckTime() { stuckTimer = 0.0f; }
 void GameManager::SetGameState(GameState s) {
     if (gameState == s) return;
     gameState = s;
-    Trace::Emit("state", {{"value", GameStateName(s)}});
+    Trace::Emit(GameEvents::kState, {{"value", GameStateName(s)}});
 }
 
 void GameManager::SetPhase(GamePhase p) {
     if (phase == p) return;
     phase = p;
-    Trace::Emit("phase", {{"value", GamePhaseName(p)}});
+    Trace::Emit(GameEvents::kPhase, {{"value", GamePhaseName(p)}});
 }
 
 // =============================================================================================
@@ -229,7 +230,7 @@ void GameManager::CreateLevelElementsPhase2() {
         if (Transform* chosen = root->transform()->GetChild(index)) chosen->gameObject()->SetActive(true);
         shown["phase2"] = index;
     }
-    Trace::Emit("layout", shown);
+    Trace::Emit(GameEvents::kLayout, shown);
 }
 
 // =============================================================================================

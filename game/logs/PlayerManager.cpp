@@ -18,6 +18,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/Tween.h"
+#include "game/GameEvents.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/WoodStack.h"
 #include "game/ui/UIManager.h"
@@ -140,7 +141,7 @@ Routine PlayerManager::CreateAndShoot() {
         gm->ResetStuckTime();
         currentWoodPieces -= 1;
         UpdateHudWoodRemaining();
-        Trace::Emit("shot", {{"phase", GamePhaseName(gm->phase)}, {"remaining", currentWoodPieces}});
+        Trace::Emit(GameEvents::kShot, {{"phase", GamePhaseName(gm->phase)}, {"remaining", currentWoodPieces}});
         if (currentWoodPieces == 0) CheckForNextSequenceOrFailture();
         co_await WaitForSeconds(creationRate);
     }

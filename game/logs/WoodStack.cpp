@@ -10,6 +10,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/GameEvents.h"
 #include "game/audio/HapticManager.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/PlayerManager.h"
@@ -89,7 +90,7 @@ void WoodStack::OnTriggerEnter(Collider* other) {
     AdvanceSlot();
 
     ++caughtCount_;
-    Trace::Emit("caught", {{"by", "stack"}, {"count", caughtCount_}});
+    Trace::Emit(GameEvents::kCaught, {{"by", "stack"}, {"count", caughtCount_}});
 
     if (HapticManager::sharedInstance) HapticManager::sharedInstance->PlayWeakHaptic();
     if (PlayerManager::sharedInstance)

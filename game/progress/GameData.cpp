@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/DataFolder.h"
+#include "game/GameEvents.h"
 #include "game/progress/LevelManager.h"
 #include "game/progress/SplashManager.h"
 
@@ -16,7 +17,7 @@ Ref<GameData> GameData::sharedInstance;
 
 namespace {
 
-void TraceRecord(const char* ev, const std::string& path, const PlayerData& r, int32_t tempNumber,
+void TraceRecord(TraceEvent ev, const std::string& path, const PlayerData& r, int32_t tempNumber,
                  const char* source = nullptr) {
     nlohmann::json fields = {{"path", path},
                              {"money", r.money},
@@ -32,7 +33,7 @@ void TraceRecord(const char* ev, const std::string& path, const PlayerData& r, i
 }
 
 void TraceSave(const std::string& path, const PlayerData& r, int32_t tempNumber) {
-    TraceRecord("save", path, r, tempNumber);
+    TraceRecord(GameEvents::kSave, path, r, tempNumber);
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ void GameData::LoadPlayerData() {
     const char* source = load.source == PlayerDataLoad::Source::File     ? "file"
                          : load.source == PlayerDataLoad::Source::Backup ? "backup"
                                                                          : "new";
-    TraceRecord("load", path, playerDataInstance, playerDataInstance.tempNumber, source);
+    TraceRecord(GameEvents::kLoad, path, playerDataInstance, playerDataInstance.tempNumber, source);
     if (startAtLevelNumber) {
         playerDataInstance.StartAtLevelNumber(*startAtLevelNumber);
         SavePlayerData();

@@ -16,6 +16,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenCapture.h"
+#include "game/GameEvents.h"
 
 Ref<HiResScreenShots> HiResScreenShots::Instance;
 
@@ -46,7 +47,7 @@ bool WriteCapture(const std::string& path, const std::vector<uint8_t>& bytes, co
         Debug::LogWarning(st.error);
         return false;
     }
-    Trace::Emit("capture", {{"kind", kind}, {"path", path}});
+    Trace::Emit(GameEvents::kCapture, {{"kind", kind}, {"path", path}});
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/TextLabel.h"
+#include "game/GameEvents.h"
 #include "game/audio/HapticManager.h"
 #include "game/flow/GameManager.h"
 #include "game/tower/FinalTower.h"
@@ -27,7 +28,7 @@ void BonusLine::Activate() {
     if (GameObject* eagle = (place % 2 == 1 ? rightEagle : leftEagle).get()) eagle->SetActive(true);
     RemoveLine = true;
     isActive = true;
-    Trace::Emit("bonus_line", {{"label", xText ? xText->text : std::string()}, {"bonus", woodBonus}});
+    Trace::Emit(GameEvents::kBonusLine, {{"label", xText ? xText->text : std::string()}, {"bonus", woodBonus}});
 }
 
 void BonusLine::Update() {

@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/TextLabel.h"
+#include "game/GameEvents.h"
 #include "game/building/Item.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/PlayerManager.h"
@@ -86,7 +87,7 @@ void FinalTower::OnTriggerEnter(Collider* other) {
     log->speed *= 5.0f;
     ringCounterIndex += 1;
     woodPieceIndex += 1;
-    Trace::Emit("caught", {{"by", "tower"}, {"count", woodPieceIndex}});
+    Trace::Emit(GameEvents::kCaught, {{"by", "tower"}, {"count", woodPieceIndex}});
 
     // A full ring lifts the platform by one of the item's height steps.
     const float heightStep = gm->levelItem ? gm->levelItem->heightStep : 1.0f;  // the item's default
@@ -109,7 +110,7 @@ void FinalTower::OnTriggerEnter(Collider* other) {
         PlayerData& record = data->playerDataInstance;
         if (score > record.bestScore) {
             if (!updatebestScore) {
-                Trace::Emit("best_score", {{"score", score}});
+                Trace::Emit(GameEvents::kBestScore, {{"score", score}});
                 if (ui) ui->PlayHigherThanBestEffect();
             }
             updatebestScore = true;

@@ -11,6 +11,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/Tween.h"
+#include "game/GameEvents.h"
 #include "game/logs/WoodPiece.h"
 
 void BreakableWood::Start() {
@@ -57,7 +58,7 @@ void BreakableWood::Break() {
     if (anim) anim->SetTrigger("break");
     if (numberTobreakText)
         if (Transform* label = numberTobreakText->transform()->parent()) DOScale(label, 0.0f, 0.5f);
-    Trace::Emit("wall_broken", {{"wall", gameObject()->name}, {"logs", currentWoodNumber}});
+    Trace::Emit(GameEvents::kWallBroken, {{"wall", gameObject()->name}, {"logs", currentWoodNumber}});
 }
 
 // By identity: a log that is gone never matches a new one.

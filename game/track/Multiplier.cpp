@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/TextLabel.h"
+#include "game/GameEvents.h"
 #include "game/audio/HapticManager.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodPiece.h"
@@ -21,7 +22,7 @@
 
 void Multiplier::Start() {
     RandomValue();
-    Trace::Emit("gate", {{"gate", gameObject()->name}, {"multiplyValue", multiplyValue}});
+    Trace::Emit(GameEvents::kGate, {{"gate", gameObject()->name}, {"multiplyValue", multiplyValue}});
     // A gate rolled away is removed at the end of this frame; the rest of its set-up still runs.
     if (muliplierText) {
         char label[16];
@@ -120,7 +121,7 @@ void Multiplier::OnTriggerEnter(Collider* other) {
             ++made;
         }
     }
-    Trace::Emit("cut", {{"gate", gameObject()->name}, {"multiplyValue", multiplyValue}, {"count", currentMultipyNumber},
+    Trace::Emit(GameEvents::kCut, {{"gate", gameObject()->name}, {"multiplyValue", multiplyValue}, {"count", currentMultipyNumber},
                         {"made", made}});
 }
 

@@ -7,6 +7,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/Tween.h"
+#include "game/GameEvents.h"
 #include "game/logs/WoodPiece.h"
 
 void Obstacle::Start() {
@@ -18,7 +19,7 @@ void Obstacle::OnTriggerEnter(Collider* other) {
     WoodPiece* log = other->gameObject()->GetComponent<WoodPiece>();
     if (!log || log->isFired) return;
     log->GetFire();
-    Trace::Emit("log_lost", {{"by", "fire"}, {"obstacle", gameObject()->name}});
+    Trace::Emit(GameEvents::kLogLost, {{"by", "fire"}, {"obstacle", gameObject()->name}});
     amountToBurn -= 1;
     ShowCount();
     // Only the step from one to zero burns the block down; logs that still reach it afterwards
@@ -31,7 +32,7 @@ void Obstacle::OnTriggerEnter(Collider* other) {
     if (myCollider) myCollider->setEnabled(false);
     DOScale(transform(), 0.0f, 0.5f);
     Invoke("DestroyObstacle", 2.0f, [this] { DestroyObstacle(); });
-    Trace::Emit("obstacle_burnt", {{"obstacle", gameObject()->name}});
+    Trace::Emit(GameEvents::kObstacleBurnt, {{"obstacle", gameObject()->name}});
 }
 
 void Obstacle::DestroyObstacle() { Destroy(gameObject()); }

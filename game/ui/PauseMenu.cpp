@@ -6,6 +6,7 @@
 #include "engine/core/Trace.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
+#include "game/GameEvents.h"
 
 Ref<PauseMenu> PauseMenu::sharedInstance;
 
@@ -30,7 +31,7 @@ void PauseMenu::Pause() {
     timeScaleBefore_ = Time::timeScale();
     Time::setTimeScale(0);
     if (panel) panel->SetActive(true);
-    Trace::Emit("pause", {{"action", "pause"}});
+    Trace::Emit(GameEvents::kPause, {{"action", "pause"}});
 }
 
 void PauseMenu::OnClickResume() {
@@ -38,17 +39,17 @@ void PauseMenu::OnClickResume() {
     paused_ = false;
     Time::setTimeScale(timeScaleBefore_);
     if (panel) panel->SetActive(false);
-    Trace::Emit("pause", {{"action", "resume"}});
+    Trace::Emit(GameEvents::kPause, {{"action", "resume"}});
 }
 
 void PauseMenu::OnClickRestart() {
     // The level sets its own time scale as it starts; the menu only has to get out of the way.
     OnClickResume();
-    Trace::Emit("pause", {{"action", "restart"}});
+    Trace::Emit(GameEvents::kPause, {{"action", "restart"}});
     SceneManager::ReloadActiveScene();
 }
 
 void PauseMenu::OnClickQuit() {
-    Trace::Emit("pause", {{"action", "quit"}});
+    Trace::Emit(GameEvents::kPause, {{"action", "quit"}});
     Application::Quit();
 }

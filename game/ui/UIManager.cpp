@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Tween.h"
+#include "game/GameEvents.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/HapticManager.h"
 #include "game/building/Item.h"
@@ -26,7 +27,7 @@
 Ref<UIManager> UIManager::sharedInstance;
 
 namespace {
-void ScreenShown(const char* name) { Trace::Emit("screen", {{"name", name}}); }
+void ScreenShown(const char* name) { Trace::Emit(GameEvents::kScreen, {{"name", name}}); }
 
 void SetActive(const Ref<GameObject>& object, bool on) {
     if (GameObject* g = object.get()) g->SetActive(on);
@@ -246,14 +247,14 @@ void UIManager::ShowTapPrompt() {
     if (!prompt || prompt->activeSelf()) return;
     prompt->SetActive(true);
     PlaceTapPrompt();  // in place before it is first drawn
-    Trace::Emit("tap_prompt", {{"action", "show"}});
+    Trace::Emit(GameEvents::kTapPrompt, {{"action", "show"}});
 }
 
 void UIManager::HideTapPrompt() {
     GameObject* prompt = tapPrompt.get();
     if (!prompt || !prompt->activeSelf()) return;
     prompt->SetActive(false);
-    Trace::Emit("tap_prompt", {{"action", "hide"}});
+    Trace::Emit(GameEvents::kTapPrompt, {{"action", "hide"}});
 }
 
 // Every frame: the camera glides between the phase views, and the prompt keeps to truck two.

@@ -6,18 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/scene_io/ComponentRegistry.h"
+#include "app/Boot.h"
 #include "engine/scene_io/SceneLibrary.h"
-#include "game/GameRegistration.h"
 
 inline void UseShippedContent(std::function<void(const LoadProblem&)> reporter) {
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        RegisterEngineComponents(ComponentRegistry::Default());
-        RegisterGameComponents(ComponentRegistry::Default());
-    }
-    SceneLibrary::Default().SetReporter(std::move(reporter));
-    SceneLibrary::Default().SetContentDir(std::string(TIMBERYARD_SOURCE_DIR) + "/content");
-    SceneLibrary::Default().RegisterScenes();
+    UseContent(std::string(TIMBERYARD_SOURCE_DIR) + "/content", std::move(reporter));
 }

@@ -1,4 +1,4 @@
-#include "engine/render/RenderDemoScene.h"
+#include "bench/support/RenderDemoScene.h"
 
 #include <algorithm>
 #include <cmath>
