@@ -20,8 +20,8 @@ LevelManager* LevelManager::Catalogue() {
     return sharedInstance.get();
 }
 
-const LevelSOS* LevelManager::CurrentEntry(PlayerData& record) const {
-    const int index = record.GetCurrentLevel();
+const LevelSOS* LevelManager::CurrentEntry(PlayerData& record, int catalogueSize) const {
+    const int index = record.GetCurrentLevel(catalogueSize);
     const std::string failed = "Cannot load the current level: ";
     if (index < 0 && (record.realLevelIndex < 0 || static_cast<size_t>(record.realLevelIndex) >= record.levelsOrder.size())) {
         Debug::LogError(failed + "position " + std::to_string(record.realLevelIndex) + " is outside the level order (" +
@@ -49,5 +49,6 @@ void LevelManager::LoadLevel() {
         Debug::LogError("Cannot load the current level: there is no save record (no GameData); no level loaded");
         return;
     }
-    if (const LevelSOS* level = CurrentEntry(data->playerDataInstance)) SceneManager::LoadScene(level->sceneName);
+    if (const LevelSOS* level = CurrentEntry(data->playerDataInstance, data->CatalogueSize()))
+        SceneManager::LoadScene(level->sceneName);
 }

@@ -30,7 +30,7 @@ public:
 
     // The catalogue the save record indexes: the one beside GameData, else the registered one.
     static LevelManager* Catalogue();
-    // The record of RECORD's current level (the order grows to the catalogue first), or null with
-    // one error line saying why there is none.
-    const LevelSOS* CurrentEntry(PlayerData& record) const;
+    // The record of RECORD's current level (the order grows to CATALOGUESIZE first, as
+    // GameData::CatalogueSize gives it), or null with one error line saying why there is none.
+    const LevelSOS* CurrentEntry(PlayerData& record, int catalogueSize) const;
 };
