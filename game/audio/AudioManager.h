@@ -12,13 +12,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SharedInstance.h"
 #include "engine/core/Routine.h"
 #include "game/audio/Sound.h"
 
-class AudioManager : public ComponentBase<AudioManager> {
+class AudioManager : public ComponentBase<AudioManager>, public SharedInstance<AudioManager> {
 public:
-    static Ref<AudioManager> sharedInstance;
-
     int maxSimultaneousSounds = 7;
     Sound winSfx;
     AssetRef<AudioClip> bgMusic;

@@ -2,7 +2,7 @@
 //
 //   Registration and set-up    Awake, Start
 //   End camera                 Update
-//   Flow                       Startgame ... ResetStuckTime
+//   Flow                       Startgame ... ResetStuckTime, LogCaught
 //   Layouts                    CreateLevelElementsPhase1 / Phase2
 //   Watchers                   the Check... operations and their routines
 #include "game/flow/GameManager.h"
@@ -19,14 +19,13 @@
 #include "engine/platform/Preferences.h"
 #include "engine/render/Transposer.h"
 #include "engine/render/VirtualCamera.h"
+#include "game/audio/HapticManager.h"
 #include "game/building/Item.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodStack.h"
 #include "game/progress/GameData.h"
 #include "game/tower/FinalTower.h"
 #include "game/ui/UIManager.h"
-
-Ref<GameManager> GameManager::sharedInstance;
 
 namespace {
 
@@ -65,16 +64,10 @@ std::pair<int, int> Phase1Range(int level) {
 // Registration and set-up
 // =============================================================================================
 
-void GameManager::Awake() {
-    if (sharedInstance && sharedInstance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    sharedInstance = this;
-}
+void GameManager::Awake() { ClaimSharedInstance(); }
 
 void GameManager::Start() {
-    if (sharedInstance.get() != this) return;  // a duplicate on its way out
+    if (!IsSharedInstance()) return;  // a duplicate on its way out
     Trace::Emit("state", {{"value", GameStateName(gameState)}});
 
     // The hand-driven build and the screenshot tool change the global time scale, and it
@@ -119,7 +112,7 @@ void GameManager::Startgame() {
     phase = GamePhase::First;
     Trace::Emit("phase", {{"value", GamePhaseName(phase)}});
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->OnClickStartGame();
-    StartCoroutine("CheckFirstPhaseFinishedRoutine", CheckFirstPhaseFinishedRoutine());
+    StartCoroutine("CheckFirstPhaseFinishedRoutine", CheckPhaseFinishedRoutine(&GameManager::CheckFirstPhaseFinished));
 }
 
 void GameManager::SwitchToSecondPhase() {
@@ -135,7 +128,7 @@ void GameManager::SwitchToSecondPhase() {
     SetActive(camPhase2, true);
     if (pm) pm->SwitchToSecondPhase();
     // Its first check runs now: a level whose stack gathered nothing is lost right here.
-    StartCoroutine("CheckSecondPhaseFinishedRoutine", CheckSecondPhaseFinishedRoutine());
+    StartCoroutine("CheckSecondPhaseFinishedRoutine", CheckPhaseFinishedRoutine(&GameManager::CheckSecondPhaseFinished));
 }
 
 void GameManager::SwitchToThirdPhase() {
@@ -152,7 +145,7 @@ void GameManager::SwitchToThirdPhase() {
         if (levelItem && tower->bottomGround) levelItem->transform()->SetParent(tower->bottomGround.get());
     }
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowPreWinScreen();
-    StartCoroutine("CheckThirdPhaseFinishedRoutine", CheckThirdPhaseFinishedRoutine());
+    StartCoroutine("CheckThirdPhaseFinishedRoutine", CheckPhaseFinishedRoutine(&GameManager::CheckThirdPhaseFinished));
 }
 
 void GameManager::Win() {
@@ -181,6 +174,39 @@ void GameManager::DelayedWin(float amount) {
 void GameManager::FarCam3() { targetEndZCam -= 5.0f; }
 
 void GameManager::ResetStuckTime() { stuckTimer = 0.0f; }
+
+void GameManager::LogCaught(const CaughtLog& log) {
+    GameManager* gm = sharedInstance.get();
+    UIManager* ui = UIManager::sharedInstance.get();
+    HapticManager* haptics = HapticManager::sharedInstance.get();
+    switch (log.by) {
+        case LogCatcher::Stack:
+            if (haptics) haptics->PlayWeakHaptic();
+            // Truck two shows the pile it will shoot.
+            if (PlayerManager* pm = PlayerManager::sharedInstance.get()) pm->UpdateSecondWoodStack(log.count);
+            if (ui) ui->UpdateStackWood();
+            if (gm) {
+                gm->ResetStuckTime();
+                gm->CheckFirstPhaseFinished();
+            }
+            break;
+        case LogCatcher::Item:
+            if (ui) ui->UpdateItemWoodRemaining(false);
+            if (haptics) haptics->PlayWeakHaptic();
+            if (gm) {
+                gm->ResetStuckTime();
+                if (!log.completesItem) gm->CheckSecondPhaseFinished();
+            }
+            break;
+        case LogCatcher::Tower:
+            if (ui) ui->Updateheight(log.count);
+            if (gm) {
+                gm->ResetStuckTime();
+                gm->CheckThirdPhaseFinished();
+            }
+            break;
+    }
+}
 
 void GameManager::SetGameState(GameState s) {
     if (gameState == s) return;
@@ -259,23 +285,9 @@ void GameManager::StartStuckWoodChecker() { StartCoroutine("CheckStuckWood", Che
 
 void GameManager::StopStuckWoodChecker() { StopCoroutine("CheckStuckWood"); }
 
-Routine GameManager::CheckFirstPhaseFinishedRoutine() {
+Routine GameManager::CheckPhaseFinishedRoutine(void (GameManager::*check)()) {
     for (;;) {
-        CheckFirstPhaseFinished();
-        co_await WaitForSeconds(checkTimeInterval);
-    }
-}
-
-Routine GameManager::CheckSecondPhaseFinishedRoutine() {
-    for (;;) {
-        CheckSecondPhaseFinished();
-        co_await WaitForSeconds(checkTimeInterval);
-    }
-}
-
-Routine GameManager::CheckThirdPhaseFinishedRoutine() {
-    for (;;) {
-        CheckThirdPhaseFinished();
+        (this->*check)();
         co_await WaitForSeconds(checkTimeInterval);
     }
 }

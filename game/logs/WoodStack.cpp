@@ -10,11 +10,9 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/audio/HapticManager.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodPiece.h"
-#include "game/ui/UIManager.h"
 
 void WoodStack::Awake() {
     // The slots' meshes only help place them in the editor; in play they are never drawn.
@@ -43,7 +41,7 @@ void WoodStack::InitialBuild() {
         if (!woodTemplate || woodRefrences.empty()) break;
         Transform* slot = woodRefrences[static_cast<size_t>(ringCounterIndex)].get();
         if (!slot) break;
-        const Vector3 position = slot->position() + Vector3(0, heightStep * static_cast<float>(heightCounter), 0);
+        const Vector3 position = RingPosition(slot->position(), heightStep);
         GameObject* copy = Instantiate(woodTemplate, position, slot->localRotation(), transform());
         // Built logs sit a little smaller than the ones that fly in later.
         copy->transform()->setLocalScale(slot->localScale() - Vector3(0.2f, 0.2f, 0.2f));
@@ -56,7 +54,7 @@ void WoodStack::InitialBuild() {
         if (auto* capsule = copy->GetComponent<CapsuleCollider>()) DestroyImmediate(capsule);
         if (auto* animator = copy->GetComponent<Animator>()) DestroyImmediate(animator);
         woodPieces.push_back(log);
-        AdvanceSlot();
+        AdvanceSlot(SlotCount());
     }
     currentWoodIndex = initialNumber - 1;
 }
@@ -82,29 +80,13 @@ void WoodStack::OnTriggerEnter(Collider* other) {
     log->StartStack(true);
     woodPieces.push_back(log);
     log->transform()->SetParent(transform(), true);
-    log->positionDestination = slot->position() + Vector3(0, heightStep * static_cast<float>(heightCounter), 0);
+    log->positionDestination = RingPosition(slot->position(), heightStep);
     log->rotationDestination = slot->rotation();
     log->scaleDestination = slot->localScale();
     log->isMakingBuildAnimation = false;
-    AdvanceSlot();
+    AdvanceSlot(SlotCount());
 
     ++caughtCount_;
     Trace::Emit("caught", {{"by", "stack"}, {"count", caughtCount_}});
-
-    if (HapticManager::sharedInstance) HapticManager::sharedInstance->PlayWeakHaptic();
-    if (PlayerManager::sharedInstance)
-        PlayerManager::sharedInstance->UpdateSecondWoodStack(static_cast<int>(woodPieces.size()));
-    if (UIManager::sharedInstance) UIManager::sharedInstance->UpdateStackWood();
-    if (GameManager::sharedInstance) {
-        GameManager::sharedInstance->ResetStuckTime();
-        GameManager::sharedInstance->CheckFirstPhaseFinished();
-    }
-}
-
-void WoodStack::AdvanceSlot() {
-    ringCounterIndex += 1;
-    if (ringCounterIndex >= static_cast<int>(woodRefrences.size())) {
-        ringCounterIndex = 0;
-        heightCounter += 1;
-    }
+    GameManager::LogCaught({.by = LogCatcher::Stack, .count = static_cast<int>(woodPieces.size())});
 }

@@ -17,8 +17,6 @@
 #include "game/progress/LevelManager.h"
 #include "game/progress/SplashManager.h"
 
-Ref<GameData> GameData::sharedInstance;
-
 namespace {
 
 void TraceRecord(const char* ev, const std::string& path, const PlayerData& r, const char* source = nullptr) {
@@ -42,8 +40,7 @@ void TraceSave(const std::string& path, const PlayerData& r) { TraceRecord("save
 // ---- set-up ----
 
 void GameData::Awake() {
-    if (!sharedInstance) sharedInstance = this;
-    else if (sharedInstance.get() != this) Destroy(gameObject());
+    ClaimSharedInstance();
     DontDestroyOnLoad(gameObject());
 }
 

@@ -18,20 +18,19 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SharedInstance.h"
 #include "game/progress/PlayerData.h"
 #include "game/progress/PlayerDataFile.h"
 
 class ComponentRegistry;
 
-class GameData : public ComponentBase<GameData> {
+class GameData : public ComponentBase<GameData>, public SharedInstance<GameData> {
 public:
     using PlayerData = ::PlayerData;  // the record is GameData's own in the file: GameData+PlayerData
 
     // The save is loaded before any level's set-up reads it (GameManager is -300), also when a
     // level is loaded in place of the splash before the first frame.
     static constexpr int kExecutionOrder = -400;
-
-    static Ref<GameData> sharedInstance;
 
     // The record in memory. Until the load it holds the default record stored in the scene, whose
     // resetLevelIndex a new record keeps.

@@ -7,12 +7,7 @@
 #include "engine/core/Scene.h"
 #include "game/progress/GameData.h"
 
-Ref<LevelManager> LevelManager::sharedInstance;
-
-void LevelManager::Awake() {
-    if (sharedInstance && sharedInstance.get() != this) Destroy(gameObject());
-    else sharedInstance = this;
-}
+void LevelManager::Awake() { ClaimSharedInstance(); }
 
 LevelManager* LevelManager::Catalogue() {
     if (GameData* data = GameData::sharedInstance.get())

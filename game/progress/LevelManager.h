@@ -11,15 +11,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SharedInstance.h"
 #include "engine/scene_io/AssetCatalogue.h"
 #include "engine/scene_io/LevelCatalogue.h"
 
 class PlayerData;
 
-class LevelManager : public ComponentBase<LevelManager> {
+class LevelManager : public ComponentBase<LevelManager>, public SharedInstance<LevelManager> {
 public:
-    static Ref<LevelManager> sharedInstance;
-
     std::vector<AssetRef<LevelSOS>> levels;  // filled in the scene
 
     void Awake() override;

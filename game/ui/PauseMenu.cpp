@@ -7,14 +7,8 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 
-Ref<PauseMenu> PauseMenu::sharedInstance;
-
 void PauseMenu::Awake() {
-    if (sharedInstance) {
-        Destroy(gameObject());
-        return;
-    }
-    sharedInstance = this;
+    if (!ClaimSharedInstance()) return;
     if (panel) panel->SetActive(false);
 }
 
