@@ -23,6 +23,19 @@ enum class DuplicateRemoves {
     Component,  // only itself, at once; the scene object and its other components stay
 };
 
+// The claim itself, for a class whose slot goes by another name: true when SELF holds SLOT now;
+// false when SELF gave way to a live holder.
+template <class T>
+bool ClaimInstanceSlot(Ref<T>& slot, T& self, DuplicateRemoves removes = DuplicateRemoves::Object) {
+    if (slot && slot.get() != &self) {
+        if (removes == DuplicateRemoves::Object) Destroy(self.gameObject());
+        else DestroyImmediate(&self);
+        return false;
+    }
+    slot = &self;
+    return true;
+}
+
 template <class T>
 class SharedInstance {
 public:
@@ -31,14 +44,7 @@ public:
 protected:
     // True when this instance holds the slot now; false when it gave way to a live holder.
     bool ClaimSharedInstance(DuplicateRemoves removes = DuplicateRemoves::Object) {
-        T* self = static_cast<T*>(this);
-        if (sharedInstance && sharedInstance.get() != self) {
-            if (removes == DuplicateRemoves::Object) Destroy(self->gameObject());
-            else DestroyImmediate(self);
-            return false;
-        }
-        sharedInstance = self;
-        return true;
+        return ClaimInstanceSlot(sharedInstance, static_cast<T&>(*this), removes);
     }
 
     // For the set-ups after Awake: a duplicate is still there until the end of its frame.

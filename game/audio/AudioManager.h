@@ -12,8 +12,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SharedInstance.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SharedInstance.h"
 #include "game/audio/Sound.h"
 
 class AudioManager : public ComponentBase<AudioManager>, public SharedInstance<AudioManager> {

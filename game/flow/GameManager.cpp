@@ -112,7 +112,8 @@ void GameManager::Startgame() {
     phase = GamePhase::First;
     Trace::Emit("phase", {{"value", GamePhaseName(phase)}});
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->OnClickStartGame();
-    StartCoroutine("CheckFirstPhaseFinishedRoutine", CheckPhaseFinishedRoutine(&GameManager::CheckFirstPhaseFinished));
+    StartCoroutine("CheckFirstPhaseFinishedRoutine",
+                   CheckPhaseFinishedRoutine(&GameManager::CheckFirstPhaseFinished));
 }
 
 void GameManager::SwitchToSecondPhase() {
@@ -128,7 +129,8 @@ void GameManager::SwitchToSecondPhase() {
     SetActive(camPhase2, true);
     if (pm) pm->SwitchToSecondPhase();
     // Its first check runs now: a level whose stack gathered nothing is lost right here.
-    StartCoroutine("CheckSecondPhaseFinishedRoutine", CheckPhaseFinishedRoutine(&GameManager::CheckSecondPhaseFinished));
+    StartCoroutine("CheckSecondPhaseFinishedRoutine",
+                   CheckPhaseFinishedRoutine(&GameManager::CheckSecondPhaseFinished));
 }
 
 void GameManager::SwitchToThirdPhase() {
@@ -145,7 +147,8 @@ void GameManager::SwitchToThirdPhase() {
         if (levelItem && tower->bottomGround) levelItem->transform()->SetParent(tower->bottomGround.get());
     }
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowPreWinScreen();
-    StartCoroutine("CheckThirdPhaseFinishedRoutine", CheckPhaseFinishedRoutine(&GameManager::CheckThirdPhaseFinished));
+    StartCoroutine("CheckThirdPhaseFinishedRoutine",
+                   CheckPhaseFinishedRoutine(&GameManager::CheckThirdPhaseFinished));
 }
 
 void GameManager::Win() {

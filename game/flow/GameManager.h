@@ -14,8 +14,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SharedInstance.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SharedInstance.h"
 #include "game/flow/GameTypes.h"
 
 class Item;

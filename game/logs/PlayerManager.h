@@ -16,8 +16,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SharedInstance.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SharedInstance.h"
 #include "engine/core/Transform.h"
 
 class WoodStack;

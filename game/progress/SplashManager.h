@@ -8,8 +8,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "engine/core/SharedInstance.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SharedInstance.h"
 #include "engine/ui/Image.h"
 
 class SplashManager : public ComponentBase<SplashManager>, public SharedInstance<SplashManager> {

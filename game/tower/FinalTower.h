@@ -1,9 +1,9 @@
 // FinalTower: the tower of phase three. Each log it catches takes the next slot of the current
-// ring (RingSlots, one world unit a ring) and raises the platform (bottomGround) by a share of the item's height step; the
-// platform's height is the level's score. Every real log brings one extra (fake) log of the
-// tower's own making, bonus lines bring batches of them, the sky drifts towards its end colour and
-// each full ring bursts confetti. The tower ignores logs, and hides its bonus lines, until phase
-// three switches it on.
+// ring (RingSlots, the rings one world unit apart) and raises the platform (bottomGround) by a
+// share of the item's height step; the platform's height is the level's score. Every real log
+// brings one extra (fake) log of the tower's own making, bonus lines bring batches of them, the
+// sky drifts towards its end colour and each full ring bursts confetti. The tower ignores logs,
+// and hides its bonus lines, until phase three switches it on.
 #pragma once
 
 #include <vector>
