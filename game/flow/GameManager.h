@@ -20,6 +20,8 @@
 
 class Item;
 class FinalTower;
+class VirtualCamera;
+class Transposer;
 
 // What took a log: the stack that gathers phase one's logs, the item of phase two, the tower of
 // phase three.
@@ -31,8 +33,6 @@ struct CaughtLog {
     int count = 0;               // the stack: the logs it holds now; the tower: its height score
     bool completesItem = false;  // the item: the log took its last reference point
 };
-class VirtualCamera;
-class Transposer;
 
 class GameManager : public ComponentBase<GameManager>, public SharedInstance<GameManager> {
 public:
