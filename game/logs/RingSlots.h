@@ -9,6 +9,10 @@ struct RingSlots {
     int heightCounter = 0;     // rings completed so far: the ring being filled stands this many rings up
     int ringCounterIndex = 0;  // slot of the next log within the ring
 
+    // Whether slot ringCounterIndex exists in a ring of SLOTS slots. A scene file may set the
+    // counter to anything; a pile whose counter lies outside its ring takes no more logs.
+    bool HasSlot(int slots) const { return ringCounterIndex >= 0 && ringCounterIndex < slots; }
+
     // Where the next log lies: SLOT (the world position of slot ringCounterIndex) raised by
     // heightCounter rings of RINGHEIGHT world units each.
     Vector3 RingPosition(Vector3 slot, float ringHeight) const {

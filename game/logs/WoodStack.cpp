@@ -38,7 +38,7 @@ void WoodStack::SwitchOnCollider() {
 void WoodStack::InitialBuild() {
     GameObject* woodTemplate = PlayerManager::sharedInstance ? PlayerManager::sharedInstance->woodTemplate.get() : nullptr;
     for (int i = 0; i < initialNumber; ++i) {
-        if (!woodTemplate || woodRefrences.empty()) break;
+        if (!woodTemplate || !HasSlot(SlotCount())) break;
         Transform* slot = woodRefrences[static_cast<size_t>(ringCounterIndex)].get();
         if (!slot) break;
         const Vector3 position = RingPosition(slot->position(), heightStep);
@@ -73,7 +73,7 @@ void WoodStack::OnTriggerEnter(Collider* other) {
     if (!other) return;
     WoodPiece* log = other->gameObject()->GetComponent<WoodPiece>();
     if (!log || log->isBuilding) return;
-    if (woodRefrences.empty()) return;
+    if (!HasSlot(SlotCount())) return;
     Transform* slot = woodRefrences[static_cast<size_t>(ringCounterIndex)].get();
     if (!slot) return;
 
