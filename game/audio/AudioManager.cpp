@@ -4,25 +4,19 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
 
-Ref<AudioManager> AudioManager::sharedInstance;
-
 namespace {
 constexpr const char* kAudioStatusKey = "AUDIO_STATUS";
 }  // namespace
 
 void AudioManager::Awake() {
-    if (sharedInstance && sharedInstance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    sharedInstance = this;
+    if (!ClaimSharedInstance()) return;
     DontDestroyOnLoad(gameObject());
     ReadSavedStatus();
 }
 
 void AudioManager::Start() {
     // A copy that gave way to the live manager leaves the music alone.
-    if (sharedInstance.get() != this) return;
+    if (!IsSharedInstance()) return;
     UpdateBgMusic();
 }
 

@@ -13,12 +13,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SharedInstance.h"
 #include "game/audio/Sound.h"
 
-class AudioManager : public ComponentBase<AudioManager> {
+class AudioManager : public ComponentBase<AudioManager>, public SharedInstance<AudioManager> {
 public:
-    static Ref<AudioManager> sharedInstance;
-
     int maxSimultaneousSounds = 7;
     Sound winSfx;
     AssetRef<AudioClip> bgMusic;

@@ -4,23 +4,17 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Preferences.h"
 
-Ref<HapticManager> HapticManager::sharedInstance;
-
 namespace {
 constexpr const char* kHapticStatusKey = "HAPTIC_STATUS";
 }  // namespace
 
 void HapticManager::Awake() {
-    if (sharedInstance && sharedInstance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    sharedInstance = this;
+    if (!ClaimSharedInstance()) return;
     DontDestroyOnLoad(gameObject());
 }
 
 void HapticManager::Start() {
-    if (sharedInstance.get() != this) return;  // a copy that gave way to the live manager
+    if (!IsSharedInstance()) return;  // a copy that gave way to the live manager
     // The library stays enabled whatever the player chooses; the switch only gates our requests.
     Haptics::SetEnabled(true);
     isHapticOn = Preferences::GetInt(kHapticStatusKey, 1) == 1;

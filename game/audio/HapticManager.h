@@ -9,14 +9,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SharedInstance.h"
 
-class HapticManager : public ComponentBase<HapticManager> {
+class HapticManager : public ComponentBase<HapticManager>, public SharedInstance<HapticManager> {
 public:
     // Set up before a level's managers: when a level loads in the same frame as the splash scene
     // (a run started with --scene), the screens already read the stored switch.
     static constexpr int kExecutionOrder = -400;
-
-    static Ref<HapticManager> sharedInstance;
 
     bool isHapticOn = true;  // replaced by the stored switch before the first frame
     bool isContinousHapticOn = false;

@@ -17,10 +17,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/GameEvents.h"
-#include "game/audio/HapticManager.h"
 #include "game/building/Hand.h"
 #include "game/flow/GameManager.h"
-#include "game/logs/PlayerManager.h"
 #include "game/logs/WoodPiece.h"
 #include "game/ui/UIManager.h"
 
@@ -60,17 +58,9 @@ void Item::OnTriggerEnter(Collider* other) {
     lastBallBulitIndex += 1;
     Trace::Emit(GameEvents::kCaught, {{"by", "item"}, {"count", lastBallBulitIndex}});
 
-    if (UIManager* ui = UIManager::sharedInstance.get()) ui->UpdateItemWoodRemaining(false);
-    if (HapticManager* haptics = HapticManager::sharedInstance.get()) haptics->PlayWeakHaptic();
-    GameManager* gm = GameManager::sharedInstance.get();
-    if (gm) gm->stuckTimer = 0.0f;
-
-    if (lastBallBulitIndex == static_cast<int>(logsRefrence.size())) {
-        Complete();
-    } else {
-        PlayerManager* pm = PlayerManager::sharedInstance.get();
-        if (gm && pm && pm->IsWoodFinished()) gm->Lose();
-    }
+    const bool completes = lastBallBulitIndex == static_cast<int>(logsRefrence.size());
+    GameManager::LogCaught({.by = LogCatcher::Item, .completesItem = completes});
+    if (completes) Complete();
 }
 
 void Item::Complete() {

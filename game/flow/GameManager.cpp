@@ -2,7 +2,7 @@
 //
 //   Registration and set-up    Awake, Start
 //   End camera                 Update
-//   Flow                       Startgame ... ResetStuckTime
+//   Flow                       Startgame ... ResetStuckTime, LogCaught
 //   Layouts                    CreateLevelElementsPhase1 / Phase2
 //   Watchers                   the Check... operations and their routines
 #include "game/flow/GameManager.h"
@@ -20,14 +20,13 @@
 #include "engine/render/Transposer.h"
 #include "engine/render/VirtualCamera.h"
 #include "game/GameEvents.h"
+#include "game/audio/HapticManager.h"
 #include "game/building/Item.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodStack.h"
 #include "game/progress/GameData.h"
 #include "game/tower/FinalTower.h"
 #include "game/ui/UIManager.h"
-
-Ref<GameManager> GameManager::sharedInstance;
 
 namespace {
 
@@ -66,16 +65,10 @@ std::pair<int, int> Phase1Range(int level) {
 // Registration and set-up
 // =============================================================================================
 
-void GameManager::Awake() {
-    if (sharedInstance && sharedInstance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    sharedInstance = this;
-}
+void GameManager::Awake() { ClaimSharedInstance(); }
 
 void GameManager::Start() {
-    if (sharedInstance.get() != this) return;  // a duplicate on its way out
+    if (!IsSharedInstance()) return;  // a duplicate on its way out
     Trace::Emit(GameEvents::kState, {{"value", GameStateName(gameState)}});
 
     // The hand-driven build and the screenshot tool change the global time scale, and it
@@ -120,7 +113,8 @@ void GameManager::Startgame() {
     phase = GamePhase::First;
     Trace::Emit(GameEvents::kPhase, {{"value", GamePhaseName(phase)}});
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->OnClickStartGame();
-    StartCoroutine("CheckFirstPhaseFinishedRoutine", CheckFirstPhaseFinishedRoutine());
+    StartCoroutine("CheckFirstPhaseFinishedRoutine",
+                   CheckPhaseFinishedRoutine(&GameManager::CheckFirstPhaseFinished));
 }
 
 void GameManager::SwitchToSecondPhase() {
@@ -136,7 +130,8 @@ void GameManager::SwitchToSecondPhase() {
     SetActive(camPhase2, true);
     if (pm) pm->SwitchToSecondPhase();
     // Its first check runs now: a level whose stack gathered nothing is lost right here.
-    StartCoroutine("CheckSecondPhaseFinishedRoutine", CheckSecondPhaseFinishedRoutine());
+    StartCoroutine("CheckSecondPhaseFinishedRoutine",
+                   CheckPhaseFinishedRoutine(&GameManager::CheckSecondPhaseFinished));
 }
 
 void GameManager::SwitchToThirdPhase() {
@@ -153,7 +148,8 @@ void GameManager::SwitchToThirdPhase() {
         if (levelItem && tower->bottomGround) levelItem->transform()->SetParent(tower->bottomGround.get());
     }
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowPreWinScreen();
-    StartCoroutine("CheckThirdPhaseFinishedRoutine", CheckThirdPhaseFinishedRoutine());
+    StartCoroutine("CheckThirdPhaseFinishedRoutine",
+                   CheckPhaseFinishedRoutine(&GameManager::CheckThirdPhaseFinished));
 }
 
 void GameManager::Win() {
@@ -182,6 +178,39 @@ void GameManager::DelayedWin(float amount) {
 void GameManager::FarCam3() { targetEndZCam -= 5.0f; }
 
 void GameManager::ResetStuckTime() { stuckTimer = 0.0f; }
+
+void GameManager::LogCaught(const CaughtLog& log) {
+    GameManager* gm = sharedInstance.get();
+    UIManager* ui = UIManager::sharedInstance.get();
+    HapticManager* haptics = HapticManager::sharedInstance.get();
+    switch (log.by) {
+        case LogCatcher::Stack:
+            if (haptics) haptics->PlayWeakHaptic();
+            // Truck two shows the pile it will shoot.
+            if (PlayerManager* pm = PlayerManager::sharedInstance.get()) pm->UpdateSecondWoodStack(log.count);
+            if (ui) ui->UpdateStackWood();
+            if (gm) {
+                gm->ResetStuckTime();
+                gm->CheckFirstPhaseFinished();
+            }
+            break;
+        case LogCatcher::Item:
+            if (ui) ui->UpdateItemWoodRemaining(false);
+            if (haptics) haptics->PlayWeakHaptic();
+            if (gm) {
+                gm->ResetStuckTime();
+                if (!log.completesItem) gm->CheckSecondPhaseFinished();
+            }
+            break;
+        case LogCatcher::Tower:
+            if (ui) ui->Updateheight(log.count);
+            if (gm) {
+                gm->ResetStuckTime();
+                gm->CheckThirdPhaseFinished();
+            }
+            break;
+    }
+}
 
 void GameManager::SetGameState(GameState s) {
     if (gameState == s) return;
@@ -260,23 +289,9 @@ void GameManager::StartStuckWoodChecker() { StartCoroutine("CheckStuckWood", Che
 
 void GameManager::StopStuckWoodChecker() { StopCoroutine("CheckStuckWood"); }
 
-Routine GameManager::CheckFirstPhaseFinishedRoutine() {
+Routine GameManager::CheckPhaseFinishedRoutine(void (GameManager::*check)()) {
     for (;;) {
-        CheckFirstPhaseFinished();
-        co_await WaitForSeconds(checkTimeInterval);
-    }
-}
-
-Routine GameManager::CheckSecondPhaseFinishedRoutine() {
-    for (;;) {
-        CheckSecondPhaseFinished();
-        co_await WaitForSeconds(checkTimeInterval);
-    }
-}
-
-Routine GameManager::CheckThirdPhaseFinishedRoutine() {
-    for (;;) {
-        CheckThirdPhaseFinished();
+        (this->*check)();
         co_await WaitForSeconds(checkTimeInterval);
     }
 }

@@ -2,10 +2,11 @@
 // the first touch, hands it from the track (First) to the item (Second) to the tower (Third),
 // ends it with a win or a loss, switches the phase cameras and eases the tower camera back as
 // bonus lines are reached. It also picks the track and item layouts before the first frame and
-// runs the watchers that decide when a phase is over.
+// runs the watchers that decide when a phase is over. The three catchers of logs (the gathering
+// stack, the item, the tower) tell it of every log they take (LogCaught), and it passes the news on.
 //
 //   Fields             tuning, state, the level's item and tower, cameras, layout roots
-//   Flow               Startgame, phase switches, Win, Lose, scene-bound calls
+//   Flow               Startgame, phase switches, Win, Lose, scene-bound calls, a caught log
 //   Layouts            CreateLevelElementsPhase1 / Phase2
 //   Watchers           phase-finished checks and the stuck-wood watcher
 #pragma once
@@ -14,6 +15,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SharedInstance.h"
 #include "game/flow/GameTypes.h"
 
 class Item;
@@ -21,12 +23,21 @@ class FinalTower;
 class VirtualCamera;
 class Transposer;
 
-class GameManager : public ComponentBase<GameManager> {
+// What took a log: the stack that gathers phase one's logs, the item of phase two, the tower of
+// phase three.
+enum class LogCatcher { Stack, Item, Tower };
+
+// A log taken by a catcher, as the game flow hears of it.
+struct CaughtLog {
+    LogCatcher by = LogCatcher::Stack;
+    int count = 0;               // the stack: the logs it holds now; the tower: its height score
+    bool completesItem = false;  // the item: the log took its last reference point
+};
+
+class GameManager : public ComponentBase<GameManager>, public SharedInstance<GameManager> {
 public:
     // Its Awake must run before the item and the tower write themselves into it.
     static constexpr int kExecutionOrder = -300;
-
-    static Ref<GameManager> sharedInstance;
 
     // --- Fields ---------------------------------------------------------------------------------
     float checkTimeInterval = 2.0f;   // s between two checks of a phase-finished watcher
@@ -57,6 +68,13 @@ public:
     void DelayedWin(float amount);  // Win after `amount` scaled seconds (scene content calls it)
     void FarCam3();                 // backs the end camera away by one step
     void ResetStuckTime();
+    // A catcher took a log. In this order it tells:
+    //   Stack  haptics, truck two's counter, the HUD's stack count, the stuck timer, the phase-one check
+    //   Item   the HUD's item count, haptics, the stuck timer, the phase-two check (none when the
+    //          log completes the item, which then moves on to the tower itself)
+    //   Tower  the HUD's height, the stuck timer, the phase-three check
+    // Whichever of them is absent from the scene is left out.
+    static void LogCaught(const CaughtLog& log);
 
     // --- Layouts --------------------------------------------------------------------------------
     void CreateLevelElementsPhase1();
@@ -72,9 +90,9 @@ public:
 private:
     bool breakLayoutLogic = false;  // lets a layout repeat; nothing in the game sets it
 
-    Routine CheckFirstPhaseFinishedRoutine();
-    Routine CheckSecondPhaseFinishedRoutine();
-    Routine CheckThirdPhaseFinishedRoutine();
+    // A phase-finished watcher: CHECK now, then again every checkTimeInterval seconds. Each phase
+    // files its own under the name of its check with "Routine" added.
+    Routine CheckPhaseFinishedRoutine(void (GameManager::*check)());
     Routine CheckStuckWood();
 
     void SetGameState(GameState s);

@@ -10,20 +10,15 @@
 #include "game/flow/GameManager.h"
 #include "game/logs/PlayerManager.h"
 
-Ref<InputManager> InputManager::sharedInstance;
-
 void InputManager::Awake() {
-    if (sharedInstance) {
-        DestroyImmediate(this);  // the scene object stays; only this duplicate goes
-        return;
-    }
-    sharedInstance = this;
+    if (!ClaimSharedInstance(DuplicateRemoves::Component)) return;
     InstallUiSystem();
 }
 
 void InputManager::OnPointerDown(PointerEventData&) { OnPointerDown(); }
 void InputManager::OnInitializePotentialDrag(PointerEventData& e) { e.dragThreshold = dragThreshold; }
 void InputManager::OnBeginDrag(PointerEventData& e) { OnBeginDrag(e.position); }
+void InputManager::OnDrag(PointerEventData& e) { OnDrag(e.position); }
 void InputManager::OnEndDrag(PointerEventData&) { OnEndDrag(); }
 
 bool InputManager::ContainsScreenPoint(Vector2 p) const {
@@ -50,18 +45,20 @@ void InputManager::OnPointerDown() {
 
 void InputManager::OnBeginDrag(Vector2 position) {
     dragging = true;
-    lastMousePosition = position;
+    lastMousePosition = dragPosition_ = position;
 }
+
+void InputManager::OnDrag(Vector2 position) { dragPosition_ = position; }
 
 void InputManager::OnEndDrag() { dragging = false; }
 
 void InputManager::FixedUpdate() {
     if (!dragging) return;
-    const Vector2 position = Input::pointerPosition();
-    const float dx = position.x - lastMousePosition.x;  // sideways only; raw screen pixels
+    // A frame's events come before its physics ticks: the first tick takes the whole move.
+    const float dx = dragPosition_.x - lastMousePosition.x;  // sideways only; raw screen pixels
     if (PlayerManager* pm = PlayerManager::sharedInstance.get()) {
         if (pm->gamePlayControlIsAiming) pm->RotateArrow(dx);
         else pm->MoveTruck(dx);
     }
-    lastMousePosition = position;
+    lastMousePosition = dragPosition_;
 }

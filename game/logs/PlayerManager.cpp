@@ -23,8 +23,6 @@
 #include "game/logs/WoodStack.h"
 #include "game/ui/UIManager.h"
 
-Ref<PlayerManager> PlayerManager::sharedInstance;
-
 namespace {
 void SetLabelActive(const Ref<TextLabel>& label, bool on) {
     if (label) label->gameObject()->SetActive(on);
@@ -48,16 +46,10 @@ void UpdateHudWoodRemaining() {
 // Set-up
 // =============================================================================================
 
-void PlayerManager::Awake() {
-    if (sharedInstance && sharedInstance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    sharedInstance = this;
-}
+void PlayerManager::Awake() { ClaimSharedInstance(); }
 
 void PlayerManager::Start() {
-    if (sharedInstance.get() != this) return;  // a duplicate on its way out
+    if (!IsSharedInstance()) return;  // a duplicate on its way out
     SetLabelActive(truckCounterLogText1, false);
     SetLabelActive(truckCounterLogText2, false);
     currentWoodPieces = initialNumberOfWoodPieces;

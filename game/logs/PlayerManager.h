@@ -17,18 +17,17 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SharedInstance.h"
 #include "engine/core/Transform.h"
 
 class WoodStack;
 class TextLabel;
 class ParticleSystem;
 
-class PlayerManager : public ComponentBase<PlayerManager> {
+class PlayerManager : public ComponentBase<PlayerManager>, public SharedInstance<PlayerManager> {
 public:
     // Its set-up writes the first stack's size before that stack builds itself.
     static constexpr int kExecutionOrder = -200;
-
-    static Ref<PlayerManager> sharedInstance;
 
     // --- Per-scene tuning and references --------------------------------------------------------
     bool gamePlayControlIsAiming = false;  // true: a drag turns the arrow; false: moves the truck

@@ -11,11 +11,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/GameEvents.h"
-#include "game/audio/HapticManager.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodPiece.h"
-#include "game/ui/UIManager.h"
 
 void WoodStack::Awake() {
     // The slots' meshes only help place them in the editor; in play they are never drawn.
@@ -41,10 +39,10 @@ void WoodStack::SwitchOnCollider() {
 void WoodStack::InitialBuild() {
     GameObject* woodTemplate = PlayerManager::sharedInstance ? PlayerManager::sharedInstance->woodTemplate.get() : nullptr;
     for (int i = 0; i < initialNumber; ++i) {
-        if (!woodTemplate || woodRefrences.empty()) break;
+        if (!woodTemplate || !HasSlot(SlotCount())) break;
         Transform* slot = woodRefrences[static_cast<size_t>(ringCounterIndex)].get();
         if (!slot) break;
-        const Vector3 position = slot->position() + Vector3(0, heightStep * static_cast<float>(heightCounter), 0);
+        const Vector3 position = RingPosition(slot->position(), heightStep);
         GameObject* copy = Instantiate(woodTemplate, position, slot->localRotation(), transform());
         // Built logs sit a little smaller than the ones that fly in later.
         copy->transform()->setLocalScale(slot->localScale() - Vector3(0.2f, 0.2f, 0.2f));
@@ -57,7 +55,7 @@ void WoodStack::InitialBuild() {
         if (auto* capsule = copy->GetComponent<CapsuleCollider>()) DestroyImmediate(capsule);
         if (auto* animator = copy->GetComponent<Animator>()) DestroyImmediate(animator);
         woodPieces.push_back(log);
-        AdvanceSlot();
+        AdvanceSlot(SlotCount());
     }
     currentWoodIndex = initialNumber - 1;
 }
@@ -76,36 +74,20 @@ void WoodStack::OnTriggerEnter(Collider* other) {
     if (!other) return;
     WoodPiece* log = other->gameObject()->GetComponent<WoodPiece>();
     if (!log || log->isBuilding) return;
-    if (woodRefrences.empty()) return;
+    if (!HasSlot(SlotCount())) return;
     Transform* slot = woodRefrences[static_cast<size_t>(ringCounterIndex)].get();
     if (!slot) return;
 
     log->StartStack(true);
     woodPieces.push_back(log);
     log->transform()->SetParent(transform(), true);
-    log->positionDestination = slot->position() + Vector3(0, heightStep * static_cast<float>(heightCounter), 0);
+    log->positionDestination = RingPosition(slot->position(), heightStep);
     log->rotationDestination = slot->rotation();
     log->scaleDestination = slot->localScale();
     log->isMakingBuildAnimation = false;
-    AdvanceSlot();
+    AdvanceSlot(SlotCount());
 
     ++caughtCount_;
     Trace::Emit(GameEvents::kCaught, {{"by", "stack"}, {"count", caughtCount_}});
-
-    if (HapticManager::sharedInstance) HapticManager::sharedInstance->PlayWeakHaptic();
-    if (PlayerManager::sharedInstance)
-        PlayerManager::sharedInstance->UpdateSecondWoodStack(static_cast<int>(woodPieces.size()));
-    if (UIManager::sharedInstance) UIManager::sharedInstance->UpdateStackWood();
-    if (GameManager::sharedInstance) {
-        GameManager::sharedInstance->ResetStuckTime();
-        GameManager::sharedInstance->CheckFirstPhaseFinished();
-    }
-}
-
-void WoodStack::AdvanceSlot() {
-    ringCounterIndex += 1;
-    if (ringCounterIndex >= static_cast<int>(woodRefrences.size())) {
-        ringCounterIndex = 0;
-        heightCounter += 1;
-    }
+    GameManager::LogCaught({.by = LogCatcher::Stack, .count = static_cast<int>(woodPieces.size())});
 }

@@ -1,8 +1,13 @@
 // GameData: see GameData.h.
 //
-//   set-up     registration, keep-alive, the first frame (load, then the splash's level)
-//   the file   save and load, with the `save` trace event
+//   set-up       registration, keep-alive, the first frame (load, then the splash's level)
+//   the record   the catalogue's size and the operations that save
+//   the file     save and load, with the `save` trace event
 #include "game/progress/GameData.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -13,12 +18,9 @@
 #include "game/progress/LevelManager.h"
 #include "game/progress/SplashManager.h"
 
-Ref<GameData> GameData::sharedInstance;
-
 namespace {
 
-void TraceRecord(TraceEvent ev, const std::string& path, const PlayerData& r, int32_t tempNumber,
-                 const char* source = nullptr) {
+void TraceRecord(TraceEvent ev, const std::string& path, const PlayerData& r, const char* source = nullptr) {
     nlohmann::json fields = {{"path", path},
                              {"money", r.money},
                              {"fakeLevelNumber", r.fakeLevelNumber},
@@ -27,22 +29,19 @@ void TraceRecord(TraceEvent ev, const std::string& path, const PlayerData& r, in
                              {"resetLevelIndex", r.resetLevelIndex},
                              {"levelsOrder", r.levelsOrder},
                              {"playerName", r.playerName},
-                             {"tempNumber", tempNumber}};
+                             {"tempNumber", r.tempNumber}};
     if (source) fields["source"] = source;
     Trace::Emit(ev, std::move(fields));
 }
 
-void TraceSave(const std::string& path, const PlayerData& r, int32_t tempNumber) {
-    TraceRecord(GameEvents::kSave, path, r, tempNumber);
-}
+void TraceSave(const std::string& path, const PlayerData& r) { TraceRecord(GameEvents::kSave, path, r); }
 
 }  // namespace
 
 // ---- set-up ----
 
 void GameData::Awake() {
-    if (!sharedInstance) sharedInstance = this;
-    else if (sharedInstance.get() != this) Destroy(gameObject());
+    ClaimSharedInstance();
     DontDestroyOnLoad(gameObject());
 }
 
@@ -52,13 +51,50 @@ void GameData::Start() {
     // Without a catalogue (a level scene that brings its own GameData) there is nothing to load.
     LevelManager* catalogue = LevelManager::sharedInstance.get();
     if (!catalogue) return;
-    const LevelSOS* level = catalogue->CurrentEntry(playerDataInstance);
+    const LevelSOS* level = catalogue->CurrentEntry(playerDataInstance, CatalogueSize());
     if (!level) return;
     // Started with --scene, the level has already replaced the splash and its splash manager.
     if (SplashManager* splash = SplashManager::sharedInstance.get()) splash->LoadLevel(level->sceneName);
 }
 
+// ---- the record ----
+
+int GameData::CatalogueSize() const {
+    if (LevelManager* catalogue = LevelManager::Catalogue())
+        return static_cast<int>(std::min<size_t>(catalogue->levels.size(), INT32_MAX));
+    return static_cast<int>(playerDataInstance.levelsOrder.size());
+}
+
 void GameData::SaveAllData() { SavePlayerData(); }
+
+void GameData::AdvanceLevel() {
+    if (playerDataInstance.AdvanceLevel(CatalogueSize())) {
+        // The shuffled order is written while the position still stands past the order's end.
+        ShuffleLevelsOrder();
+        playerDataInstance.StartNextPass();
+    }
+    SavePlayerData();
+}
+
+void GameData::ShuffleLevelsOrder() {
+    playerDataInstance.ShuffleLevelsOrder();
+    SavePlayerData();
+}
+
+void GameData::BackLevel() {
+    playerDataInstance.BackLevel();
+    SavePlayerData();
+}
+
+void GameData::AddCoin(int amount) {
+    playerDataInstance.AddCoin(amount);
+    SavePlayerData();
+}
+
+void GameData::SaveName(std::string newName) {
+    playerDataInstance.SetName(std::move(newName));
+    SavePlayerData();
+}
 
 // ---- the file ----
 
@@ -71,7 +107,7 @@ PlayerDataFile& GameData::FileAt(const std::string& filePath) {
 void GameData::SavePlayerData() {
     path = DataFolder::Path() + PLAYER_DATA_FILE_NAME;
     FileAt(path).Save(playerDataInstance);
-    TraceSave(path, playerDataInstance, playerDataInstance.tempNumber);
+    TraceSave(path, playerDataInstance);
 }
 
 void GameData::LoadPlayerData() {
@@ -91,13 +127,13 @@ void GameData::LoadPlayerData() {
     playerDataInstance = std::move(load.record);
     // Any record that did not come from the file itself (a new one, or the backup's) has just been
     // written under the save's name.
-    if (load.source != PlayerDataLoad::Source::File) TraceSave(path, playerDataInstance, playerDataInstance.tempNumber);
+    if (load.source != PlayerDataLoad::Source::File) TraceSave(path, playerDataInstance);
     const char* source = load.source == PlayerDataLoad::Source::File     ? "file"
                          : load.source == PlayerDataLoad::Source::Backup ? "backup"
                                                                          : "new";
-    TraceRecord(GameEvents::kLoad, path, playerDataInstance, playerDataInstance.tempNumber, source);
+    TraceRecord(GameEvents::kLoad, path, playerDataInstance, source);
     if (startAtLevelNumber) {
-        playerDataInstance.StartAtLevelNumber(*startAtLevelNumber);
+        playerDataInstance.StartAtLevelNumber(*startAtLevelNumber, CatalogueSize());
         SavePlayerData();
     }
 }

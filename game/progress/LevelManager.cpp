@@ -7,12 +7,7 @@
 #include "engine/core/Scene.h"
 #include "game/progress/GameData.h"
 
-Ref<LevelManager> LevelManager::sharedInstance;
-
-void LevelManager::Awake() {
-    if (sharedInstance && sharedInstance.get() != this) Destroy(gameObject());
-    else sharedInstance = this;
-}
+void LevelManager::Awake() { ClaimSharedInstance(); }
 
 LevelManager* LevelManager::Catalogue() {
     if (GameData* data = GameData::sharedInstance.get())
@@ -20,8 +15,8 @@ LevelManager* LevelManager::Catalogue() {
     return sharedInstance.get();
 }
 
-const LevelSOS* LevelManager::CurrentEntry(PlayerData& record) const {
-    const int index = record.GetCurrentLevel();
+const LevelSOS* LevelManager::CurrentEntry(PlayerData& record, int catalogueSize) const {
+    const int index = record.GetCurrentLevel(catalogueSize);
     const std::string failed = "Cannot load the current level: ";
     if (index < 0 && (record.realLevelIndex < 0 || static_cast<size_t>(record.realLevelIndex) >= record.levelsOrder.size())) {
         Debug::LogError(failed + "position " + std::to_string(record.realLevelIndex) + " is outside the level order (" +
@@ -49,5 +44,6 @@ void LevelManager::LoadLevel() {
         Debug::LogError("Cannot load the current level: there is no save record (no GameData); no level loaded");
         return;
     }
-    if (const LevelSOS* level = CurrentEntry(data->playerDataInstance)) SceneManager::LoadScene(level->sceneName);
+    if (const LevelSOS* level = CurrentEntry(data->playerDataInstance, data->CatalogueSize()))
+        SceneManager::LoadScene(level->sceneName);
 }

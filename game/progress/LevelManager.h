@@ -11,15 +11,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SharedInstance.h"
 #include "engine/scene_io/AssetCatalogue.h"
 #include "engine/scene_io/LevelCatalogue.h"
 
 class PlayerData;
 
-class LevelManager : public ComponentBase<LevelManager> {
+class LevelManager : public ComponentBase<LevelManager>, public SharedInstance<LevelManager> {
 public:
-    static Ref<LevelManager> sharedInstance;
-
     std::vector<AssetRef<LevelSOS>> levels;  // filled in the scene
 
     void Awake() override;
@@ -30,7 +29,7 @@ public:
 
     // The catalogue the save record indexes: the one beside GameData, else the registered one.
     static LevelManager* Catalogue();
-    // The record of RECORD's current level (the order grows to the catalogue first), or null with
-    // one error line saying why there is none.
-    const LevelSOS* CurrentEntry(PlayerData& record) const;
+    // The record of RECORD's current level (the order grows to CATALOGUESIZE first, as
+    // GameData::CatalogueSize gives it), or null with one error line saying why there is none.
+    const LevelSOS* CurrentEntry(PlayerData& record, int catalogueSize) const;
 };

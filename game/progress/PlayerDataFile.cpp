@@ -47,7 +47,7 @@ NrbfGraph PlayerDataFile::ToNrbf(const PlayerData& r) {
         {"playerName", NrbfMemberType::Of(NrbfBinaryType::String), NrbfRef{kNameId}},
         int32("tempNumber", r.tempNumber),
     };
-    const bool noName = r.nameIsNull_ && r.playerName.empty();
+    const bool noName = r.nameIsNull && r.playerName.empty();
     if (noName) c.members[PlayerName].value = NrbfNull{};
     NrbfGraph g;
     g.rootId = kRootId;
@@ -109,7 +109,7 @@ std::optional<PlayerData> PlayerDataFile::FromNrbf(const NrbfGraph& g, std::stri
             // No name at all reads as an empty one, and is written back as no name.
             r.playerName.clear();
             if (std::holds_alternative<NrbfNull>(v)) {
-                r.nameIsNull_ = true;
+                r.nameIsNull = true;
                 continue;
             }
             const NrbfString* s = g.Resolve<NrbfString>(v);

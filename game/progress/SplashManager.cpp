@@ -5,12 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
-Ref<SplashManager> SplashManager::sharedInstance;
-
-void SplashManager::Awake() {
-    if (sharedInstance && sharedInstance.get() != this) Destroy(gameObject());
-    else sharedInstance = this;
-}
+void SplashManager::Awake() { ClaimSharedInstance(); }
 
 void SplashManager::LoadLevel(std::string levelName) {
     StartCoroutine("LoadSceneAsync", LoadSceneAsync(std::move(levelName)));

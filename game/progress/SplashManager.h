@@ -9,12 +9,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SharedInstance.h"
 #include "engine/ui/Image.h"
 
-class SplashManager : public ComponentBase<SplashManager> {
+class SplashManager : public ComponentBase<SplashManager>, public SharedInstance<SplashManager> {
 public:
-    static Ref<SplashManager> sharedInstance;
-
     Ref<Image> loadingBar;  // its starting fill amount is stored in the scene
 
     void Awake() override;

@@ -3,15 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Input.h"
 
-Ref<BuildManager> BuildManager::sharedInstance;
-
-void BuildManager::Awake() {
-    if (sharedInstance && sharedInstance.get() != this) {
-        DestroyImmediate(this);  // only this duplicate goes; its scene object stays
-        return;
-    }
-    sharedInstance = this;
-}
+void BuildManager::Awake() { ClaimSharedInstance(DuplicateRemoves::Component); }
 
 void BuildManager::Update() {
     if (Input::GetKeyDown("1") && stage1) stage1->SetActive(true);

@@ -5,15 +5,14 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SharedInstance.h"
 #include "engine/core/Transform.h"
 
-class BuildManager : public ComponentBase<BuildManager> {
+class BuildManager : public ComponentBase<BuildManager>, public SharedInstance<BuildManager> {
 public:
     Ref<Transform> buildParent;  // every printed ball goes under it
     Ref<GameObject> stage1;
     Ref<GameObject> stage2;
-
-    static Ref<BuildManager> sharedInstance;
 
     void Awake() override;
     void Update() override;

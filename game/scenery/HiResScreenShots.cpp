@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SharedInstance.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/AtomicFile.h"
@@ -65,11 +66,7 @@ std::string HiResScreenShots::NumberedCapturePath(int n) {
 }
 
 void HiResScreenShots::Awake() {
-    if (Instance && Instance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    Instance = this;
+    if (!ClaimInstanceSlot(Instance, *this)) return;
     if (!transform()->parent()) DontDestroyOnLoad(gameObject());
 }
 

@@ -20,6 +20,9 @@
 #include "game/ui/UIManager.h"
 
 namespace {
+// The logs' rings stand one world unit apart, whatever the item's step the platform rises by.
+constexpr float kRingHeight = 1.0f;
+
 void PaintSky(const MaterialPtr& sky, Color c) {
     if (!sky) return;
     sky->SetColor("_Color1", c);
@@ -81,11 +84,11 @@ void FinalTower::OnTriggerEnter(Collider* other) {
     log->StartStack(false);
     woodPieces.push_back(log);
     if (Transform* slot = woodPiecesRefrence[ringCounterIndex].get()) {
-        log->positionDestination = slot->position() + Vector3(0, static_cast<float>(heightCounter), 0);
+        log->positionDestination = RingPosition(slot->position(), kRingHeight);
         log->rotationDestination = slot->rotation();
     }
     log->speed *= 5.0f;
-    ringCounterIndex += 1;
+    const bool ringCompleted = AdvanceSlot(slots);
     woodPieceIndex += 1;
     Trace::Emit(GameEvents::kCaught, {{"by", "tower"}, {"count", woodPieceIndex}});
 
@@ -102,13 +105,12 @@ void FinalTower::OnTriggerEnter(Collider* other) {
 
     const float height = bottomGround ? bottomGround->localPosition().y : 0.0f;
     score = Mathf::RoundToInt((height + 0.2f) * 10.0f);
-    UIManager* ui = UIManager::sharedInstance.get();
-    if (ui) ui->Updateheight(score);
 
     // The best score changes in memory here; the save of the win writes it.
     if (GameData* data = GameData::sharedInstance.get()) {
         PlayerData& record = data->playerDataInstance;
         if (score > record.bestScore) {
+            UIManager* ui = UIManager::sharedInstance.get();
             if (!updatebestScore) {
                 Trace::Emit(GameEvents::kBestScore, {{"score", score}});
                 if (ui) ui->PlayHigherThanBestEffect();
@@ -121,16 +123,12 @@ void FinalTower::OnTriggerEnter(Collider* other) {
 
     if (log->isReal) AddFakeWood();
 
-    if (ringCounterIndex == slots) {
-        heightCounter += 1;
-        ringCounterIndex = 0;
+    if (ringCompleted)
         if (GameObject* burst = confitti.get())
             Instantiate(burst, bottomGround ? bottomGround->position() : transform()->position(),
                         burst->transform()->rotation());
-    }
 
-    gm->stuckTimer = 0.0f;
-    gm->CheckThirdPhaseFinished();
+    GameManager::LogCaught({.by = LogCatcher::Tower, .count = score});
 }
 
 void FinalTower::AddFakeWood() {

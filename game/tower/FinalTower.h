@@ -1,9 +1,9 @@
 // FinalTower: the tower of phase three. Each log it catches takes the next slot of the current
-// ring and raises the platform (bottomGround) by a share of the item's height step; the
-// platform's height is the level's score. Every real log brings one extra (fake) log of the
-// tower's own making, bonus lines bring batches of them, the sky drifts towards its end colour and
-// each full ring bursts confetti. The tower ignores logs, and hides its bonus lines, until phase
-// three switches it on.
+// ring (RingSlots, the rings one world unit apart) and raises the platform (bottomGround) by a
+// share of the item's height step; the platform's height is the level's score. Every real log
+// brings one extra (fake) log of the tower's own making, bonus lines bring batches of them, the
+// sky drifts towards its end colour and each full ring bursts confetti. The tower ignores logs,
+// and hides its bonus lines, until phase three switches it on.
 #pragma once
 
 #include <vector>
@@ -14,18 +14,17 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/render/Material.h"
+#include "game/logs/RingSlots.h"
 
 class BonusLine;
 class BoxCollider;
 class Collider;
 class WoodPiece;
 
-class FinalTower : public ComponentBase<FinalTower> {
+class FinalTower : public ComponentBase<FinalTower>, public RingSlots {
 public:
     std::vector<Ref<Transform>> woodPiecesRefrence;  // the slots of a ring, children of logsParent
     std::vector<Ref<WoodPiece>> woodPieces;          // logs stacked, in arrival order
-    int heightCounter = 0;       // completed rings = the current ring's height offset
-    int ringCounterIndex = 0;    // slot the next log takes
     int woodPieceIndex = 0;      // logs stacked
     bool updatebestScore = false;  // the score passed the saved best in this level
     int score = 0;               // ten times (platform height + 0.2), shown in feet

@@ -8,14 +8,8 @@
 #include "engine/platform/Input.h"
 #include "game/GameEvents.h"
 
-Ref<PauseMenu> PauseMenu::sharedInstance;
-
 void PauseMenu::Awake() {
-    if (sharedInstance) {
-        Destroy(gameObject());
-        return;
-    }
-    sharedInstance = this;
+    if (!ClaimSharedInstance()) return;
     if (panel) panel->SetActive(false);
 }
 

@@ -9,11 +9,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SharedInstance.h"
 
-class PauseMenu : public ComponentBase<PauseMenu> {
+class PauseMenu : public ComponentBase<PauseMenu>, public SharedInstance<PauseMenu> {
 public:
-    static Ref<PauseMenu> sharedInstance;
-
     Ref<GameObject> panel;  // the backdrop and buttons; shown only while paused
 
     bool paused() const { return paused_; }

@@ -24,8 +24,6 @@
 #include "game/progress/LevelManager.h"
 #include "game/tower/FinalTower.h"
 
-Ref<UIManager> UIManager::sharedInstance;
-
 namespace {
 void ScreenShown(const char* name) { Trace::Emit(GameEvents::kScreen, {{"name", name}}); }
 
@@ -53,13 +51,7 @@ const PlayerData& Record() {
 std::string LevelText() { return "Level " + std::to_string(Record().fakeLevelNumber); }
 }  // namespace
 
-void UIManager::Awake() {
-    if (sharedInstance && sharedInstance.get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    sharedInstance = this;
-}
+void UIManager::Awake() { ClaimSharedInstance(); }
 
 void UIManager::Start() {
     SetActive(mainMenu, true);

@@ -16,16 +16,15 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SharedInstance.h"
 #include "engine/scene_io/AssetCatalogue.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Picture.h"
 #include "engine/ui/TextLabel.h"
 
-class UIManager : public ComponentBase<UIManager> {
+class UIManager : public ComponentBase<UIManager>, public SharedInstance<UIManager> {
 public:
     static constexpr int kExecutionOrder = -250;
-
-    static Ref<UIManager> sharedInstance;
 
     // --- Fields ---------------------------------------------------------------------------------
     Ref<GameObject> mainMenu;

@@ -83,6 +83,22 @@ TEST_F(InputManagerTest, SeveralPhysicsTicksInOneFrameShareOneMove) {
     EXPECT_NEAR(l.truck1->position().x, 1.0f, 1e-4f) << "the first tick gets the whole move, the others none";
 }
 
+// The drag reaches the truck by the press's own events: a second finger moving elsewhere on the
+// screen neither steers nor makes the first finger's next move jump.
+TEST_F(InputManagerTest, OnlyTheFingerThatStartedTheDragSteers) {
+    Level l = BuildLevel();
+    Frames(1);
+    BeginDrag({270, 300}, {290, 300});
+    const Vector3 truckAt = l.truck1->position();
+    Input::QueuePointer({PointerPhase::Down, {100, 600}, 1});
+    Input::QueuePointer({PointerPhase::Move, {500, 600}, 1});
+    Step(0.2);
+    EXPECT_TRUE(l.truck1->position() == truckAt) << "the second finger moved the truck";
+    MoveTo({390, 300});
+    Step(0.2);
+    EXPECT_NEAR(l.truck1->position().x, truckAt.x + 1.0f, 1e-4f) << "100 px of the first finger x 0.5 x 0.02 s";
+}
+
 TEST_F(InputManagerTest, APurelyVerticalDragDoesNothing) {
     Level l = BuildLevel();
     Frames(1);

@@ -173,6 +173,25 @@ TEST_F(WoodStackTest, LogsTakenElsewhereAndOtherBodiesPassThrough) {
     EXPECT_TRUE(Events("caught").empty());
 }
 
+// A scene file may set the ring counter past the stack's slots (or below 0): such a stack builds
+// and catches nothing rather than reading a slot it does not have.
+TEST_F(WoodStackTest, ARingCounterOutsideTheSlotsTakesNoLogs) {
+    for (int counter : {4, 9, -1}) {
+        SCOPED_TRACE(counter);
+        Restart();
+        Level l = BuildLevel();
+        l.first->ringCounterIndex = counter;
+        l.second->ringCounterIndex = counter;
+        Step(3.1);
+        EXPECT_TRUE(l.first->woodPieces.empty()) << "the set-up build";
+        WoodPiece* log = DropLog(l, {0, 2.5f, 5});
+        Step(1.0);
+        EXPECT_TRUE(l.second->woodPieces.empty());
+        EXPECT_FALSE(log->isBuilding);
+        EXPECT_TRUE(Events("caught").empty());
+    }
+}
+
 // A stack that built 10 logs and then caught 3 has 13 entries; the catches continue the rings where
 // the build stopped, and fly in at the slots' full scale, 0.2 larger than the built ones.
 TEST_F(WoodStackTest, CatchesContinueTheRingsOfTheBuild) {

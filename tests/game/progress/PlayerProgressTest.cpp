@@ -95,7 +95,7 @@ TEST_F(PlayerProgress, AWinMovesOnePositionOnAndWritesOnce) {
     EXPECT_EQ(Record().fakeLevelNumber, 2);
     EXPECT_EQ(Record().realLevelIndex, 1);
     EXPECT_EQ(Record().levelsOrder, Iota(4));
-    EXPECT_EQ(Record().GetCurrentLevel(), 1);
+    EXPECT_EQ(Record().GetCurrentLevel(Data()->CatalogueSize()), 1);
     ASSERT_EQ(Saves().size(), 1u);
     ExpectSaveOf(Saves()[0], Record(), SavePath());
     EXPECT_EQ(OnDisk(), Record());
@@ -169,14 +169,14 @@ TEST_F(PlayerProgress, LevelsAddedToTheCatalogueJoinBehindTheSavedOrderWithoutAW
 
     EXPECT_EQ(Record().levelsOrder, (std::vector<int32_t>{2, 0, 1, 3, 4}));
     EXPECT_EQ(Record().realLevelIndex, 2);
-    EXPECT_EQ(Record().GetCurrentLevel(), 1);
+    EXPECT_EQ(Record().GetCurrentLevel(Data()->CatalogueSize()), 1);
     EXPECT_TRUE(Saves().empty());
     EXPECT_EQ(FileBytes(SavePath()), before);
 
     // The grown order reaches the file with the next save, and play goes on into the new levels.
     Data()->AdvanceLevel();
     EXPECT_EQ(OnDisk().levelsOrder, (std::vector<int32_t>{2, 0, 1, 3, 4}));
-    EXPECT_EQ(Record().GetCurrentLevel(), 3);
+    EXPECT_EQ(Record().GetCurrentLevel(Data()->CatalogueSize()), 3);
 }
 
 // ---- operations ----
@@ -185,26 +185,25 @@ TEST_F(PlayerProgress, EachOperationWritesTheRecordOrLeavesTheFileAlone) {
     struct Case {
         const char* what;
         int position;  // realLevelIndex before
-        std::function<void(PlayerData&)> op;
+        std::function<void(GameData&)> op;
         size_t saves;
         std::function<void(const PlayerData&)> check;
     };
     const std::vector<Case> cases = {
-        {"BackLevel at the first position", 0, [](PlayerData& r) { r.BackLevel(); }, 1,
+        {"BackLevel at the first position", 0, [](GameData& d) { d.BackLevel(); }, 1,
          [](const PlayerData& r) { EXPECT_EQ(r.realLevelIndex, 0); }},
-        {"BackLevel further on", 2, [](PlayerData& r) { r.BackLevel(); }, 1,
+        {"BackLevel further on", 2, [](GameData& d) { d.BackLevel(); }, 1,
          [](const PlayerData& r) {
              EXPECT_EQ(r.realLevelIndex, 1);
              EXPECT_EQ(r.fakeLevelNumber, 5) << "the shown number stays";
          }},
-        {"AddCoin", 1, [](PlayerData& r) { r.AddCoin(25); }, 1, [](const PlayerData& r) { EXPECT_EQ(r.money, 145); }},
-        {"SaveName", 1, [](PlayerData& r) { r.SaveName("Ada"); }, 1,
+        {"AddCoin", 1, [](GameData& d) { d.AddCoin(25); }, 1, [](const PlayerData& r) { EXPECT_EQ(r.money, 145); }},
+        {"SaveName", 1, [](GameData& d) { d.SaveName("Ada"); }, 1,
          [](const PlayerData& r) { EXPECT_EQ(r.playerName, "Ada"); }},
-        {"Save", 1, [](PlayerData& r) { r.Save(); }, 1, [](const PlayerData&) {}},
-        {"SaveAllData", 1, [](PlayerData&) { GameData::sharedInstance->SaveAllData(); }, 1, [](const PlayerData&) {}},
-        {"SetBestScore", 1, [](PlayerData& r) { r.SetBestScore(40); }, 0,
+        {"SaveAllData", 1, [](GameData& d) { d.SaveAllData(); }, 1, [](const PlayerData&) {}},
+        {"SetBestScore", 1, [](GameData& d) { d.playerDataInstance.SetBestScore(40); }, 0,
          [](const PlayerData& r) { EXPECT_EQ(r.GetBestScore(), 40); }},
-        {"ShuffleLevelsOrder", 1, [](PlayerData& r) { r.ShuffleLevelsOrder(); }, 1,
+        {"ShuffleLevelsOrder", 1, [](GameData& d) { d.ShuffleLevelsOrder(); }, 1,
          [](const PlayerData& r) { EXPECT_EQ(r.realLevelIndex, 1) << "a shuffle alone does not move play"; }},
     };
     StartWithCatalogue(3);
@@ -214,7 +213,7 @@ TEST_F(PlayerProgress, EachOperationWritesTheRecordOrLeavesTheFileAlone) {
         Data()->SaveAllData();
         const std::vector<uint8_t> before = FileBytes(SavePath());
         events.clear();
-        c.op(Record());
+        c.op(*Data());
         c.check(Record());
         ASSERT_EQ(Saves().size(), c.saves);
         if (c.saves) {
@@ -226,9 +225,10 @@ TEST_F(PlayerProgress, EachOperationWritesTheRecordOrLeavesTheFileAlone) {
     }
 }
 
-TEST_F(PlayerProgress, WithoutAGameDataNothingIsWritten) {
+// The record is a value: on its own, beside a live GameData or not, it writes nothing.
+TEST_F(PlayerProgress, ARecordOnItsOwnWritesNothing) {
     PlayerData loose = Progress({0, 1}, 0);
-    loose.AdvanceLevel();
+    EXPECT_FALSE(loose.AdvanceLevel(2));
     loose.AddCoin(5);
     EXPECT_EQ(loose.fakeLevelNumber, 6);
     EXPECT_EQ(loose.realLevelIndex, 1);
@@ -287,10 +287,10 @@ TEST_F(PlayerProgress, NumbersAtTheLimitsOfTheFileStopThereInsteadOfTurningOver)
     EXPECT_EQ(OnDisk().fakeLevelNumber, INT32_MAX);
 
     Record().money = INT32_MAX - 10;
-    Record().AddCoin(100);
+    Data()->AddCoin(100);
     EXPECT_EQ(Record().money, INT32_MAX);
     Record().money = INT32_MIN + 10;
-    Record().AddCoin(-100);
+    Data()->AddCoin(-100);
     EXPECT_EQ(Record().money, INT32_MIN);
 }
 

@@ -216,7 +216,7 @@ TEST_F(Splash, ContinueAfterAWinLoadsTheNextLevelOfTheOrder) {
         Data()->AdvanceLevel();
         Frames(1);
         LevelManager::sharedInstance->LoadLevel();
-        want.push_back(std::string("Scene") + "ABC"[Record().GetCurrentLevel()]);
+        want.push_back(std::string("Scene") + "ABC"[Record().GetCurrentLevel(Data()->CatalogueSize())]);
         Frames(1);
         EXPECT_EQ(ScenesLoaded(), want);
     }
