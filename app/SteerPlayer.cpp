@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/Finger.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
@@ -48,6 +49,8 @@ struct Element {
     int number = 0;       // the gate's multiplier, the block's or wall's count
     bool moving = false;  // a gate in a groove
     float grooveLo = 0, grooveHi = 0;
+
+    bool operator==(const Element&) const = default;
 };
 
 // "Gate3" is a gate, "GateFrame" is not.
@@ -88,64 +91,103 @@ Vector3 HalfSizeOf(const GameObject* g) {
     return {0.5f * std::fabs(size.x * scale.x), 0.5f * std::fabs(size.y * scale.y), 0.5f * std::fabs(size.z * scale.z)};
 }
 
-void Collect(Transform* t, std::vector<Element>& out) {
+// Reads one element off the track, or returns false where there is nothing to see (an object put
+// away, a block burnt away, a wall broken).
+bool See(Transform* t, Kind kind, bool moving, Element& e) {
     GameObject* g = t->gameObject();
-    if (!g->activeInHierarchy()) return;
-    const std::string& n = g->name;
-    Element e;
-    bool found = true;
-    if (NamedAs(n, "Gate")) {
-        e.kind = Kind::Gate;
-    } else if (NamedAs(n, "Moving")) {
-        e.kind = Kind::Gate;
-        e.moving = true;
-    } else if (NamedAs(n, "Obstacle")) {
-        e.kind = Kind::Obstacle;
-    } else if (NamedAs(n, "Wall")) {
-        e.kind = Kind::Wall;
-    } else if (NamedAs(n, "Pit")) {
-        e.kind = Kind::Pit;
-    } else if (NamedAs(n, "Pusher")) {
-        e.kind = Kind::Pusher;
-    } else {
-        found = false;
+    if (!g->activeInHierarchy()) return false;
+    if (kind != Kind::Gate && ShrunkAway(g)) return false;
+    e = Element{};
+    e.kind = kind;
+    e.moving = moving;
+    e.name = g->name;
+    const Vector3 p = t->position();
+    e.x = p.x;
+    e.z = p.z;
+    const Vector3 half = HalfSizeOf(g);
+    e.halfWidth = half.x;
+    e.halfDepth = half.z;
+    if (kind == Kind::Gate || kind == Kind::Obstacle || kind == Kind::Wall) e.number = NumberShown(g);
+    if (moving) {
+        // The groove the posts slide in shows how far the gate travels.
+        e.grooveLo = e.grooveHi = e.x;
+        if (Transform* parent = t->parent())
+            if (Transform* groove = parent->Find(e.name + "Groove")) {
+                float reach = 0;
+                for (Transform* c : groove->children()) reach = std::max(reach, std::fabs(c->lossyScale().x));
+                const float gx = groove->position().x;
+                const float travel = std::max(0.0f, reach * 0.5f - e.halfWidth);
+                e.grooveLo = gx - travel;
+                e.grooveHi = gx + travel;
+            }
     }
-    if (found && e.kind != Kind::Gate && ShrunkAway(g)) return;
-    if (found) {
-        e.name = n;
-        const Vector3 p = t->position();
-        e.x = p.x;
-        e.z = p.z;
-        const Vector3 half = HalfSizeOf(g);
-        e.halfWidth = half.x;
-        e.halfDepth = half.z;
-        if (e.kind == Kind::Gate || e.kind == Kind::Obstacle || e.kind == Kind::Wall) e.number = NumberShown(g);
-        if (e.moving) {
-            // The groove the posts slide in shows how far the gate travels.
-            e.grooveLo = e.grooveHi = e.x;
-            if (Transform* parent = t->parent())
-                if (Transform* groove = parent->Find(n + "Groove")) {
-                    float reach = 0;
-                    for (Transform* c : groove->children()) reach = std::max(reach, std::fabs(c->lossyScale().x));
-                    const float gx = groove->position().x;
-                    const float travel = std::max(0.0f, reach * 0.5f - e.halfWidth);
-                    e.grooveLo = gx - travel;
-                    e.grooveHi = gx + travel;
-                }
-        }
-        out.push_back(e);
-        return;  // nothing of interest inside an element
-    }
-    for (Transform* c : t->children()) Collect(c, out);
+    return true;
 }
 
-std::vector<Element> LookAtTrack() {
-    std::vector<Element> out;
-    if (Scene* s = SceneManager::activeScene())
-        for (Transform* root : s->rootObjects()) Collect(root, out);
-    std::sort(out.begin(), out.end(), [](const Element& a, const Element& b) { return a.z < b.z; });
-    return out;
-}
+// Where on the level the player looks: the track's elements and the three things it watches,
+// found once the level is laid out. The track is built when the level loads and never gains an
+// element, so the player need not search the whole scene (hundreds of logs) on every frame; what
+// changes (put away, burnt, broken, moved) is read from the objects each time.
+class SceneIndex {
+public:
+    void Build() {
+        *this = SceneIndex{};
+        if (Scene* s = SceneManager::activeScene())
+            for (Transform* root : s->rootObjects()) Walk(root, true);
+        for (Transform* root : Engine::Get().persistentScene().rootObjects()) Walk(root, false);
+    }
+
+    // The elements in view, nearest the truck first.
+    void LookAtTrack(std::vector<Element>& out) const {
+        out.clear();
+        Element e;
+        for (const Spot& spot : spots_)
+            if (Transform* t = spot.at.get(); t && See(t, spot.kind, spot.moving, e)) out.push_back(e);
+        std::sort(out.begin(), out.end(), [](const Element& a, const Element& b) { return a.z < b.z; });
+    }
+
+    // The first object of that role that is in play, in the scene's own order.
+    GameObject* truck() const { return FirstLive(truck_); }
+    GameObject* arrow() const { return FirstLive(arrow_); }
+    GameObject* logs() const { return FirstLive(logs_); }
+
+private:
+    struct Spot {
+        Ref<Transform> at;
+        Kind kind;
+        bool moving;
+    };
+
+    static GameObject* FirstLive(const std::vector<Ref<GameObject>>& named) {
+        for (const Ref<GameObject>& r : named)
+            if (GameObject* g = r.get(); g && g->activeInHierarchy()) return g;
+        return nullptr;
+    }
+
+    void Walk(Transform* t, bool onTrack) {
+        GameObject* g = t->gameObject();
+        const std::string& n = g->name;
+        if (n == "Truck1") truck_.emplace_back(g);
+        if (n == "Arrow1") arrow_.emplace_back(g);
+        if (n == "Logs") logs_.emplace_back(g);
+        static constexpr struct {
+            const char* prefix;
+            Kind kind;
+            bool moving;
+        } kNames[] = {{"Gate", Kind::Gate, false},         {"Moving", Kind::Gate, true},
+                      {"Obstacle", Kind::Obstacle, false}, {"Wall", Kind::Wall, false},
+                      {"Pit", Kind::Pit, false},           {"Pusher", Kind::Pusher, false}};
+        for (const auto& k : kNames)
+            if (onTrack && NamedAs(n, k.prefix)) {
+                spots_.push_back({Ref<Transform>(t), k.kind, k.moving});
+                return;  // nothing of interest inside an element
+            }
+        for (Transform* c : t->children()) Walk(c, onTrack);
+    }
+
+    std::vector<Spot> spots_;
+    std::vector<Ref<GameObject>> truck_, arrow_, logs_;
+};
 
 // =============================================================================================
 // Gate watch
@@ -259,8 +301,7 @@ public:
     // A log shot just now: the log parent's child that is new and still by the truck.
     void Shot(double t) { pendingShot_ = t; }
 
-    void See(double t) {
-        GameObject* parent = GameObject::Find("Logs");
+    void See(double t, GameObject* parent) {
         if (!parent) return;
         Transform* logs = parent->transform();
         if (pendingShot_ >= 0) {
@@ -340,11 +381,16 @@ void Jostle(std::vector<Bunch>& out, float x, float weight, float airborneUntil,
 // Logs at the stack from one log shot down lane x, when `shotsLeft` logs like it are still to come;
 // `gateAt` gives each gate's x when it gets there. The log is followed as a handful of places across
 // the track (its aim is never exact), each met or missed by what stands there.
+struct LaneScratch {
+    std::vector<Bunch> bunches, next;
+};
+
 template <class GateAt>
-float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, GateAt gateAt) {
-    std::vector<Bunch> bunches;
+float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, GateAt gateAt, LaneScratch& scratch) {
+    std::vector<Bunch>& bunches = scratch.bunches;
+    std::vector<Bunch>& next = scratch.next;
+    bunches.clear();
     Jostle(bunches, x, 1.0f, -1e9f, 0.2f);
-    std::vector<Bunch> next;
     for (const Element& e : track) {
         const float h = e.halfWidth + kLogHalfLength;
         if (e.kind == Kind::Wall) {
@@ -498,11 +544,11 @@ private:
     };
 
     bool SeeControl(Control& c, const std::vector<Element>& track) const {
-        GameObject* truck = GameObject::Find("Truck1");
+        GameObject* truck = index_.truck();
         if (!truck) return false;
         c.at = truck->transform()->position();
         c.laneX = c.at.x;
-        GameObject* arrow = GameObject::Find("Arrow1");
+        GameObject* arrow = index_.arrow();
         if (!arrow) return true;
         // The arrow is shown only where the player aims. Where it points is what it shows: from
         // its foot to the farthest of its parts (the head), carried on down the track to the
@@ -540,11 +586,14 @@ private:
         Camera* cam = Camera::main();
         Control c;
         if (!cam) return;
-        std::vector<Element> track = LookAtTrack();
+        // The level is laid out by its first frame; the player looks it over until the first touch.
+        if (stage_ == Stage::Menu) index_.Build();
+        std::vector<Element>& track = track_;
+        index_.LookAtTrack(track);
         if (!SeeControl(c, track)) return;
         for (const Element& e : track)
             if (e.kind == Kind::Gate && e.moving) gates_[e.name].See(e, t);
-        flights_.See(t);
+        flights_.See(t, index_.logs());
 
         if (t >= nextPlan_) {
             nextPlan_ = t + 0.1;
@@ -576,13 +625,25 @@ private:
         const double nextShot = lastShot_ >= 0 ? std::max(t, lastShot_ + shotGap_)
                                                : (firstTouch_ >= 0 ? firstTouch_ + 1.0 : t + 1.0);
         const int left = remaining_ < 0 ? 10 : std::max(remaining_, 1);
+        // Without a moving gate a lane's worth does not depend on when the log goes: what was
+        // worked out at the last look still holds while the track and the shots left are the same.
+        const bool timeless = std::none_of(track.begin(), track.end(), [](const Element& e) { return e.moving; });
+        if (!timeless || left != knownLeft_ || track != knownTrack_) {
+            known_.clear();
+            knownLeft_ = left;
+            knownTrack_ = track;
+        }
         auto valueAt = [&](float x, double shotTime) {
-            return LaneValue(x, track, left, [&](const Element& e) {
+            if (timeless)
+                if (auto it = known_.find(x); it != known_.end()) return it->second;
+            const float v = LaneValue(x, track, left, [&](const Element& e) {
                 if (!e.moving) return e.x;
                 auto it = gates_.find(e.name);
                 if (it == gates_.end()) return e.x;
                 return it->second.Predict(shotTime + flights_.ArrivalAfterShot(e.z) - it->second.seenAt);
-            });
+            }, scratch_);
+            if (timeless) known_.emplace(x, v);
+            return v;
         };
         const float here = valueAt(c.laneX, nextShot);
         float best = -1, bestX = c.laneX, kept = -1;
@@ -701,6 +762,12 @@ private:
     float w_ = 540, h_ = 960;
     std::map<std::string, GateWatch> gates_;
     LogWatch flights_;
+    SceneIndex index_;
+    std::vector<Element> track_;
+    LaneScratch scratch_;
+    std::map<float, float> known_;  // lane x → its worth, for knownTrack_ and knownLeft_
+    std::vector<Element> knownTrack_;
+    int knownLeft_ = -1;
     float target_ = 0, targetScore_ = 0;
     bool hasTarget_ = false;
     float lo_ = -2.5f, hi_ = 2.5f;  // the way the truck can go, narrowed where it is seen to stop
