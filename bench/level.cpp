@@ -1,5 +1,6 @@
 // Whole levels played headless in process, side by side: Level01 (the lightest) and Level10 (the
-// heaviest), seeds 1 to 5 each, with the sweeping player of `--autoplay sweep`, started the way
+// heaviest), seeds 1 to 5 each, with the player of `--autoplay steer` (it plays well, so the
+// levels run their whole course: the stack, the item and the tower), started the way
 // `timberyard --headless --scene NAME` starts them (a fresh save, the splash scene, then the
 // level in its place). The figure is game seconds per CPU second of the frame loop: what sets the
 // turnaround of balancing runs. Loading the two scenes is timed apart.
@@ -39,7 +40,7 @@ struct Totals {
 };
 std::map<std::string, Totals> totals;
 
-void BM_LevelSweep(benchmark::State& state) {
+void BM_LevelSteer(benchmark::State& state) {
     const std::string level = kLevels[state.range(0)];
     BootShippedContent(kDataDir);
     Totals& sum = totals[level] = {};
@@ -48,8 +49,8 @@ void BM_LevelSweep(benchmark::State& state) {
         Engine::Get().ResetForTests();
         std::filesystem::remove_all(kDataDir);
         std::filesystem::create_directories(kDataDir);
-        Random::InitState(seed++);
-        std::unique_ptr<Autoplay> player = Autoplay::Make("sweep");
+        Random::InitState(seed);
+        std::unique_ptr<Autoplay> player = Autoplay::Make("steer", seed++);
         bool ended = false, won = false;
         Trace::SetListener([&](const nlohmann::json& e) {
             if (e.value("ev", "") == "state") {
@@ -81,10 +82,10 @@ void BM_LevelSweep(benchmark::State& state) {
     state.counters["game_s_per_cpu_s"] = sum.gameSeconds / sum.loopCpu;
     state.counters["load_cpu_ms"] = 1000 * sum.loadCpu / sum.runs;
     state.counters["peak_logs"] = sum.peakLogs;
-    state.SetLabel(level + ", sweep, seeds 1-" + std::to_string(kSeeds));
+    state.SetLabel(level + ", steer, seeds 1-" + std::to_string(kSeeds));
     Engine::Get().ResetForTests();
 }
-BENCHMARK(BM_LevelSweep)->DenseRange(0, 1)->Iterations(kSeeds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSteer)->DenseRange(0, 1)->Iterations(kSeeds)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nheadless levels, sweep, seeds 1-%d: game seconds per CPU second of the frame loop\n", kSeeds);
+    std::printf("\nheadless levels, steer, seeds 1-%d: game seconds per CPU second of the frame loop\n", kSeeds);
     std::printf("%-8s %5s %5s %10s %10s %12s %13s %10s\n", "level", "runs", "wins", "game s", "loop CPU s", "game s/CPU s",
                 "load CPU ms", "peak logs");
     for (auto& [name, t] : totals)

@@ -87,14 +87,21 @@ const MethodInfo* ComponentType::FindMethod(const std::string& name) const {
 }
 
 std::string ReadContext::Escape(const std::string& token) {
-    if (token.find_first_of("~/") == std::string::npos) return token;
     std::string out;
+    AppendEscaped(out, token);
+    return out;
+}
+
+void ReadContext::AppendEscaped(std::string& out, const std::string& token) {
+    if (token.find_first_of("~/") == std::string::npos) {
+        out.append(token);
+        return;
+    }
     for (char c : token) {
         if (c == '~') out += "~0";
         else if (c == '/') out += "~1";
         else out += c;
     }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/Quote.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/scene_io/QuickJson.h"
 
 namespace fs = std::filesystem;
 
@@ -665,6 +666,9 @@ std::optional<Json> SceneLibrary::ParseJson(std::string_view text, const std::st
         Report(*lastReadProblem_);
         return std::nullopt;
     }
+    // Nearly every file is well formed: read quickly, and only what that refuses the slow way,
+    // which checks the nesting before it parses and says where a file goes wrong.
+    if (std::optional<Json> quick = ParseJsonQuickly(text)) return quick;
     if (std::string deep = JsonNestingProblem(text); !deep.empty()) {
         lastReadProblem_ = LoadProblem{file, "", "not valid JSON: " + deep};
         Report(*lastReadProblem_);

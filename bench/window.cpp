@@ -1,0 +1,145 @@
+// A level played in a window: Level10 (the heaviest) with the `steer` player, drawn by the game's
+// renderer into a 540 x 960 window, frame after frame as a window run paces them (60 a second,
+// the rest of each frame slept out), each frame advancing 1/60 s so every run plays the same
+// frames. The figure is the distribution of frame times (events, the engine frame with its
+// drawing, the swap): the 99th percentile must stay inside a 60 Hz frame, 16.7 ms.
+//
+// Needs a display with OpenGL 3.3: run under `xvfb-run -a -s "-screen 0 1080x1920x24"`. Mesa's
+// software rasteriser gets LP_NUM_THREADS=2 unless told otherwise (a small machine's cores).
+// Without a display the case is skipped.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Autoplay.h"
+#include "bench/BenchContent.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/render/GameWindow.h"
+#include "engine/render/RenderSystem.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+const char* kDataDir = "/tmp/timberyard-bench-window";
+const char* kLevel = "Level10";
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kMaxGameSeconds = 180;
+
+struct Figures {
+    int frames = 0, over = 0;
+    double p50 = 0, p90 = 0, p99 = 0, worst = 0, mean = 0;
+    bool won = false;
+};
+Figures figures;
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+void BM_Level10InAWindow(benchmark::State& state) {
+    BootShippedContent(kDataDir);
+    Debug::SetQuiet(true);
+    GameWindow window;
+    WindowDesc desc;
+    desc.samples = 4;  // as the game asks (a software GL opens without)
+    desc.title = "Timberyard window benchmark";
+    std::string error;
+    if (!window.Open(desc, &error)) {
+        state.SkipWithError(("no OpenGL display: " + error).c_str());
+        return;
+    }
+    std::shared_ptr<RenderSystem> renderer = RenderSystem::Create(&error);
+    if (!renderer) {
+        state.SkipWithError(("no renderer: " + error).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        Engine::Get().ResetForTests();
+        std::filesystem::remove_all(kDataDir);
+        std::filesystem::create_directories(kDataDir);
+        Random::InitState(1);
+        Engine::Get().AddSystem(renderer);
+        Input::SetScreenSize(window.drawableWidth(), window.drawableHeight());
+        std::unique_ptr<Autoplay> player = Autoplay::Make("steer", 1);
+        bool ended = false, won = false;
+        Trace::SetListener([&](const nlohmann::json& e) {
+            if (e.value("ev", "") == "state") {
+                const std::string v = e.value("value", "");
+                if (v == "Win" || v == "Lose") ended = true, won = v == "Win";
+            }
+            player->OnTrace(e);
+        });
+        SceneManager::LoadScene("Splash");
+        if (GameObject* menu = SceneLibrary::Default().Template("PauseMenu")) DontDestroyOnLoad(Instantiate(menu));
+        SceneManager::LoadScene(kLevel);
+        std::vector<double> ms;
+        Clock::time_point deadline = Clock::now();
+        const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
+        while (!ended && Time::unscaledTime() < kMaxGameSeconds) {
+            const Clock::time_point t0 = Clock::now();
+            window.PumpEvents();
+            player->Frame(Time::unscaledTime());
+            renderer->SetViewport(window.drawableWidth(), window.drawableHeight());
+            Engine::Get().Frame(kFrame);
+            window.Swap();
+            const Clock::time_point t1 = Clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            // Paced as a window run paces: a late frame starts the next one at once.
+            deadline += interval;
+            if (deadline > t1) std::this_thread::sleep_until(deadline);
+            else deadline = t1;
+        }
+        Trace::SetListener(nullptr);
+        Engine::Get().RemoveSystem(renderer.get());
+        Figures f;
+        f.frames = static_cast<int>(ms.size());
+        for (double m : ms) {
+            f.mean += m / static_cast<double>(ms.size());
+            f.over += m > 1000 * kFrame;
+            f.worst = std::max(f.worst, m);
+        }
+        f.p50 = Percentile(ms, 0.50);
+        f.p90 = Percentile(ms, 0.90);
+        f.p99 = Percentile(ms, 0.99);
+        f.won = won;
+        figures = f;
+        state.counters["p50_ms"] = f.p50;
+        state.counters["p99_ms"] = f.p99;
+        state.counters["frames"] = f.frames;
+        state.counters["over_16.7ms"] = f.over;
+        state.SetIterationTime(static_cast<double>(f.frames) * kFrame);
+    }
+    Engine::Get().ResetForTests();
+    renderer.reset();
+    window.Close();
+}
+BENCHMARK(BM_Level10InAWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (figures.frames == 0) return 0;
+    std::printf("\n%s in a 540x960 window, steer, seed 1, LP_NUM_THREADS=%s: frame times in ms\n", kLevel, std::getenv("LP_NUM_THREADS"));
+    std::printf("%7s %7s %7s %7s %7s %7s %10s %5s\n", "frames", "mean", "p50", "p90", "p99", "worst", ">16.7 ms", "won");
+    std::printf("%7d %7.2f %7.2f %7.2f %7.2f %7.2f %10d %5s\n", figures.frames, figures.mean, figures.p50, figures.p90, figures.p99,
+                figures.worst, figures.over, figures.won ? "yes" : "no");
+    return 0;
+}
