@@ -41,6 +41,7 @@ struct Figures {
     int frames = 0, over = 0;
     double p50 = 0, p90 = 0, p99 = 0, worst = 0, mean = 0;
     bool won = false;
+    std::string breakdown;  // the slowest frames against middling ones
 };
 Figures figures;
 
@@ -87,6 +88,8 @@ void BM_Level10InAWindow(benchmark::State& state) {
         if (GameObject* menu = SceneLibrary::Default().Template("PauseMenu")) DontDestroyOnLoad(Instantiate(menu));
         SceneManager::LoadScene(kLevel);
         std::vector<double> ms;
+        std::vector<RenderStats> drawn;
+        std::vector<double> frameMs;  // the engine frame alone (its drawing calls included), without the swap
         Clock::time_point deadline = Clock::now();
         const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
         while (!ended && Time::unscaledTime() < kMaxGameSeconds) {
@@ -94,10 +97,14 @@ void BM_Level10InAWindow(benchmark::State& state) {
             window.PumpEvents();
             player->Frame(Time::unscaledTime());
             renderer->SetViewport(window.drawableWidth(), window.drawableHeight());
+            const Clock::time_point tf = Clock::now();
             Engine::Get().Frame(kFrame);
+            const Clock::time_point ts = Clock::now();
             window.Swap();
             const Clock::time_point t1 = Clock::now();
+            frameMs.push_back(std::chrono::duration<double, std::milli>(ts - tf).count());
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            drawn.push_back(renderer->stats());
             // Paced as a window run paces: a late frame starts the next one at once.
             deadline += interval;
             if (deadline > t1) std::this_thread::sleep_until(deadline);
@@ -116,6 +123,33 @@ void BM_Level10InAWindow(benchmark::State& state) {
         f.p90 = Percentile(ms, 0.90);
         f.p99 = Percentile(ms, 0.99);
         f.won = won;
+        // What the slowest frames draw against a middling one: where their time goes.
+        {
+            std::vector<size_t> order(ms.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ms[a] < ms[b]; });
+            auto row = [&](const char* what, size_t from, size_t to) {
+                double t = 0, engine = 0, calls = 0, inst = 0, tris = 0, parts = 0, glyphs = 0, frame = 0;
+                for (size_t k = from; k < to; ++k) {
+                    const size_t i = order[k];
+                    const RenderStats& r = drawn[i];
+                    t += ms[i], engine += frameMs[i], calls += r.drawCalls, inst += r.instances, tris += r.triangles, parts += r.particles,
+                        glyphs += r.glyphs, frame += static_cast<double>(i);
+                }
+                const double n = static_cast<double>(std::max<size_t>(to - from, 1));
+                char line[200];
+                std::snprintf(line, sizeof line, "%-12s %8.2f %9.2f %6.0f %10.0f %10.0f %10.0f %7.0f %9.0f\n", what, t / n, engine / n, calls / n,
+                              inst / n, tris / n, parts / n, glyphs / n, frame / n);
+                f.breakdown += line;
+            };
+            char head[200];
+            std::snprintf(head, sizeof head, "%-12s %8s %9s %6s %10s %10s %10s %7s %9s\n", "frames", "ms", "engine ms", "draws", "instances",
+                          "triangles", "particles", "glyphs", "at frame");
+            f.breakdown += head;
+            const size_t n = order.size();
+            row("middle 10%", n * 45 / 100, n * 55 / 100);
+            row("slowest 1%", n * 99 / 100, n);
+        }
         figures = f;
         state.counters["p50_ms"] = f.p50;
         state.counters["p99_ms"] = f.p99;
@@ -141,5 +175,6 @@ int main(int argc, char** argv) {
     std::printf("%7s %7s %7s %7s %7s %7s %10s %5s\n", "frames", "mean", "p50", "p90", "p99", "worst", ">16.7 ms", "won");
     std::printf("%7d %7.2f %7.2f %7.2f %7.2f %7.2f %10d %5s\n", figures.frames, figures.mean, figures.p50, figures.p90, figures.p99,
                 figures.worst, figures.over, figures.won ? "yes" : "no");
+    std::printf("\nwhere the time goes (engine ms: the engine frame with its drawing calls, without the swap)\n%s", figures.breakdown.c_str());
     return 0;
 }
