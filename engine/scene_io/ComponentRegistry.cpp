@@ -93,7 +93,14 @@ std::string ReadContext::Escape(const std::string& token) {
 }
 
 void ReadContext::AppendEscaped(std::string& out, const std::string& token) {
-    if (token.find_first_of("~/") == std::string::npos) {
+    // Every field of a level passes here: a plain loop beats find_first_of's search per byte.
+    bool plain = true;
+    for (char c : token)
+        if (c == '~' || c == '/') {
+            plain = false;
+            break;
+        }
+    if (plain) {
         out.append(token);
         return;
     }

@@ -5,20 +5,16 @@
 #ifdef TIMBERYARD_HAVE_SIMDJSON
 #include <simdjson.h>
 
-#include <cstring>
 
 namespace {
 // "-0" reads as a signed zero in the general parser and as plain zero here: a file holding one
 // (even inside a string, which is harmless to over-count) goes the slow way.
 bool HoldsMinusZeroInteger(std::string_view text) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while ((p = static_cast<const char*>(std::memchr(p, '-', static_cast<size_t>(end - p)))) != nullptr) {
-        if (end - p >= 2 && p[1] == '0') {
-            const char next = end - p >= 3 ? p[2] : ' ';
-            if (next != '.' && next != 'e' && next != 'E' && !(next >= '0' && next <= '9')) return true;
-        }
-        ++p;
+    size_t at = 0;
+    while ((at = text.find("-0", at)) != std::string_view::npos) {
+        const char next = at + 2 < text.size() ? text[at + 2] : ' ';
+        if (next != '.' && next != 'e' && next != 'E' && !(next >= '0' && next <= '9')) return true;
+        at += 2;
     }
     return false;
 }
