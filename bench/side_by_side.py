@@ -65,17 +65,23 @@ def levels(build, runs):
 
 
 def startup(build, runs):
+    """Best wall ms of the start of Level10, and of `--version` (the floor: loading the program
+    and its libraries), runs taken in turns so that machine load hits both alike."""
     exe = os.path.join(build, "timberyard")
-    best = None
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    best, floor = None, None
     for _ in range(runs):
         data = tempfile.mkdtemp(prefix="timberyard-start-")
         t0 = time.perf_counter()
         subprocess.run([exe, "--headless", "--scene", "Level10", "--seed", "1", "--max-seconds", "0", "--data-dir", data],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
-        ms = (time.perf_counter() - t0) * 1000
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        t1 = time.perf_counter()
+        subprocess.run([exe, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        t2 = time.perf_counter()
         shutil.rmtree(data, ignore_errors=True)
-        best = ms if best is None else min(best, ms)
-    return best
+        best = (t1 - t0) * 1000 if best is None else min(best, (t1 - t0) * 1000)
+        floor = (t2 - t1) * 1000 if floor is None else min(floor, (t2 - t1) * 1000)
+    return best, floor
 
 
 def physics(build, runs):
@@ -143,9 +149,10 @@ def main():
             add(f"{name} headless, steer, game s per CPU s", f"{ratio:.0f}x (won {wins})", f">= {goal}x", ratio >= goal)
         else:
             add(f"{name} headless, steer, game s per CPU s", "no figure", f">= {goal}x", None)
-    st = startup(a.build, 10 if a.quick else 20)
+    st, floor = startup(a.build, 10 if a.quick else 20)
     load10 = lv.get("Level10", (0, 0))[1]
     add("start of --scene Level10 headless (whole process)", f"{st:.1f} ms (in-process load {load10:.1f} ms)", "<= 15 ms", st <= 15)
+    notes.append(f"the bare program (timberyard --version: its libraries loaded, nothing else) takes {floor:.1f} ms here")
 
     ph = physics(a.build, n)
     if 4000 in ph:
