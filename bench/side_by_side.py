@@ -29,12 +29,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
 
-def run(cmd, env=None, timeout=1800):
+def run(cmd, env=None, timeout=1800, cwd=None):
     e = dict(os.environ)
     e.setdefault("SDL_AUDIODRIVER", "dummy")
     if env:
         e.update(env)
-    p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=e, timeout=timeout)
+    p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=e, timeout=timeout, cwd=cwd)
     return p.stdout
 
 
@@ -103,8 +103,10 @@ def godot(runs):
         return None, "godot3-server is not installed (apt-get install godot3-server): skipped"
     best = None
     for _ in range(runs):
-        out = run([exe, "--no-window", "--fixed-fps", "50", "-s", os.path.join(HERE, "peer", "log_pile.gd"), "--", "1000"],
-                  env={"LC_ALL": "C.UTF-8"})
+        # Godot writes a logs/ folder where it runs: a scratch folder, never the source tree.
+        with tempfile.TemporaryDirectory(prefix="timberyard-godot-") as scratch:
+            out = run([exe, "--no-window", "--fixed-fps", "50", "-s", os.path.join(HERE, "peer", "log_pile.gd"), "--", "1000"],
+                      env={"LC_ALL": "C.UTF-8"}, cwd=scratch)
         m = re.search(r"ms_per_step=([0-9.]+)", out)
         if m:
             ms = float(m.group(1))
