@@ -89,12 +89,21 @@ static void BM_CopyShippedLogTemplate(benchmark::State& state) {
         state.SkipWithError("no Log template in the shipped content");
         return;
     }
+    // The comparison is only worth its name with the real template: a log with its body.
+    if (!shipped->GetComponent<Rigidbody>() || !shipped->GetComponent<CapsuleCollider>()) {
+        state.SkipWithError("the shipped Log template has no body or no collider");
+        return;
+    }
     const GameObject* tmpl = shipped;
     if (!withBody) {  // a stored copy of the template without its body and collider
         Transform* store = GameObject::Create("Bodiless", Engine::Get().templateScene())->transform();
         GameObject* bare = Instantiate(shipped, store);
         DestroyImmediate(bare->GetComponent<Rigidbody>());
         DestroyImmediate(bare->GetComponent<CapsuleCollider>());
+        if (bare->GetComponent<Rigidbody>() || bare->GetComponent<CapsuleCollider>()) {
+            state.SkipWithError("the bodiless copy still has a body");
+            return;
+        }
         tmpl = bare;
     }
     Transform* parent = GameObject::Create("Logs")->transform();

@@ -9,7 +9,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libbullet-dev libsdl2-dev libepoxy-dev nlohmann-json3-dev libstb-dev libcli11-dev
+  libbullet-dev libsdl2-dev libepoxy-dev nlohmann-json3-dev libsimdjson-dev libstb-dev libcli11-dev
   fonts-dejavu-core libgl1-mesa-dri
 )
 if [[ "${1:-}" == "--fuzz" ]]; then

@@ -62,11 +62,23 @@ void ParticleSystem::Seed() {
     }
 }
 
+namespace {
+LiveList<ParticleSystem>& LiveSystems() {
+    static auto* list = new LiveList<ParticleSystem>();
+    return *list;
+}
+}  // namespace
+
+ParticleSystem::~ParticleSystem() { LiveSystems().Remove(liveSlot, &ParticleSystem::liveSlot); }
+const std::vector<ParticleSystem*>& ParticleSystem::Live() { return LiveSystems().items(); }
+
 void ParticleSystem::OnEnable() {
+    LiveSystems().Add(this, liveSlot);
     if (playOnAwake) PlaySelf();
 }
 
 void ParticleSystem::OnDisable() {
+    LiveSystems().Remove(liveSlot, &ParticleSystem::liveSlot);
     // A hidden effect shows nothing, and starts afresh when shown again.
     run_.emitting = false;
     run_.particles.clear();

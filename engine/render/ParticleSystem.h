@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/LiveList.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -107,6 +109,11 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
+    ~ParticleSystem() override;
+
+    // The systems that are live now (in no particular order), for drawing.
+    static const std::vector<ParticleSystem*>& Live();
+    LiveSlot liveSlot;
 
 private:
     template <class F> void ForEachSystem(bool withChildren, F&& f);

@@ -767,38 +767,74 @@ void RenderSystem::Impl::GatherMeshes() {
             opaque[static_cast<size_t>(mi) * 2 + (lit ? 0 : 1)].instances.push_back(d);
         }
     }
+    // Logs near to far: what a near log hides behind it fails the depth test before it is
+    // shaded, and piles hide a lot. Only logs: other meshes have faces that lie in one plane
+    // (a truck's panels), where the order drawn decides which shows, so they keep theirs.
+    // (Stable: two logs at the same depth keep the order they were listed in.)
+    auto depth = [&](const InstanceData& d) {
+        return (d.row0[3] - camPos.x) * forward.x + (d.row1[3] - camPos.y) * forward.y + (d.row2[3] - camPos.z) * forward.z;
+    };
+    for (RenderBatch& b : opaque)
+        if ((b.mesh == logMesh || b.mesh == farLogMesh) && b.instances.size() > 1)
+            std::stable_sort(b.instances.begin(), b.instances.end(),
+                             [&](const InstanceData& x, const InstanceData& y) { return depth(x) < depth(y); });
 }
 
-void RenderSystem::Impl::GatherTree() {
-    particleSystems.clear();
-    labels.clear();
-    // Particle systems and labels are few; they are found by walking the live scenes, looking at
-    // each component's exact type (cheap) rather than casting.
-    const std::type_info& psType = typeid(ParticleSystem);
-    const std::type_info& labelType = typeid(TextLabel);
-    std::vector<Transform*> stack;
+namespace {
+// Where a component stands in the order a walk of the drawn scenes meets it (the persistent
+// scene's roots, then the active scene's, each last to first, an object before its children,
+// children last to first, components in their order): labels and particles keep the drawing
+// order they always had, which decides which of two overlapping ones shows on top. Empty when
+// the component is in neither scene.
+std::vector<uint32_t> TreeOrder(const Component* c) {
+    constexpr uint32_t kChild = 1u << 20;  // below this, component indices; from it, children
+    std::vector<uint32_t> key;
+    const GameObject* g = c->gameObject();
+    const auto& comps = g->components();
+    uint32_t ci = 0;
+    while (ci < comps.size() && comps[ci].get() != c) ++ci;
+    key.push_back(ci);
+    const Transform* t = g->transform();
+    for (const Transform* up = t->parent(); up; t = up, up = up->parent()) {
+        const auto& siblings = up->children();
+        const auto at = std::find(siblings.begin(), siblings.end(), t);
+        key.push_back(kChild + static_cast<uint32_t>(siblings.end() - at - 1));
+    }
     Engine& e = Engine::Get();
-    for (Scene* s : {e.activeScene(), &e.persistentScene()}) {
-        if (!s) continue;
-        for (Transform* root : s->rootObjects()) stack.push_back(root);
+    const Scene* scene = t->gameObject()->scene();
+    const uint32_t rank = scene == &e.persistentScene() ? 0 : scene == e.activeScene() ? 1 : 2;
+    if (rank == 2) return {};
+    const auto& roots = scene->rootObjects();
+    const auto at = std::find(roots.begin(), roots.end(), t);
+    if (at == roots.end()) return {};
+    key.push_back(static_cast<uint32_t>(roots.end() - at - 1));
+    key.push_back(rank);
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+// The live ones of a list that are drawn, in tree order.
+template <class T>
+void InTreeOrder(const std::vector<T*>& live, std::vector<const T*>& out, std::vector<std::pair<std::vector<uint32_t>, const T*>>& keyed) {
+    keyed.clear();
+    for (const T* c : live) {
+        if (!c->enabled() || c->IsDestroying() || !c->gameObject()->activeInHierarchy()) continue;
+        std::vector<uint32_t> key = TreeOrder(c);
+        if (!key.empty()) keyed.emplace_back(std::move(key), c);
     }
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        GameObject* g = t->gameObject();
-        if (!g || !g->activeInHierarchy()) continue;
-        const auto& comps = g->components();
-        for (size_t i = 1; i < comps.size(); ++i) {
-            const Component* c = comps[i].get();
-            const std::type_info& ti = typeid(*c);
-            if (ti == psType) {
-                if (c->enabled() && !c->IsDestroying()) particleSystems.push_back(static_cast<const ParticleSystem*>(c));
-            } else if (ti == labelType) {
-                if (c->enabled() && !c->IsDestroying()) labels.push_back(static_cast<const TextLabel*>(c));
-            }
-        }
-        for (Transform* ch : t->children()) stack.push_back(ch);
-    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.clear();
+    for (const auto& k : keyed) out.push_back(k.second);
+}
+}  // namespace
+
+void RenderSystem::Impl::GatherTree() {
+    // From the live lists the components keep, never a walk of the whole scene (a level holds
+    // thousands of objects; a frame draws a few dozen labels and particle systems).
+    static std::vector<std::pair<std::vector<uint32_t>, const ParticleSystem*>> keyedSystems;
+    static std::vector<std::pair<std::vector<uint32_t>, const TextLabel*>> keyedLabels;
+    InTreeOrder(ParticleSystem::Live(), particleSystems, keyedSystems);
+    InTreeOrder(TextLabel::Live(), labels, keyedLabels);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -825,6 +861,9 @@ void RenderSystem::DrawFrame() {
         I.GatherTree();
         I.DrawMeshBatches(I.opaque);
         if (Camera::main()->clearFlags == CameraClearFlags::Skybox) I.DrawSky();
+        // The solid world is most of the frame's pixels: a software rasteriser starts on them now,
+        // on its own threads, while this one works out the rest (particles, texts, the canvas).
+        glFlush();
         I.DrawBlobShadows();
         I.DrawLines();
         I.DrawTransparent();

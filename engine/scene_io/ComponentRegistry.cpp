@@ -87,14 +87,28 @@ const MethodInfo* ComponentType::FindMethod(const std::string& name) const {
 }
 
 std::string ReadContext::Escape(const std::string& token) {
-    if (token.find_first_of("~/") == std::string::npos) return token;
     std::string out;
+    AppendEscaped(out, token);
+    return out;
+}
+
+void ReadContext::AppendEscaped(std::string& out, const std::string& token) {
+    // Every field of a level passes here: a plain loop beats find_first_of's search per byte.
+    bool plain = true;
+    for (char c : token)
+        if (c == '~' || c == '/') {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        out.append(token);
+        return;
+    }
     for (char c : token) {
         if (c == '~') out += "~0";
         else if (c == '/') out += "~1";
         else out += c;
     }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

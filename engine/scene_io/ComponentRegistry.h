@@ -73,21 +73,24 @@ public:
     // True when a scene of that name exists; reports otherwise.
     virtual bool CheckScene(const std::string& name) = 0;
 
-    // Reads `j[key]` style children with the pointer following along.
+    // Reads `j[key]` style children with the pointer following along. A level steps through
+    // every field it holds, so a step only appends to the pointer and cuts it back after; code
+    // that sets the pointer outright inside a step puts it back before the step ends.
     struct Step {
-        Step(ReadContext& c, const std::string& token) : ctx(c), saved(c.pointer) {
+        Step(ReadContext& c, const std::string& token) : ctx(c), saved(c.pointer.size()) {
             c.pointer.push_back('/');
-            c.pointer.append(Escape(token));
+            AppendEscaped(c.pointer, token);
         }
-        Step(ReadContext& c, size_t index) : ctx(c), saved(c.pointer) {
+        Step(ReadContext& c, size_t index) : ctx(c), saved(c.pointer.size()) {
             c.pointer.push_back('/');
             c.pointer.append(std::to_string(index));
         }
-        ~Step() { ctx.pointer = saved; }
+        ~Step() { ctx.pointer.resize(saved); }
         ReadContext& ctx;
-        std::string saved;
+        size_t saved;
     };
     static std::string Escape(const std::string& token);  // '~' -> "~0", '/' -> "~1"
+    static void AppendEscaped(std::string& out, const std::string& token);
 };
 
 // What writing a field back to JSON may ask.

@@ -18,6 +18,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/Quote.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/scene_io/QuickJson.h"
 
 namespace fs = std::filesystem;
 
@@ -152,25 +153,37 @@ GameObject* FileBuilder::BuildOne(const Json& j, Transform* parent) {
         field_detail::ReportBadValue(*this, "an object", j);
         return nullptr;
     }
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (!IsOneOf(it.key(), {"name", "tag", "layer", "active", "transform", "components", "children", "template"})) {
-            Step step(*this, it.key());
-            Report("unknown key '" + it.key() + "'");
+    // One pass over the keys finds every part (a level has thousands of objects; looking each
+    // part up by name would walk the keys again for each).
+    const Json *nameJ = nullptr, *tagJ = nullptr, *layerJ = nullptr, *transformJ = nullptr, *componentsJ = nullptr,
+               *templateJ = nullptr;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "name") nameJ = &*it;
+        else if (key == "tag") tagJ = &*it;
+        else if (key == "layer") layerJ = &*it;
+        else if (key == "transform") transformJ = &*it;
+        else if (key == "components") componentsJ = &*it;
+        else if (key == "template") templateJ = &*it;
+        else if (!IsOneOf(key, {"active", "children"})) {
+            Step step(*this, key);
+            Report("unknown key '" + key + "'");
         }
+    }
 
     std::string name;
     bool named = false;
-    if (j.contains("name")) {
+    if (nameJ) {
         Step step(*this, "name");
-        named = FieldTraits<std::string>::Read(j["name"], name, *this);
+        named = FieldTraits<std::string>::Read(*nameJ, name, *this);
     }
 
     GameObject* g = nullptr;
     bool instance = false;
-    if (j.contains("template")) {
+    if (templateJ) {
         Step step(*this, "template");
         std::string templateName;
-        if (FieldTraits<std::string>::Read(j["template"], templateName, *this)) {
+        if (FieldTraits<std::string>::Read(*templateJ, templateName, *this)) {
             if (!named) name = templateName;
             if (GameObject* original = FindTemplate(templateName)) {
                 if (!named) name = original->name;
@@ -199,22 +212,22 @@ GameObject* FileBuilder::BuildOne(const Json& j, Transform* parent) {
         if (onRoot) onRoot(g);
     }
 
-    if (j.contains("tag")) {
+    if (tagJ) {
         Step step(*this, "tag");
-        FieldTraits<std::string>::Read(j["tag"], g->tag, *this);
+        FieldTraits<std::string>::Read(*tagJ, g->tag, *this);
     }
-    if (j.contains("layer")) {
+    if (layerJ) {
         Step step(*this, "layer");
-        int layer = layerOf(j["layer"]);
+        int layer = layerOf(*layerJ);
         if (layer >= 0) g->setLayer(layer);
     }
-    if (j.contains("transform")) {
+    if (transformJ) {
         Step step(*this, "transform");
-        BuildTransform(j["transform"], g->transform());
+        BuildTransform(*transformJ, g->transform());
     }
-    if (j.contains("components")) {
+    if (componentsJ) {
         Step step(*this, "components");
-        BuildComponents(j["components"], g, instance);
+        BuildComponents(*componentsJ, g, instance);
     }
     return g;
 }
@@ -665,6 +678,9 @@ std::optional<Json> SceneLibrary::ParseJson(std::string_view text, const std::st
         Report(*lastReadProblem_);
         return std::nullopt;
     }
+    // Nearly every file is well formed: read quickly, and only what that refuses the slow way,
+    // which checks the nesting before it parses and says where a file goes wrong.
+    if (std::optional<Json> quick = ParseJsonQuickly(text)) return quick;
     if (std::string deep = JsonNestingProblem(text); !deep.empty()) {
         lastReadProblem_ = LoadProblem{file, "", "not valid JSON: " + deep};
         Report(*lastReadProblem_);

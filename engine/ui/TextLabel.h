@@ -3,9 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/LiveList.h"
 
 // Where the text sits inside its rectangle.
 enum class TextAlignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
@@ -16,6 +18,19 @@ public:
     Color color = Color::white();
     float fontSize = 36.0f;  // canvas units (reference pixels)
     TextAlignment alignment = TextAlignment::MiddleCenter;
+
+    // The labels that are live now (in no particular order), so drawing never walks the scene.
+    static const std::vector<TextLabel*>& Live() { return List().items(); }
+    LiveSlot liveSlot;
+    void OnEnable() override { List().Add(this, liveSlot); }
+    void OnDisable() override { List().Remove(liveSlot, &TextLabel::liveSlot); }
+    ~TextLabel() override { List().Remove(liveSlot, &TextLabel::liveSlot); }
+
+private:
+    static LiveList<TextLabel>& List() {
+        static auto* list = new LiveList<TextLabel>();
+        return *list;
+    }
 };
 
 // Where a label's text sits against its anchor point: (0, 0) lower left to (1, 1) upper right.

@@ -228,12 +228,14 @@ TEST_F(SceneLoaderTest, ScenesLoadThroughTheSceneManager) {
     EXPECT_EQ(problems, std::vector<std::string>{});
 
     // Reloading builds fresh objects; the old ones are gone at the end of the frame.
+    // (The new object may well sit at the old one's address: its instance id tells them apart.)
     Ref<GameObject> old = yard;
+    const uint64_t oldId = yard->GetInstanceID();
     SceneManager::ReloadActiveScene();
     Engine::Get().Frame(1.0 / 60);
     EXPECT_FALSE(old);
     ASSERT_NE(GameObject::Find("Yard"), nullptr);
-    EXPECT_NE(GameObject::Find("Yard"), yard);
+    EXPECT_NE(GameObject::Find("Yard")->GetInstanceID(), oldId);
 }
 
 TEST_F(SceneLoaderTest, BackgroundLoadsReadFirstAndBuildLater) {

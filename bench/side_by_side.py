@@ -1,0 +1,191 @@
+#!/usr/bin/env python3
+"""Every speed target of the game in one run, side by side: today's figure, the goal, met or not.
+
+    bench/side_by_side.py [--build build/rel] [--quick]
+
+Runs, from the build folder:
+  bench_level    Level01 and Level10 headless with the `steer` player: game seconds per CPU second
+  timberyard     the start of `--scene Level10` headless, process start to its first frame
+                 (best of 20 runs of `--max-seconds 0`: the whole process, its exit included)
+  bench_physics  the log pile through the engine and on raw Bullet: engine / raw at 4,000 logs
+  Godot 3        the same 1,000-log pile (bench/peer/log_pile.gd in godot3-server): engine / Godot
+                 in ms per step; skipped with a note where godot3-server is not installed
+  bench_window   Level10 in a window under xvfb-run, LP_NUM_THREADS=2: the 99th percentile frame;
+                 skipped with a note where xvfb-run is missing
+
+Timings on a shared machine are noisy: each figure is the best of its runs (--quick: fewer runs).
+Nothing here fails a build; it measures and prints.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def run(cmd, env=None, timeout=1800, cwd=None):
+    e = dict(os.environ)
+    e.setdefault("SDL_AUDIODRIVER", "dummy")
+    if env:
+        e.update(env)
+    p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=e, timeout=timeout, cwd=cwd)
+    return p.stdout
+
+
+def table_rows(text, header_word):
+    """The rows under the printed table whose header starts with header_word."""
+    lines = text.splitlines()
+    for i, line in enumerate(lines):
+        if line.split()[:1] == [header_word]:
+            rows = []
+            for row in lines[i + 1:]:
+                if not row.strip() or not row.split()[0][0].isalnum():
+                    break
+                rows.append(row.split())
+            return rows
+    return []
+
+
+def levels(build, runs):
+    best = {}
+    for _ in range(runs):
+        out = run([os.path.join(build, "bench", "bench_level")])
+        for r in table_rows(out, "level"):
+            # level runs wins game_s loop_cpu_s game_s/cpu_s load_cpu_ms peak_logs
+            name, ratio, load = r[0], float(r[5]), float(r[6])
+            old = best.get(name)
+            best[name] = (max(ratio, old[0]) if old else ratio, min(load, old[1]) if old else load, r[2] + "/" + r[1])
+    return best
+
+
+def startup(build, runs):
+    """Best wall ms of the start of Level10, and of `--version` (the floor: loading the program
+    and its libraries), runs taken in turns so that machine load hits both alike."""
+    exe = os.path.join(build, "timberyard")
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    best, floor = None, None
+    for _ in range(runs):
+        data = tempfile.mkdtemp(prefix="timberyard-start-")
+        t0 = time.perf_counter()
+        subprocess.run([exe, "--headless", "--scene", "Level10", "--seed", "1", "--max-seconds", "0", "--data-dir", data],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        t1 = time.perf_counter()
+        subprocess.run([exe, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        t2 = time.perf_counter()
+        shutil.rmtree(data, ignore_errors=True)
+        best = (t1 - t0) * 1000 if best is None else min(best, (t1 - t0) * 1000)
+        floor = (t2 - t1) * 1000 if floor is None else min(floor, (t2 - t1) * 1000)
+    return best, floor
+
+
+def physics(build, runs):
+    best = {}
+    for _ in range(runs):
+        out = run([os.path.join(build, "bench", "bench_physics"), "--benchmark_filter=BM_LogPile/(1000|4000)"])
+        for r in table_rows(out, "logs"):
+            # logs engine raw eng/raw bullet_in eng/bullet awake_eng awake_raw
+            n, engine, raw = int(r[0]), float(r[1]), float(r[2])
+            old = best.get(n)
+            if not old or engine / raw < old[0] / old[1]:
+                best[n] = (engine, raw)
+    return best
+
+
+def godot(runs):
+    exe = shutil.which("godot3-server")
+    if not exe:
+        return None, "godot3-server is not installed (apt-get install godot3-server): skipped"
+    best = None
+    for _ in range(runs):
+        # Godot writes a logs/ folder where it runs: a scratch folder, never the source tree.
+        with tempfile.TemporaryDirectory(prefix="timberyard-godot-") as scratch:
+            out = run([exe, "--no-window", "--fixed-fps", "50", "-s", os.path.join(HERE, "peer", "log_pile.gd"), "--", "1000"],
+                      env={"LC_ALL": "C.UTF-8"}, cwd=scratch)
+        m = re.search(r"ms_per_step=([0-9.]+)", out)
+        if m:
+            ms = float(m.group(1))
+            best = ms if best is None else min(best, ms)
+    return best, None if best is not None else "the Godot script printed no figure"
+
+
+def window(build, runs):
+    xvfb = shutil.which("xvfb-run")
+    if not xvfb:
+        return None, None, "xvfb-run is missing: skipped"
+    best = None
+    for _ in range(runs):
+        out = run([xvfb, "-a", "-s", "-screen 0 1080x1920x24", os.path.join(build, "bench", "bench_window")],
+                  env={"LP_NUM_THREADS": os.environ.get("LP_NUM_THREADS", "2")})
+        rows = table_rows(out, "frames")
+        if rows:
+            # frames mean p50 p90 p99 worst over won
+            p50, p99 = float(rows[0][2]), float(rows[0][4])
+            if best is None or p99 < best[1]:
+                best = (p50, p99)
+    if not best:
+        return None, None, "no display with OpenGL 3.3 under xvfb-run: skipped"
+    return best[0], best[1], None
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--build", default=os.path.join(ROOT, "build", "rel"))
+    ap.add_argument("--quick", action="store_true", help="one run of each slow case")
+    a = ap.parse_args()
+    n = 1 if a.quick else 2
+    rows, notes = [], []
+
+    def add(target, figure, goal, met):
+        rows.append((target, figure, goal, "-" if met is None else ("yes" if met else "NO")))
+
+    lv = levels(a.build, n)
+    for name, goal in (("Level01", 800), ("Level10", 300)):
+        if name in lv:
+            ratio, load, wins = lv[name]
+            add(f"{name} headless, steer, game s per CPU s", f"{ratio:.0f}x (won {wins})", f">= {goal}x", ratio >= goal)
+        else:
+            add(f"{name} headless, steer, game s per CPU s", "no figure", f">= {goal}x", None)
+    st, floor = startup(a.build, 10 if a.quick else 20)
+    load10 = lv.get("Level10", (0, 0))[1]
+    add("start of --scene Level10 headless (whole process)", f"{st:.1f} ms (in-process load {load10:.1f} ms)", "<= 15 ms", st <= 15)
+    notes.append(f"the bare program (timberyard --version: its libraries loaded, nothing else) takes {floor:.1f} ms here")
+
+    ph = physics(a.build, n)
+    if 4000 in ph:
+        e, r = ph[4000]
+        add("engine / raw Bullet, 4,000 capsules", f"{e / r:.3f} ({e:.2f} / {r:.2f} ms)", "<= 1.03", e / r <= 1.03)
+    gd, why = godot(n)
+    if gd is not None and 1000 in ph:
+        e, r = ph[1000]
+        add("engine / Godot 3, 1,000 capsules, ms per step", f"{e / gd:.2f} ({e:.2f} / {gd:.2f} ms)", "<= 0.3", e / gd <= 0.3)
+        notes.append(f"raw Bullet on the 1,000 pile: {r:.2f} ms per step (raw / Godot {r / gd:.2f})")
+    else:
+        add("engine / Godot 3, 1,000 capsules, ms per step", "skipped", "<= 0.3", None)
+        notes.append(why or "no engine figure for 1,000 logs")
+    p50, p99, why = window(a.build, n)
+    if p99 is not None:
+        add("Level10 in a window, LP_NUM_THREADS=2, p99 frame", f"{p99:.1f} ms (p50 {p50:.1f})", "<= 16.7 ms", p99 <= 16.7)
+    else:
+        add("Level10 in a window, LP_NUM_THREADS=2, p99 frame", "skipped", "<= 16.7 ms", None)
+        notes.append(why)
+
+    w = [max(len(r[i]) for r in rows + [("target", "today", "goal", "met")]) for i in range(4)]
+    line = lambda r: "  ".join(r[i].ljust(w[i]) for i in range(4))
+    print()
+    print(line(("target", "today", "goal", "met")))
+    print(line(tuple("-" * x for x in w)))
+    for r in rows:
+        print(line(r))
+    for note in notes:
+        print("note: " + note)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
