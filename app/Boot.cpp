@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Input.h"
@@ -52,6 +53,7 @@ void RegisterComponents() {
     done = true;
     RegisterEngineComponents(ComponentRegistry::Default());
     RegisterGameComponents(ComponentRegistry::Default());
+    InstallEngineSystems();
 }
 
 std::string RegisterContent(const std::string& contentDir) {
@@ -67,7 +69,6 @@ std::string RegisterContent(const std::string& contentDir) {
 }
 
 std::string StartGame(const RunOptions& o) {
-    InstallInputSystem();
     Input::SetScreenSize(o.screenWidth, o.screenHeight);
     std::string err = RegisterContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
     if (!err.empty()) return err;

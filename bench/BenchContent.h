@@ -1,9 +1,11 @@
 // For benchmarks that play shipped content in process: the components and scenes registered
-// once, the data folder pointed at a scratch folder, input ready for a 540x960 screen.
+// once, the engine's systems installed, the data folder pointed at a scratch folder, input ready for
+// a 540x960 screen.
 #pragma once
 
 #include <string>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Input.h"
 #include "engine/scene_io/ComponentRegistry.h"
@@ -18,7 +20,7 @@ inline void BootShippedContent(const std::string& dataDir) {
     RegisterGameComponents(ComponentRegistry::Default());
     SceneLibrary::Default().SetContentDir(TIMBERYARD_CONTENT_DIR);
     SceneLibrary::Default().RegisterScenes();
+    InstallEngineSystems();
     DataFolder::Set(dataDir);
-    InstallInputSystem();
     Input::SetScreenSize(540, 960);
 }

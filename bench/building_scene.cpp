@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -68,8 +69,8 @@ Filled& Fill() {
         RegisterGameComponents(ComponentRegistry::Default());
         SceneLibrary::Default().SetContentDir(TIMBERYARD_CONTENT_DIR);
         SceneLibrary::Default().RegisterScenes();
+        InstallEngineSystems();
         DataFolder::Set("/tmp/timberyard-bench-data");
-        InstallInputSystem();
         Random::InitState(1);
         Input::SetScreenSize(540, 960);
         if (!SceneManager::LoadScene("BuildingTest") || !BuildManager::sharedInstance) {

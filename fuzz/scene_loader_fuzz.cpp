@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/scene_io/ComponentRegistry.h"
+#include "engine/all/EngineSystems.h"
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameRegistration.h"
 
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Debug::SetQuiet(true);
     RegisterEngineComponents(ComponentRegistry::Default());
     RegisterGameComponents(ComponentRegistry::Default());
+    InstallEngineSystems();
     SceneLibrary& lib = SceneLibrary::Default();
     lib.SetReporter([](const LoadProblem&) {});
     lib.SetContentDir(TIMBERYARD_CONTENT_DIR);

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
@@ -29,60 +32,83 @@ Engine::Engine()
 // Frame
 // ---------------------------------------------------------------------------------------------
 
+// The frame's slots, in the order of the design's frame. Each line is one slot, called by name;
+// what sits in a slot and why it sits there is said beside it.
 void Engine::Frame(double realDelta) {
     inFrame_ = true;
     Time::BeginFrame(realDelta);
 
-    // 1. Set-ups first, so nothing ticks before it has started. Execution order decides who sets
-    //    up before whom (the launcher before the stacks that read its supply).
+    // 1. Start: set-ups first, so nothing ticks before it has started. Execution order decides
+    //    who sets up before whom (the launcher before the stacks that read its supply).
     RunStarts();
 
-    // 2. This frame's touches and keys reach the UI and the game before anything moves.
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnInput();
+    // 2. Input: this frame's touches and keys reach the UI and the game before anything moves.
+    RunSystems(&EngineSystem::OnInput);
 
-    // 3. Physics at a fixed rate on scaled time: time scale 0 runs no step, time scale 3 runs
-    //    three times as many. Trigger callbacks come after the step that caused them.
+    // 3. Fixed steps: FixedUpdate, one physics step, then the trigger reports of that step.
+    RunFixedSteps();
+
+    // 4. Update: the frame ticks.
+    RunCallbacks(updateList_, &Component::Update);
+
+    // 5. Routines, deferred calls, timed destroys, tweens: they see the state after every frame
+    //    tick. A timed destroy that falls due marks its target like a Destroy made here, so it goes
+    //    at step 9 of this frame. Animators, then tweens run last, so a tween started by any of
+    //    the others moves from this frame on.
+    RoutineScheduler::Get().RunFrameWaits();
+    DeferredCalls::Get().RunDue();
+    TimedDestroys();
+    RunSystems(&EngineSystem::OnAfterRoutines);
+
+    // 6. LateUpdate: late ticks (cameras follow what moved).
+    RunCallbacks(lateList_, &Component::LateUpdate);
+
+    // 7. Render, then audio: drawing (window mode only: headless runs have no renderer), then the
+    //    playing sources move on by this frame's real time, so what is heard matches the picture.
+    RunSystems(&EngineSystem::OnRender);
+    RunSystems(&EngineSystem::OnAudio);
+
+    // 8. End-of-frame routines: after drawing, and at any time scale.
+    RoutineScheduler::Get().RunEndOfFrame();
+
+    // 9. Destruction: until now a destroyed object was still a child of its parent; from here its
+    //    Refs read null.
+    RemoveDestroyed();
+    FlushRemoved();
+    inFrame_ = false;
+
+    // Between frames, the scene change: a load asked for during the frame happens here, never
+    // under a caller.
+    ChangeScene();
+}
+
+template <class... A> void Engine::RunSystems(void (EngineSystem::*hook)(A...), A... args) {
+    // By index: a system may install or remove another (the renderer with its window).
+    for (size_t i = 0; i < systems_.size(); ++i)
+        if (EngineSystem* s = systems_[i].get()) (s->*hook)(args...);
+}
+
+void Engine::RunFixedSteps() {
+    // At a fixed rate on scaled time: time scale 0 runs no step, time scale 3 runs three times as
+    // many. Trigger callbacks come after the step that caused them.
     fixedAccumulator_ += std::min<double>(Time::deltaTime(), 1.0 / 3.0);
     const double fixedStep = Time::fixedDeltaTime();
     while (fixedAccumulator_ + 1e-9 >= fixedStep) {
         fixedAccumulator_ -= fixedStep;
         Time::SetInFixedStep(true);
         RunCallbacks(fixedList_, &Component::FixedUpdate);
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFixedStep(static_cast<float>(fixedStep));
+        RunSystems(&EngineSystem::OnFixedStep, static_cast<float>(fixedStep));
         Time::SetInFixedStep(false);
     }
+}
 
-    // 4. Frame ticks.
-    RunCallbacks(updateList_, &Component::Update);
-
-    // 5. Routines and deferred calls see the state after every frame tick; tweens run last so
-    //    a tween started by any of them moves from this frame on.
-    RoutineScheduler::Get().RunFrameWaits();
-    DeferredCalls::Get().RunDue();
-    TimedDestroys();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAfterRoutines();
-
-    // 6. Late ticks (cameras follow what moved).
-    RunCallbacks(lateList_, &Component::LateUpdate);
-
-    // 7. Drawing (window mode only: headless runs have no render system).
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
-
-    // 8. End-of-frame waits: after drawing, and at any time scale.
-    RoutineScheduler::Get().RunEndOfFrame();
-
-    // 9. Removals. Until now a destroyed object was still a child of its parent; from here its
-    //    Refs read null.
-    RemoveDestroyed();
-    FlushRemoved();
-    inFrame_ = false;
-
-    // Scene changes asked for during the frame happen between frames, never under a caller.
+void Engine::ChangeScene() {
     if (!pendingLoad_.empty()) {
         std::string name = std::move(pendingLoad_);
         pendingLoad_.clear();
         LoadNow(name);
     }
+    // A background load prepares in one frame and waits for leave to switch in a later one.
     for (size_t i = 0; i < asyncLoads_.size();) {
         PendingAsync& a = asyncLoads_[i];
         if (!a.prepared) {
@@ -138,10 +164,26 @@ void Engine::RunCallbacks(std::vector<Component*>& list, void (Component::*fn)()
     }
 }
 
-void Engine::AddSystem(std::shared_ptr<EngineSystem> system) { systems_.push_back(std::move(system)); }
+void Engine::AddSystem(std::shared_ptr<EngineSystem> system) {
+    const SystemSlot slot = system->slot();
+    systems_[static_cast<size_t>(slot)] = std::move(system);
+}
+
+EngineSystem& Engine::Installed(SystemSlot slot) const {
+    static constexpr const char* kNames[] = {"input", "ui", "physics", "animators", "tweens", "audio", "render"};
+    static_assert(std::size(kNames) == static_cast<size_t>(SystemSlot::Count));
+    EngineSystem* s = systems_[static_cast<size_t>(slot)].get();
+    if (!s) {
+        std::fprintf(stderr, "engine: no %s system installed (InstallEngineSystems belongs in start-up)\n",
+                     kNames[static_cast<size_t>(slot)]);
+        std::abort();
+    }
+    return *s;
+}
 
 void Engine::RemoveSystem(EngineSystem* system) {
-    std::erase_if(systems_, [&](const std::shared_ptr<EngineSystem>& s) { return s.get() == system; });
+    for (auto& s : systems_)
+        if (s.get() == system) s.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -532,7 +574,8 @@ void Engine::MoveToScene(Transform* t, Scene* scene) {
 }
 
 void Engine::UnloadScene(Scene& scene) {
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnSceneUnloading(scene);
+    for (auto& s : systems_)
+        if (s) s->OnSceneUnloading(scene);
     for (Transform* root : std::vector<Transform*>(scene.roots_)) MarkDestroyed(root->gameObject());
     RemoveDestroyed();
     FlushRemoved();
@@ -563,7 +606,8 @@ void Engine::ResetForTests() {
     timedDestroys_.clear();
     asyncLoads_.clear();
     pendingLoad_.clear();
-    for (auto& s : systems_) s->OnEngineReset();
+    for (auto& s : systems_)
+        if (s) s->OnEngineReset();
     objects_.clear();
     removedComponents_.clear();
     active_ = std::make_unique<Scene>("Untitled", Scene::Kind::Level);

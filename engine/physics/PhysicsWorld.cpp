@@ -176,7 +176,6 @@ PhysicsWorld* PhysicsWorld::For(const GameObject* object) {
     if (!object) return nullptr;
     Scene* s = object->scene();
     if (!s || !s->isLive()) return nullptr;
-    PhysicsSystem::Install();
     PhysicsWorld& w = s->Extension<PhysicsWorld>();
     return w.cleared_ ? nullptr : &w;
 }

@@ -24,6 +24,7 @@ State& S() {
 
 class InputSystem : public EngineSystem {
 public:
+    SystemSlot slot() const override { return SystemSlot::Input; }
     void OnInput() override { Input::BeginFrame(); }
     void OnEngineReset() override { Input::Reset(); }
 };
@@ -88,5 +89,5 @@ void Input::Reset() {
 }
 
 void InstallInputSystem() {
-    if (!Engine::Get().FindSystem<InputSystem>()) Engine::Get().AddSystem(std::make_shared<InputSystem>());
+    Engine::Get().Install<InputSystem>();
 }

@@ -5,7 +5,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/ui/UiSystem.h"
 
 namespace {
 // Never freed: objects still alive when the program exits unlist themselves from it.
@@ -17,8 +16,6 @@ uint64_t gLiveCounter = 0;
 }  // namespace
 
 Canvas::~Canvas() { List().Remove(liveSlot, &Canvas::liveSlot); }
-
-void Canvas::Awake() { InstallUiSystem(); }
 
 void Canvas::OnEnable() {
     liveSince_ = ++gLiveCounter;

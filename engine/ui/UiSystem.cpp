@@ -37,7 +37,6 @@ namespace {
 Ref<EventSystem> gCurrentEventSystem;
 }
 
-void EventSystem::Awake() { InstallUiSystem(); }
 void EventSystem::OnEnable() {
     if (!gCurrentEventSystem) gCurrentEventSystem = this;
 }
@@ -301,8 +300,9 @@ bool OnCanvas(const TextLabel& label) {
 class UiSystem : public EngineSystem {
 public:
     UiSystem() { Listen(); }
+    SystemSlot slot() const override { return SystemSlot::Ui; }
     void OnEngineReset() override {
-        // The input system forgets its listeners on a reset; it was installed before this one.
+        // The input system forgets its listeners on a reset; its slot comes before this one.
         router_.Forget();
         Listen();
     }
@@ -333,7 +333,7 @@ UiSystem* Installed() { return Engine::Get().FindSystem<UiSystem>(); }
 
 void InstallUiSystem() {
     if (Installed()) return;
-    InstallInputSystem();  // first, so a reset clears its listeners before this system listens again
+    InstallInputSystem();  // the pointer events it routes come from there
     Engine::Get().AddSystem(std::make_shared<UiSystem>());
     SetTextLabelPlacer([](const TextLabel& label) {
         LabelPlacement place;

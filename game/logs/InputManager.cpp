@@ -18,7 +18,6 @@ void InputManager::Awake() {
         return;
     }
     sharedInstance = this;
-    InstallUiSystem();
 }
 
 void InputManager::OnPointerDown(PointerEventData&) { OnPointerDown(); }

@@ -276,6 +276,18 @@ TEST_F(FrameOrder, DestroyImmediateRemovesAComponentAtOnce) {
     EXPECT_EQ(record.size(), 2u);
 }
 
+// Reaching through a Ref whose target is gone stops the program in every build type, and says
+// which type it was: a Release build must not read freed memory where a debug build would stop.
+TEST_F(FrameOrder, ReachingThroughAnEmptyRefStopsNamingTheType) {
+    auto* r = GameObject::Create("a")->AddComponent<Recorder>();
+    Ref<Recorder> stale(r);
+    Destroy(r->gameObject());
+    Frames(1);
+    EXPECT_DEATH(stale->enabled(), "Ref<\\(anonymous namespace\\)::Recorder> dereferenced, but its target has been destroyed");
+    Ref<GameObject> unset;
+    EXPECT_DEATH(unset->name.size(), "Ref<GameObject> dereferenced, but it was never set");
+}
+
 TEST_F(FrameOrder, ObjectsKeptAcrossLoadsSurviveAndOthersGo) {
     SceneManager::ClearForTests();
     SceneManager::Register("One", {nullptr, [](Scene&) { GameObject::Create("level-one"); }});
