@@ -61,7 +61,7 @@ class Engine {
 public:
     static Engine& Get();
 
-    // One whole frame; see Engine.cpp for the order and why it is so.
+    // One whole frame; see EngineFrame.cpp for the order and why it is so.
     void Frame(double realDeltaSeconds);
     bool inFrame() const { return inFrame_; }
 
