@@ -69,9 +69,9 @@ std::string RegisterContent(const std::string& contentDir) {
 }
 
 std::string StartGame(const RunOptions& o) {
-    Input::SetScreenSize(o.screenWidth, o.screenHeight);
     std::string err = RegisterContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
     if (!err.empty()) return err;
+    Input::SetScreenSize(o.screenWidth, o.screenHeight);
     if (!o.scene.empty() && !SceneManager::Has(o.scene)) {
         std::string known;
         for (auto& n : SceneManager::RegisteredNames()) known += (known.empty() ? "" : ", ") + n;

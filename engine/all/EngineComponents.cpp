@@ -5,6 +5,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/LevelCatalogue.h"
@@ -28,4 +29,5 @@ void InstallEngineSystems() {
     InstallAnimatorSystem();
     InstallTweenSystem();
     InstallAudioSystem(AudioOutput::Silent);
+    InstallHapticsSystem();
 }

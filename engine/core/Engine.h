@@ -24,6 +24,7 @@ enum class SystemSlot {
     Tweens,     // tweens, last of the routines step
     Audio,      // playing sources moved on by real time
     Render,     // the window's renderer (window runs only)
+    Haptics,    // the device's vibration: no frame work, here so that a reset clears it
     Count
 };
 
@@ -92,8 +93,10 @@ public:
     Scene* activeScene() { return active_.get(); }
     size_t objectCount() const { return objects_.size(); }
 
-    // Drops every object, scene, routine and deferred call and resets the clock: a clean engine for
-    // tests. Systems stay installed and are told through OnEngineReset.
+    // The one reset: drops every object, scene, routine and deferred call, resets the clock, and
+    // has every system clear what it keeps (input, the UI's press and event system, tweens,
+    // animators, audio, haptics, the physics worlds) through OnEngineReset. Systems stay
+    // installed. Tests start from it; nothing else needs resetting by hand.
     void ResetForTests();
     // At the end of a run: frees every object, running routine and pending call, so nothing the
     // game had in flight is left for the exit to drop (and leak checkers see only real leaks).
@@ -142,6 +145,8 @@ private:
     void LoadNow(const std::string& name);
     void MoveToScene(Transform* t, Scene* scene);
 
+    // Before the objects, so that at exit the systems outlive every object still there.
+    std::array<std::shared_ptr<EngineSystem>, static_cast<size_t>(SystemSlot::Count)> systems_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<Component>> removedComponents_;  // freed at the end of the frame
     std::vector<Component*> startQueue_, updateList_, fixedList_, lateList_;
@@ -153,7 +158,6 @@ private:
         double due;
     };
     std::vector<TimedDestroy> timedDestroys_;
-    std::array<std::shared_ptr<EngineSystem>, static_cast<size_t>(SystemSlot::Count)> systems_;
     std::unique_ptr<Scene> active_, persistent_, templates_;
     std::string pendingLoad_;
     struct PendingAsync {

@@ -11,14 +11,9 @@ class HapticsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Haptics::Reset();
         Trace::SetListener([this](const nlohmann::json& e) {
             if (e["ev"] == "haptic") events.push_back(e);
         });
-    }
-    void TearDown() override {
-        Haptics::Reset();
-        EngineTest::TearDown();
     }
     std::vector<std::string> Kinds() const {
         std::vector<std::string> k;

@@ -27,7 +27,6 @@ protected:
         folder = tmpl;
         DataFolder::Set(folder);
         Preferences::Reload();
-        Haptics::Reset();
         AssetCatalogue::Default().AddNamedKind<AudioClip>(
             "sound", {{"music", AudioClip::Silence("music", kMusicLength)}, {"win", AudioClip::Silence("win", kWinLength)}});
         Trace::SetListener([this](const nlohmann::json& e) { trace.push_back(e); });
@@ -35,7 +34,6 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        Haptics::Reset();
         AssetCatalogue::Default().RemoveKind("sound");
         DataFolder::Set("");
         Preferences::Reload();

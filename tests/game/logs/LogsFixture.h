@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -83,7 +84,7 @@ protected:
         std::filesystem::remove_all(dataDir);
         DataFolder::Set(dataDir.string());
         Preferences::Reload();
-        InstallInputSystem();
+        InstallEngineSystems();
         Input::SetScreenSize(540, 960);
         SetUpScene();
         Trace::SetListener([this](const nlohmann::json& e) { events.push_back(e); });
