@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"

@@ -4,7 +4,6 @@
 // template (body, capsule, animator, two effect children). Real engine, real physics.
 #pragma once
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>

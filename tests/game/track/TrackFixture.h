@@ -6,7 +6,6 @@
 // they were made.
 #pragma once
 
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
