@@ -2,7 +2,7 @@
 // routines stepped every frame.
 #include <benchmark/benchmark.h>
 
-#include "engine/all/EngineSystems.h"
+#include "bench/EngineBenchMain.h"
 #include "engine/core/Engine.h"
 
 namespace {
@@ -86,11 +86,4 @@ void BM_LiveRoutinesPerFrame(benchmark::State& state) {
 BENCHMARK(BM_LiveRoutinesPerFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-int main(int argc, char** argv) {
-    InstallEngineSystems();  // as the game's start-up does
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ENGINE_BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 // its body before the next step.
 #include <benchmark/benchmark.h>
 
+#include "bench/EngineBenchMain.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -115,4 +116,4 @@ static void BM_CopyShippedLogTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyShippedLogTemplate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+ENGINE_BENCHMARK_MAIN();

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/all/EngineSystems.h"
+#include "bench/EngineBenchMain.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -76,11 +76,4 @@ void BM_EmptyFrame(benchmark::State& state) {
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-int main(int argc, char** argv) {
-    InstallEngineSystems();  // as the game's start-up does
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ENGINE_BENCHMARK_MAIN();

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/all/EngineSystems.h"
+#include "bench/EngineBenchMain.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Input.h"
@@ -83,11 +83,4 @@ BENCHMARK(BM_PressOnALevelCanvas);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    InstallEngineSystems();  // as the game's start-up does
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ENGINE_BENCHMARK_MAIN();
