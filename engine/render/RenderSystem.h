@@ -102,6 +102,7 @@ public:
     struct Impl;
 
 private:
+    friend struct RenderQueueAccess;
     RenderSystem();
     std::unique_ptr<Impl> impl_;
 };
