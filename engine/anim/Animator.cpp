@@ -46,9 +46,7 @@ private:
 };
 }  // namespace
 
-void InstallAnimatorSystem() {
-    Engine::Get().Install<AnimatorSystem>();
-}
+void InstallAnimatorSystem() { Engine::Get().Install<AnimatorSystem>(); }
 
 void Animator::OnEnable() {
     Rebind();

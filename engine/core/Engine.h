@@ -96,7 +96,7 @@ public:
     // The one reset: drops every object, scene, routine and deferred call, resets the clock, and
     // has every system clear what it keeps (input, the UI's press and event system, tweens,
     // animators, audio, haptics, the physics worlds) through OnEngineReset. Systems stay
-    // installed. Tests start from it; nothing else needs resetting by hand.
+    // installed. Every test starts from it (tests/support/EngineTest.h).
     void ResetForTests();
     // At the end of a run: frees every object, running routine and pending call, so nothing the
     // game had in flight is left for the exit to drop (and leak checkers see only real leaks).

@@ -88,6 +88,4 @@ void Input::Reset() {
     S().observer = std::move(observer);
 }
 
-void InstallInputSystem() {
-    Engine::Get().Install<InputSystem>();
-}
+void InstallInputSystem() { Engine::Get().Install<InputSystem>(); }

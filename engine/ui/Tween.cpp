@@ -271,9 +271,7 @@ Tween DOColor(TextLabel* target, Color endValue, float duration) {
     return Start(std::move(s));
 }
 
-void InstallTweenSystem() {
-    Engine::Get().Install<TweenSystem>();
-}
+void InstallTweenSystem() { Engine::Get().Install<TweenSystem>(); }
 
 int DOKill(const Component* target, bool complete) {
     if (!target) return 0;
