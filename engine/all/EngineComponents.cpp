@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
+#include "engine/render/RenderLists.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/LevelCatalogue.h"
 #include "engine/ui/Tween.h"
@@ -29,5 +30,6 @@ void InstallEngineSystems() {
     InstallAnimatorSystem();
     InstallTweenSystem();
     InstallAudioSystem(AudioOutput::Silent);
+    InstallRenderLists();
     InstallHapticsSystem();
 }

@@ -23,6 +23,7 @@ enum class SystemSlot {
     Animators,  // animator clips and events, after the routines
     Tweens,     // tweens, last of the routines step
     Audio,      // playing sources moved on by real time
+    Drawables,  // what is live to draw, headless too: no frame work of its own
     Render,     // the window's renderer (window runs only)
     Haptics,    // the device's vibration: no frame work, here so that a reset clears it
     Count
