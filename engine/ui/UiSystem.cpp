@@ -1,6 +1,7 @@
 // The UI module's engine system: the event system's settings, pointer routing (PointerRouting.cpp)
 // and canvas drawing (CanvasDrawing.cpp) tied into the frame, and what the system keeps: the
-// current event system, the press being routed, the pictures already warned about.
+// current event system, the press being routed, the live canvases, the pictures already warned
+// about.
 #include "engine/ui/UiSystem.h"
 
 #include <set>
@@ -25,6 +26,7 @@ public:
         router_.Forget();
         currentEventSystem = nullptr;
         warnedPictures_.clear();
+        canvases.switchedOn = 0;  // the list itself empties as the reset frees the canvases
         Listen();
     }
     void OnAfterRoutines() override { EnsureHook(); }
@@ -32,6 +34,7 @@ public:
 
     // The first event system enabled (and still enabled) in the loaded scenes.
     Ref<EventSystem> currentEventSystem;
+    CanvasList canvases;
 
 private:
     void Listen() {
@@ -56,6 +59,8 @@ UiSystem* Installed() { return Engine::Get().FindSystem<UiSystem>(); }
 UiSystem& Ui() { return static_cast<UiSystem&>(Engine::Get().Installed(SystemSlot::Ui)); }
 
 }  // namespace
+
+CanvasList& Canvases() { return Ui().canvases; }
 
 // ---------------------------------------------------------------------------------------------
 // Event system

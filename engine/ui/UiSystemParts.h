@@ -1,10 +1,12 @@
-// The pieces of the UI module's engine system (UiSystem.cpp), each in a file of its own:
+// The pieces of the UI module's engine system (UiSystem.cpp), each in a file of its own, and the
+// canvas list it keeps:
 //   PointerRouting.cpp  hit testing (canvas raycast, then the screen areas below every canvas) and
 //                       the routing of one press of the primary pointer: down, move (drag), up (click)
 //   CanvasDrawing.cpp   images as picture runs, labels as screen texts, in canvas order
 // Internal to engine/ui.
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -12,10 +14,20 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/platform/Input.h"
+#include "engine/render/LiveList.h"
 #include "engine/ui/PointerEvents.h"
 
+class Canvas;
 class GameObject;
 class TextLabel;
+
+// The live canvases (kept by the canvases themselves, as the render lists are) and how many have
+// been switched on so far, which orders canvases of the same sorting order.
+struct CanvasList {
+    LiveList<Canvas> live;
+    uint64_t switchedOn = 0;
+};
+CanvasList& Canvases();
 
 // A UI element takes part only while it is switched on and not on its way out.
 inline bool Live(const Component* c) { return c && c->isActiveAndEnabled() && !c->IsDestroying(); }
