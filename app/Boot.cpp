@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -61,6 +62,7 @@ void RegisterComponents() {
     done = true;
     RegisterEngineComponents(ComponentRegistry::Default());
     RegisterGameComponents(ComponentRegistry::Default());
+    InstallEngineSystems();
 }
 
 void UseContent(const std::string& contentDir, std::function<void(const LoadProblem&)> reporter) {
@@ -77,7 +79,6 @@ void UseContent(const std::string& contentDir, std::function<void(const LoadProb
 // ---------------------------------------------------------------------------------------------
 
 void UseScreen(int width, int height) {
-    InstallInputSystem();
     Input::SetScreenSize(width, height);
 }
 

@@ -43,6 +43,7 @@ void OpenDebugLog() {
 }  // namespace
 
 std::string Session::Setup(const RunOptions& options) {
+    RegisterComponents();  // with the engine's systems, which everything below may reach
     opts_ = options;
     if (!opts_.replayFile.empty()) {
         if (std::string err = SetupReplay(opts_); !err.empty()) return err;

@@ -100,7 +100,6 @@ int RunWindow(const WindowRunOptions& o) {
         std::fprintf(stderr, "timberyard: the renderer could not start: %s\n", error.c_str());
         return 1;
     }
-    InstallInputSystem();
     Engine::Get().AddSystem(renderer);
 
     FramePacer pacer(RefreshRate(0), window.vsyncAccepted());

@@ -2,6 +2,7 @@
 // routines stepped every frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/EngineBenchMain.h"
 #include "engine/core/Engine.h"
 
 namespace {
@@ -85,4 +86,4 @@ void BM_LiveRoutinesPerFrame(benchmark::State& state) {
 BENCHMARK(BM_LiveRoutinesPerFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+ENGINE_BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/Boot.h"
+#include "bench/EngineBenchMain.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -125,4 +126,4 @@ static void BM_CopyShippedLogTemplate(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyShippedLogTemplate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+ENGINE_BENCHMARK_MAIN();

@@ -24,6 +24,7 @@
 
 #include "bench/support/BareDraw.h"
 #include "bench/support/RenderDemoScene.h"
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Input.h"
@@ -171,6 +172,7 @@ BENCHMARK(BM_DrawLogs)
 // ---------------------------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
+    InstallEngineSystems();  // as the game's start-up does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -22,13 +22,8 @@
 namespace {
 class AnimatorSystem : public EngineSystem {
 public:
-    static AnimatorSystem& Get() {
-        if (auto* s = Engine::Get().FindSystem<AnimatorSystem>()) return *s;
-        auto s = std::make_shared<AnimatorSystem>();
-        AnimatorSystem& ref = *s;
-        Engine::Get().AddSystem(std::move(s));
-        return ref;
-    }
+    static AnimatorSystem& Get() { return static_cast<AnimatorSystem&>(Engine::Get().Installed(SystemSlot::Animators)); }
+    SystemSlot slot() const override { return SystemSlot::Animators; }
     void Add(Animator* a) { live_.push_back(a); }
     void Remove(Animator* a) {
         std::erase_if(live_, [a](const Ref<Animator>& r) { return !r || r.get() == a; });
@@ -50,6 +45,8 @@ private:
     std::vector<Ref<Animator>> live_, snapshot_;
 };
 }  // namespace
+
+void InstallAnimatorSystem() { Engine::Get().Install<AnimatorSystem>(); }
 
 void Animator::OnEnable() {
     Rebind();

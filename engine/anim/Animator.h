@@ -108,3 +108,7 @@ private:
     };
     Run run_;
 };
+
+// The engine system that steps every live animator at frame step 5 (idempotent; start-up installs
+// it).
+void InstallAnimatorSystem();

@@ -19,16 +19,10 @@ constexpr double kMaxQueuedSeconds = 0.25;
 constexpr int kBytesPerFrame = AudioMixer::kChannels * static_cast<int>(sizeof(float));
 }  // namespace
 
-AudioMixer& AudioMixer::Get() {
-    if (auto* m = Engine::Get().FindSystem<AudioMixer>()) return *m;
-    auto m = std::make_shared<AudioMixer>();
-    AudioMixer* raw = m.get();
-    Engine::Get().AddSystem(std::move(m));
-    return *raw;
-}
+AudioMixer& AudioMixer::Get() { return static_cast<AudioMixer&>(Engine::Get().Installed(SystemSlot::Audio)); }
 
 void InstallAudioSystem(AudioOutput output) {
-    AudioMixer& m = AudioMixer::Get();
+    AudioMixer& m = Engine::Get().Install<AudioMixer>();
     if (output == AudioOutput::Device) m.OpenDevice();
 }
 
@@ -124,7 +118,7 @@ void AudioMixer::OnEngineReset() {
     masterVolume = 1.0f;
 }
 
-void AudioMixer::OnRender() {
+void AudioMixer::OnAudio() {
     // Real time, not game time: the music does not stop when the game is paused.
     const double dt = Time::unscaledDeltaTime();
     if (device_) FeedDevice(dt);

@@ -1,5 +1,5 @@
-// AudioMixer: the engine system that moves every playing AudioSource on, once a frame (at the
-// drawing step, by the frame's real delta), and sends what they play to the sound card.
+// AudioMixer: the engine system that moves every playing AudioSource on, once a frame (its own
+// slot, after drawing, by the frame's real delta), and sends what they play to the sound card.
 //
 // Two outputs:
 //   Silent  the default, and what headless runs and tests use: voices advance and end exactly as
@@ -26,7 +26,7 @@ public:
 
     ~AudioMixer() override;
 
-    // The engine's mixer, installed silent on first use.
+    // The engine's mixer, installed silent at start-up.
     static AudioMixer& Get();
 
     // Opens the sound card; false (and muted from then on) when there is none.
@@ -47,7 +47,8 @@ public:
     // Moves every source on by `seconds` without producing sound (the silent output).
     void Advance(double seconds);
 
-    void OnRender() override;
+    SystemSlot slot() const override { return SystemSlot::Audio; }
+    void OnAudio() override;
     // A clean engine: no sources, no sound card, silent until asked again.
     void OnEngineReset() override;
 
@@ -64,5 +65,6 @@ private:
     std::vector<float> buffer_;
 };
 
-// Installs the mixer (idempotent). Device: also opens the sound card (see above).
+// Installs the mixer (idempotent; start-up installs it silent). Device: also opens the sound card
+// (see above).
 void InstallAudioSystem(AudioOutput output = AudioOutput::Silent);

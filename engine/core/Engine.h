@@ -4,6 +4,7 @@
 // Engine modules (physics, tweens, the renderer, input) plug into the frame as EngineSystems.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,13 +13,31 @@
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
 
+// The place of an engine system in the frame. Each slot holds at most one system, and every hook
+// runs the systems in this order, whatever order they were installed in (Engine::Frame says when
+// each hook runs).
+enum class SystemSlot {
+    Input,      // this frame's pointer and key events, delivered to their listeners
+    Ui,         // pointer routing to canvases; the canvas overlay of the renderer
+    Physics,    // the physics worlds, stepped inside every fixed step
+    Animators,  // animator clips and events, after the routines
+    Tweens,     // tweens, last of the routines step
+    Audio,      // playing sources moved on by real time
+    Drawables,  // what is live to draw, headless too: no frame work of its own
+    Render,     // the window's renderer (window runs only)
+    Haptics,    // the device's vibration: no frame work, here so that a reset clears it
+    Count
+};
+
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    virtual SystemSlot slot() const = 0;
     virtual void OnInput() {}                  // frame step 2
     virtual void OnFixedStep(float /*dt*/) {}  // frame step 3, after every FixedUpdate
-    virtual void OnAfterRoutines() {}          // frame step 5, after routines and deferred calls
+    virtual void OnAfterRoutines() {}          // frame step 5, after routines, deferred calls and timed destroys
     virtual void OnRender() {}                 // frame step 7
+    virtual void OnAudio() {}                  // frame step 7, after drawing
     virtual void OnSceneUnloading(Scene& /*scene*/) {}
     virtual void OnEngineReset() {}
 };
@@ -44,16 +63,30 @@ class Engine {
 public:
     static Engine& Get();
 
-    // One whole frame; see Engine.cpp for the order and why it is so.
+    // One whole frame; see EngineFrame.cpp for the order and why it is so.
     void Frame(double realDeltaSeconds);
     bool inFrame() const { return inFrame_; }
 
+    // Puts the system in its slot, in place of any there before. The engine's own systems are
+    // installed once at start-up (InstallEngineSystems, beside the component registration); the
+    // renderer comes and goes with the window.
     void AddSystem(std::shared_ptr<EngineSystem> system);
     void RemoveSystem(EngineSystem* system);
+    // The system in `slot`, which start-up must have installed: a program that skipped it stops
+    // here, naming the slot, rather than run a frame without it.
+    EngineSystem& Installed(SystemSlot slot) const;
     template <class S> S* FindSystem() const {
         for (auto& s : systems_)
             if (auto* p = dynamic_cast<S*>(s.get())) return p;
         return nullptr;
+    }
+    // The S already installed, or a new one put in its slot.
+    template <class S> S& Install() {
+        if (S* s = FindSystem<S>()) return *s;
+        auto s = std::make_shared<S>();
+        S& installed = *s;
+        AddSystem(std::move(s));
+        return installed;
     }
 
     Scene& templateScene() { return *templates_; }
@@ -61,8 +94,10 @@ public:
     Scene* activeScene() { return active_.get(); }
     size_t objectCount() const { return objects_.size(); }
 
-    // Drops every object, scene, routine and deferred call and resets the clock: a clean engine for
-    // tests. Systems stay installed and are told through OnEngineReset.
+    // The one reset: drops every object, scene, routine and deferred call, resets the clock, and
+    // has every system clear what it keeps (input, the UI's press and event system, tweens,
+    // animators, audio, haptics, the physics worlds) through OnEngineReset. Systems stay
+    // installed. Every test starts from it (tests/support/EngineTest.h).
     void ResetForTests();
     // At the end of a run: frees every object, running routine and pending call, so nothing the
     // game had in flight is left for the exit to drop (and leak checkers see only real leaks).
@@ -102,12 +137,17 @@ private:
     void RunStarts();
     void RunCallbacks(std::vector<Component*>& list, void (Component::*fn)());
     void TimedDestroys();
+    template <class... A> void RunSystems(void (EngineSystem::*hook)(A...), A... args);
+    void RunFixedSteps();
+    void ChangeScene();
     void RemoveDestroyed();
     void FlushRemoved();
     void UnloadScene(Scene& scene);
     void LoadNow(const std::string& name);
     void MoveToScene(Transform* t, Scene* scene);
 
+    // Before the objects, so that at exit the systems outlive every object still there.
+    std::array<std::shared_ptr<EngineSystem>, static_cast<size_t>(SystemSlot::Count)> systems_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<Component>> removedComponents_;  // freed at the end of the frame
     std::vector<Component*> startQueue_, updateList_, fixedList_, lateList_;
@@ -119,7 +159,6 @@ private:
         double due;
     };
     std::vector<TimedDestroy> timedDestroys_;
-    std::vector<std::shared_ptr<EngineSystem>> systems_;
     std::unique_ptr<Scene> active_, persistent_, templates_;
     std::string pendingLoad_;
     struct PendingAsync {

@@ -3,8 +3,8 @@
 // was destroyed). Every cross-object pointer held by game code is a Ref.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
+#include <typeinfo>
 #include <type_traits>
 
 #include "engine/core/Object.h"
@@ -16,6 +16,9 @@ struct Remap {
 };
 inline thread_local const Remap* activeRemap = nullptr;
 inline Handle Copy(Handle h) { return (activeRemap && h) ? activeRemap->Map(h) : h; }
+// Prints which Ref<T> was dereferenced (stale: its target was destroyed; else never set), then
+// aborts.
+[[noreturn]] void DereferencedNothing(const char* mangledType, bool stale);
 }  // namespace ref_detail
 
 template <class T>
@@ -34,9 +37,11 @@ public:
     Ref& operator=(T* target) { return *this = Ref(target); }
 
     T* get() const { return static_cast<T*>(ObjectTable::Lookup(handle_)); }
+    // Reaching through a Ref whose target is gone (or was never set) stops the program in every
+    // build, naming the type: carrying on would touch freed memory. Test first where it may be gone.
     T* operator->() const {
         T* p = get();
-        assert(p && "dereferencing a null Ref");
+        if (!p) [[unlikely]] ref_detail::DereferencedNothing(typeid(T).name(), static_cast<bool>(handle_));
         return p;
     }
     T& operator*() const { return *operator->(); }

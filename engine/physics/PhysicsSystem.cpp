@@ -2,13 +2,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 
-PhysicsSystem& PhysicsSystem::Install() {
-    Engine& e = Engine::Get();
-    if (auto* s = e.FindSystem<PhysicsSystem>()) return *s;
-    auto s = std::make_shared<PhysicsSystem>();
-    e.AddSystem(s);
-    return *s;
-}
+PhysicsSystem& PhysicsSystem::Install() { return Engine::Get().Install<PhysicsSystem>(); }
 
 void PhysicsSystem::OnFixedStep(float dt) {
     Engine& e = Engine::Get();

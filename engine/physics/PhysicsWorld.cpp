@@ -18,7 +18,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -176,7 +175,6 @@ PhysicsWorld* PhysicsWorld::For(const GameObject* object) {
     if (!object) return nullptr;
     Scene* s = object->scene();
     if (!s || !s->isLive()) return nullptr;
-    PhysicsSystem::Install();
     PhysicsWorld& w = s->Extension<PhysicsWorld>();
     return w.cleared_ ? nullptr : &w;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -30,10 +31,16 @@ struct State {
     bool ownsSubsystem = false;
     SDL_GameController* controller = nullptr;
 };
-State& S() {
-    static State s;
-    return s;
-}
+// The haptics system owns the switch, the continuous haptic and the controller; an engine reset
+// puts them back to the start-up state.
+class HapticsSystem : public EngineSystem {
+public:
+    SystemSlot slot() const override { return SystemSlot::Haptics; }
+    void OnEngineReset() override { Haptics::Reset(); }
+    State state;
+};
+
+State& S() { return static_cast<HapticsSystem&>(Engine::Get().Installed(SystemSlot::Haptics)).state; }
 
 SDL_GameController* Controller() {
     State& s = S();
@@ -120,3 +127,5 @@ void Haptics::Reset() {
     UseGameControllers(false);
     S() = State{};
 }
+
+void InstallHapticsSystem() { Engine::Get().Install<HapticsSystem>(); }

@@ -43,6 +43,9 @@ public:
     // Desktop window runs: rumble a game controller for each request.
     static void UseGameControllers(bool use);
 
-    // Back to the start-up state: disabled, nothing running, no controller (tests).
+    // Back to the start-up state: disabled, nothing running, no controller (every engine reset).
     static void Reset();
 };
+
+// Registers the haptics system with the engine (idempotent; start-up installs it).
+void InstallHapticsSystem();

@@ -17,16 +17,17 @@ struct State {
     bool pointerHeld = false;
     int width = 540, height = 960;
 };
-State& S() {
-    static State s;
-    return s;
-}
 
+// The input system owns this frame's input: what was queued, what is held, who listens.
 class InputSystem : public EngineSystem {
 public:
+    SystemSlot slot() const override { return SystemSlot::Input; }
     void OnInput() override { Input::BeginFrame(); }
     void OnEngineReset() override { Input::Reset(); }
+    State state;
 };
+
+State& S() { return static_cast<InputSystem&>(Engine::Get().Installed(SystemSlot::Input)).state; }
 }  // namespace
 
 void Input::QueuePointer(PointerEvent e) { S().queuedPointer.push_back(e); }
@@ -87,6 +88,4 @@ void Input::Reset() {
     S().observer = std::move(observer);
 }
 
-void InstallInputSystem() {
-    if (!Engine::Get().FindSystem<InputSystem>()) Engine::Get().AddSystem(std::make_shared<InputSystem>());
-}
+void InstallInputSystem() { Engine::Get().Install<InputSystem>(); }

@@ -5,16 +5,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Input.h"
 #include "engine/render/CameraRig.h"
+#include "engine/render/RenderLists.h"
 
 namespace {
-// Never freed: objects still alive when the program exits unlist themselves from it.
-LiveList<Camera>& List() {
-    static auto* list = new LiveList<Camera>();
-    return *list;
-}
+LiveList<Camera>& List() { return RenderLists::Get().cameras; }
 }  // namespace
 
-Camera::~Camera() { List().Remove(liveSlot, &Camera::liveSlot); }
+Camera::~Camera() {
+    if (liveSlot.index >= 0) List().Remove(liveSlot, &Camera::liveSlot);  // a listed one goes before the lists do
+}
 void Camera::OnEnable() { List().Add(this, liveSlot); }
 void Camera::OnDisable() { List().Remove(liveSlot, &Camera::liveSlot); }
 const std::vector<Camera*>& Camera::Live() { return List().items(); }

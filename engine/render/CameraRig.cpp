@@ -6,12 +6,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderLists.h"
 
 namespace {
-std::vector<Ref<CameraRig>>& Rigs() {
-    static std::vector<Ref<CameraRig>> rigs;
-    return rigs;
-}
+std::vector<Ref<CameraRig>>& Rigs() { return RenderLists::Get().rigs; }
 
 // Slow out of the old view, slow into the new one.
 float EaseInOut(float t) {

@@ -1,14 +1,13 @@
 #include "engine/render/Light.h"
+#include "engine/render/RenderLists.h"
 
 namespace {
-// Never freed: objects still alive when the program exits unlist themselves from it.
-LiveList<Light>& List() {
-    static auto* list = new LiveList<Light>();
-    return *list;
-}
+LiveList<Light>& List() { return RenderLists::Get().lights; }
 }  // namespace
 
-Light::~Light() { List().Remove(liveSlot, &Light::liveSlot); }
+Light::~Light() {
+    if (liveSlot.index >= 0) List().Remove(liveSlot, &Light::liveSlot);  // a listed one goes before the lists do
+}
 void Light::OnEnable() { List().Add(this, liveSlot); }
 void Light::OnDisable() { List().Remove(liveSlot, &Light::liveSlot); }
 Light* Light::Main() { return List().items().empty() ? nullptr : List().items().front(); }

@@ -1,16 +1,15 @@
 #include "engine/render/LineRenderer.h"
 
 #include "engine/core/Transform.h"
+#include "engine/render/RenderLists.h"
 
 namespace {
-// Never freed: objects still alive when the program exits unlist themselves from it.
-LiveList<LineRenderer>& List() {
-    static auto* list = new LiveList<LineRenderer>();
-    return *list;
-}
+LiveList<LineRenderer>& List() { return RenderLists::Get().lines; }
 }  // namespace
 
-LineRenderer::~LineRenderer() { List().Remove(liveSlot, &LineRenderer::liveSlot); }
+LineRenderer::~LineRenderer() {
+    if (liveSlot.index >= 0) List().Remove(liveSlot, &LineRenderer::liveSlot);  // a listed one goes before the lists do
+}
 void LineRenderer::OnEnable() { List().Add(this, liveSlot); }
 void LineRenderer::OnDisable() { List().Remove(liveSlot, &LineRenderer::liveSlot); }
 const std::vector<LineRenderer*>& LineRenderer::Live() { return List().items(); }

@@ -1,13 +1,10 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderLists.h"
 
 namespace {
-// Never freed: objects still alive when the program exits unlist themselves from it.
-LiveList<MeshRenderer>& List() {
-    static auto* list = new LiveList<MeshRenderer>();
-    return *list;
-}
+LiveList<MeshRenderer>& List() { return RenderLists::Get().meshes; }
 }  // namespace
 
 MeshRenderer::MeshRenderer(const MeshRenderer& o)
@@ -17,7 +14,9 @@ MeshRenderer::MeshRenderer(const MeshRenderer& o)
     if (ownInstance_ && material_) material_ = std::make_shared<Material>(*material_);
 }
 
-MeshRenderer::~MeshRenderer() { List().Remove(liveSlot, &MeshRenderer::liveSlot); }
+MeshRenderer::~MeshRenderer() {
+    if (liveSlot.index >= 0) List().Remove(liveSlot, &MeshRenderer::liveSlot);  // a listed one goes before the lists do
+}
 
 void MeshRenderer::setSharedMaterial(MaterialPtr m) {
     material_ = std::move(m);

@@ -385,10 +385,6 @@ struct DrawQueue {
     std::vector<QueuedText> worldTexts;
     std::vector<ScreenItem> screen;
 };
-DrawQueue& Queue() {
-    static DrawQueue q;
-    return q;
-}
 
 RenderSystem* gActive = nullptr;
 std::function<LabelPlacement(const TextLabel&)> gPlacer;
@@ -400,6 +396,7 @@ std::function<LabelPlacement(const TextLabel&)> gPlacer;
 // ---------------------------------------------------------------------------------------------
 
 struct RenderSystem::Impl {
+    DrawQueue queue;  // what TextDrawing.h asked this renderer to draw this frame
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
@@ -881,8 +878,8 @@ void RenderSystem::DrawFrame() {
     I.DrawLabels(true);
     I.RunHooks(RenderStage::Overlay);
     I.DrawQueued(false);
-    Queue().worldTexts.clear();
-    Queue().screen.clear();
+    I.queue.worldTexts.clear();
+    I.queue.screen.clear();
     glBindVertexArray(0);
 }
 
@@ -1275,7 +1272,7 @@ void RenderSystem::Impl::DrawLabels(bool screen) {
 
 void RenderSystem::Impl::DrawQueued(bool world) {
     if (world) {
-        const auto& texts = Queue().worldTexts;
+        const auto& texts = queue.worldTexts;
         if (texts.empty() || !EnsureFont()) return;
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -1288,7 +1285,7 @@ void RenderSystem::Impl::DrawQueued(bool world) {
         glDepthMask(GL_TRUE);
         return;
     }
-    const auto& items = Queue().screen;
+    const auto& items = queue.screen;
     if (items.empty()) return;
     Matrix4 ortho;
     ortho.m[0] = 2.0f / static_cast<float>(width);
@@ -1408,6 +1405,11 @@ RenderSystem::~RenderSystem() {
 
 RenderSystem* RenderSystem::Active() { return gActive; }
 
+// The draw queue of the renderer drawing this run (TextDrawing.h's functions fill it).
+struct RenderQueueAccess {
+    static DrawQueue& Of(RenderSystem& r) { return r.impl_->queue; }
+};
+
 void RenderSystem::SetViewport(int w, int h) {
     impl_->width = std::max(w, 1);
     impl_->height = std::max(h, 1);
@@ -1492,7 +1494,7 @@ void DrawScreenText(std::string_view text, Vector2 position, const TextStyle& st
     m.m[13] = position.y;
     ScreenItem item;
     item.text = {std::string(text), m, style};
-    Queue().screen.push_back(std::move(item));
+    RenderQueueAccess::Of(*gActive).screen.push_back(std::move(item));
 }
 
 void DrawScreenRect(Vector2 min, Vector2 max, Color color) {
@@ -1502,12 +1504,12 @@ void DrawScreenRect(Vector2 min, Vector2 max, Color color) {
     item.min = min;
     item.max = max;
     item.color = color;
-    Queue().screen.push_back(std::move(item));
+    RenderQueueAccess::Of(*gActive).screen.push_back(std::move(item));
 }
 
 void DrawWorldText(std::string_view text, const Matrix4& localToWorld, const TextStyle& style) {
     if (!gActive || text.empty()) return;
-    Queue().worldTexts.push_back({std::string(text), localToWorld, style});
+    RenderQueueAccess::Of(*gActive).worldTexts.push_back({std::string(text), localToWorld, style});
 }
 
 void SetTextLabelPlacer(std::function<LabelPlacement(const TextLabel&)> placer) { gPlacer = std::move(placer); }

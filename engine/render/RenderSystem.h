@@ -73,6 +73,7 @@ public:
     int viewportWidth() const;
     int viewportHeight() const;
 
+    SystemSlot slot() const override { return SystemSlot::Render; }
     void OnRender() override { DrawFrame(); }
     // Draws the current state of the scenes into the back buffer (also outside a frame: the
     // screenshot taken at exit draws the last state once more).
@@ -104,6 +105,7 @@ public:
     struct Impl;
 
 private:
+    friend struct RenderQueueAccess;
     RenderSystem();
     std::unique_ptr<Impl> impl_;
 };

@@ -1,14 +1,13 @@
 #include "engine/render/Skybox.h"
+#include "engine/render/RenderLists.h"
 
 namespace {
-// Never freed: objects still alive when the program exits unlist themselves from it.
-LiveList<Skybox>& List() {
-    static auto* list = new LiveList<Skybox>();
-    return *list;
-}
+LiveList<Skybox>& List() { return RenderLists::Get().skyboxes; }
 }  // namespace
 
-Skybox::~Skybox() { List().Remove(liveSlot, &Skybox::liveSlot); }
+Skybox::~Skybox() {
+    if (liveSlot.index >= 0) List().Remove(liveSlot, &Skybox::liveSlot);  // a listed one goes before the lists do
+}
 void Skybox::OnEnable() { List().Add(this, liveSlot); }
 void Skybox::OnDisable() { List().Remove(liveSlot, &Skybox::liveSlot); }
 Skybox* Skybox::Main() { return List().items().empty() ? nullptr : List().items().front(); }

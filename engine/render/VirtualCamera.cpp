@@ -6,22 +6,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderLists.h"
 #include "engine/render/Transposer.h"
 
 namespace {
-// The live virtual cameras. Refs, so a camera dropped without its OnDisable (an engine reset)
-// simply reads as null and is skipped.
-std::vector<Ref<VirtualCamera>>& Live() {
-    static std::vector<Ref<VirtualCamera>> live;
-    return live;
-}
-uint64_t activations = 0;
+std::vector<Ref<VirtualCamera>>& Live() { return RenderLists::Get().virtualCameras; }
 }  // namespace
 
 Transposer* VirtualCamera::GetTransposer() const { return GetComponent<Transposer>(); }
 
 void VirtualCamera::OnEnable() {
-    activation_ = ++activations;
+    activation_ = ++RenderLists::Get().virtualCameraActivations;
     snap_ = true;
     Live().push_back(this);
 }

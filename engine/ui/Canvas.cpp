@@ -5,23 +5,18 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiSystemParts.h"
 
 namespace {
-// Never freed: objects still alive when the program exits unlist themselves from it.
-LiveList<Canvas>& List() {
-    static auto* list = new LiveList<Canvas>();
-    return *list;
-}
-uint64_t gLiveCounter = 0;
+LiveList<Canvas>& List() { return Canvases().live; }
 }  // namespace
 
-Canvas::~Canvas() { List().Remove(liveSlot, &Canvas::liveSlot); }
-
-void Canvas::Awake() { InstallUiSystem(); }
+Canvas::~Canvas() {
+    if (liveSlot.index >= 0) List().Remove(liveSlot, &Canvas::liveSlot);  // a listed one goes before the list does
+}
 
 void Canvas::OnEnable() {
-    liveSince_ = ++gLiveCounter;
+    liveSince_ = ++Canvases().switchedOn;
     List().Add(this, liveSlot);
 }
 

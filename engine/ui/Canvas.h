@@ -17,7 +17,6 @@ public:
     int sortingOrder = 0;
 
     ~Canvas() override;
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 

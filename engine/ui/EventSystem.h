@@ -22,7 +22,6 @@ class EventSystem : public ComponentBase<EventSystem> {
 public:
     float pixelDragThreshold = 10.0f;  // screen pixels
 
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
 

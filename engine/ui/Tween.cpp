@@ -102,13 +102,8 @@ void TweenState::Apply(float linearT) {
 namespace {
 class TweenSystem : public EngineSystem {
 public:
-    static TweenSystem& Get() {
-        if (auto* s = Engine::Get().FindSystem<TweenSystem>()) return *s;
-        auto s = std::make_shared<TweenSystem>();
-        TweenSystem& ref = *s;
-        Engine::Get().AddSystem(std::move(s));
-        return ref;
-    }
+    static TweenSystem& Get() { return static_cast<TweenSystem&>(Engine::Get().Installed(SystemSlot::Tweens)); }
+    SystemSlot slot() const override { return SystemSlot::Tweens; }
 
     void Add(std::shared_ptr<TweenState> t) {
         // One tween per target and property: the newcomer takes over from where the old one stands.
@@ -275,6 +270,8 @@ Tween DOColor(TextLabel* target, Color endValue, float duration) {
     s->duration = std::max(duration, 0.0f);
     return Start(std::move(s));
 }
+
+void InstallTweenSystem() { Engine::Get().Install<TweenSystem>(); }
 
 int DOKill(const Component* target, bool complete) {
     if (!target) return 0;

@@ -71,3 +71,5 @@ Tween DOColor(TextLabel* target, Color endValue, float duration);
 int DOKill(const Component* target, bool complete = false);
 // Tweens currently running (tests, the development overlay).
 int ActiveTweenCount();
+// The engine system that moves every tween at frame step 5 (idempotent; start-up installs it).
+void InstallTweenSystem();

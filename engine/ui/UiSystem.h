@@ -1,5 +1,4 @@
-// The UI module's part of the frame, installed once by the first canvas, event system or screen
-// area that wakes (InstallUiSystem is idempotent):
+// The UI module's part of the frame, installed once at start-up (InstallUiSystem is idempotent):
 //   input   pointer events routed to canvas elements and screen areas (EventSystem.h)
 //   render  in window runs, every live canvas drawn over the scene through the renderer's screen
 //           texts and rectangles; labels on a canvas are taken off the world drawing

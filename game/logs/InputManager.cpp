@@ -12,7 +12,6 @@
 
 void InputManager::Awake() {
     if (!ClaimSharedInstance(DuplicateRemoves::Component)) return;
-    InstallUiSystem();
 }
 
 void InputManager::OnPointerDown(PointerEventData&) { OnPointerDown(); }

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -45,6 +44,8 @@
 #include "game/tower/FinalTower.h"
 #include "game/ui/UIManager.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TraceRecorder.h"
 
 struct LevelOptions {
     int shots = 4;               // truck 1's supply
@@ -64,8 +65,9 @@ class LevelTest : public EngineTest {
 protected:
     static constexpr float kStep = 0.02f;
 
-    std::filesystem::path dataDir;
-    std::vector<nlohmann::json> events;
+    ScratchDataFolder dataFolder;
+    TraceRecorder trace;
+    std::vector<nlohmann::json>& events = trace.events;
 
     GameManager* gm = nullptr;
     PlayerManager* pm = nullptr;
@@ -85,19 +87,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         Time::setFixedDeltaTime(kStep);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("timberyard-game-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(dataDir);
-        DataFolder::Set(dataDir.string());
-        Preferences::Reload();
-        Trace::SetListener([this](const nlohmann::json& e) { events.push_back(e); });
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        std::filesystem::remove_all(dataDir);
-        DataFolder::Set("");
-        Preferences::Reload();
+        trace.Start();
     }
 
     // --- Building -------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -17,6 +18,7 @@ protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
     void SetUp() override {
+        InstallEngineSystems();  // once per program, as the game's start-up does
         Engine::Get().ResetForTests();
         Time::setTimeScale(1.0f);
         Random::InitState(1);

@@ -1,4 +1,5 @@
-// For tests that load the shipped content/: every component registered once per program, the
+// For tests that load the shipped content/: every component registered once per program (and the
+// engine's systems installed beside them), the
 // default scene library pointed at content/ with its scenes registered, problems sent to
 // `reporter`.
 #pragma once

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
@@ -15,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/scene_io/AssetCatalogue.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -59,13 +59,10 @@ protected:
         Debug::SetListener([this](const std::string& level, const std::string& text) {
             if (level == "warning") warnings.push_back(text);
         });
-        scratch = fs::temp_directory_path() / ("timberyard_audio_" + std::to_string(::getpid()));
-        fs::create_directories(scratch);
     }
     void TearDown() override {
         EngineTest::TearDown();
         AssetCatalogue::Default().RemoveKind("sound");
-        fs::remove_all(scratch);
     }
     AudioSource* Source(const std::string& name, const std::string& clip = "beep") {
         AudioSource* s = GameObject::Create(name)->AddComponent<AudioSource>();
@@ -75,7 +72,8 @@ protected:
 
     std::vector<nlohmann::json> events;
     std::vector<std::string> warnings;
-    fs::path scratch;
+    ScratchFolder scratchFolder;
+    fs::path scratch = scratchFolder.dir();
 };
 
 // --- Clips --------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "engine/platform/Haptics.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/TraceRecorder.h"
 
 namespace {
 
@@ -11,14 +12,7 @@ class HapticsTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        Haptics::Reset();
-        Trace::SetListener([this](const nlohmann::json& e) {
-            if (e["ev"] == "haptic") events.push_back(e);
-        });
-    }
-    void TearDown() override {
-        Haptics::Reset();
-        EngineTest::TearDown();
+        trace.Start("haptic");
     }
     std::vector<std::string> Kinds() const {
         std::vector<std::string> k;
@@ -32,7 +26,8 @@ protected:
         d.duration = seconds;
         return d;
     }
-    std::vector<nlohmann::json> events;
+    TraceRecorder trace;
+    std::vector<nlohmann::json>& events = trace.events;
 };
 
 void EveryRequest() {

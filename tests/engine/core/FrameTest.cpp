@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "tests/support/EngineTest.h"
 
@@ -57,6 +61,20 @@ public:
     }
 };
 
+// Stands in a system slot and records the hooks the frame calls on it.
+class SlotProbe : public EngineSystem {
+public:
+    SlotProbe(SystemSlot slot, std::string name) : slot_(slot), name_(std::move(name)) {}
+    SystemSlot slot() const override { return slot_; }
+    void OnAfterRoutines() override { record.push_back(name_ + ".OnAfterRoutines"); }
+    void OnRender() override { record.push_back(name_ + ".OnRender"); }
+    void OnAudio() override { record.push_back(name_ + ".OnAudio"); }
+
+private:
+    SystemSlot slot_;
+    std::string name_;
+};
+
 class FrameOrder : public EngineTest {
 protected:
     void SetUp() override {
@@ -103,6 +121,25 @@ TEST_F(FrameOrder, CallbacksOfOneFrameRunInTheDocumentedOrder) {
         Frames(1);
         EXPECT_EQ(record, c.expected) << c.name;
     }
+}
+
+// Which of two systems runs first is the order of their slots, never the order they came in:
+// animators before tweens (a tween that an animator event starts moves this frame), audio after
+// drawing. A slot nobody filled stops the program on first use, naming it.
+TEST_F(FrameOrder, SystemsRunInSlotOrderWhateverOrderTheyWereInstalledIn) {
+    const std::vector<std::shared_ptr<SlotProbe>> probes = {
+        std::make_shared<SlotProbe>(SystemSlot::Audio, "audio"), std::make_shared<SlotProbe>(SystemSlot::Render, "render"),
+        std::make_shared<SlotProbe>(SystemSlot::Tweens, "tweens"),
+        std::make_shared<SlotProbe>(SystemSlot::Animators, "animators")};
+    for (const auto& p : probes) Engine::Get().AddSystem(p);
+    Frames(1);
+    for (const auto& p : probes) Engine::Get().RemoveSystem(p.get());
+    const std::vector<std::string> own = {"animators.OnAfterRoutines", "tweens.OnAfterRoutines", "render.OnRender",
+                                          "audio.OnAudio"};  // each probe's hook in its real system
+    std::erase_if(record, [&](const std::string& r) { return std::find(own.begin(), own.end(), r) == own.end(); });
+    EXPECT_EQ(record, own);
+    EXPECT_DEATH(Engine::Get().Installed(SystemSlot::Tweens), "engine: no tweens system installed");
+    InstallEngineSystems();  // the real ones back in their slots
 }
 
 TEST_F(FrameOrder, SecondFrameRunsRoutinesAndDeferredCallsAfterUpdate) {
@@ -274,6 +311,18 @@ TEST_F(FrameOrder, DestroyImmediateRemovesAComponentAtOnce) {
     EXPECT_EQ(record, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy"}));
     Frames(1);  // nothing ticks on the removed component
     EXPECT_EQ(record.size(), 2u);
+}
+
+// Reaching through a Ref whose target is gone stops the program in every build type, and says
+// which type it was: a Release build must not read freed memory where a debug build would stop.
+TEST_F(FrameOrder, ReachingThroughAnEmptyRefStopsNamingTheType) {
+    auto* r = GameObject::Create("a")->AddComponent<Recorder>();
+    Ref<Recorder> stale(r);
+    Destroy(r->gameObject());
+    Frames(1);
+    EXPECT_DEATH(stale->enabled(), "Ref<\\(anonymous namespace\\)::Recorder> dereferenced, but its target has been destroyed");
+    Ref<GameObject> unset;
+    EXPECT_DEATH(unset->name.size(), "Ref<GameObject> dereferenced, but it was never set");
 }
 
 TEST_F(FrameOrder, ObjectsKeptAcrossLoadsSurviveAndOthersGo) {

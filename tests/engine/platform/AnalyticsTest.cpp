@@ -5,38 +5,34 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/DataFolder.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TraceRecorder.h"
 
 namespace fs = std::filesystem;
 
 class AnalyticsReports : public ::testing::Test {
 protected:
-    fs::path dir;
-    std::vector<nlohmann::json> traced;
+    ScratchFolder scratch;  // the data folder is made inside it, by the first report
+    fs::path dir = scratch.dir();
+    TraceRecorder trace;
+    std::vector<nlohmann::json>& traced = trace.events;
     std::vector<std::string> warnings;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("timberyard-analytics-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         DataFolder::Set((dir / "data").string());
         Debug::SetQuiet(true);
         Debug::SetListener([this](const std::string& level, const std::string& text) {
             if (level == "warning") warnings.push_back(text);
         });
-        Trace::SetListener([this](const nlohmann::json& e) {
-            if (e["ev"] == "analytics") traced.push_back(e);
-        });
+        trace.Start("analytics");
     }
     void TearDown() override {
-        Trace::SetListener(nullptr);
         Debug::SetListener(nullptr);
         DataFolder::Set("");
-        fs::remove_all(dir);
     }
     std::vector<nlohmann::json> Lines() const {
         std::vector<nlohmann::json> out;

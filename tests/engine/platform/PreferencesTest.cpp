@@ -7,18 +7,16 @@
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Preferences.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 class PreferencesStore : public ::testing::Test {
 protected:
-    fs::path dir;
+    ScratchDataFolder data;
+    fs::path dir = data.dir();
     std::vector<std::string> warnings;
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("timberyard-prefs-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        DataFolder::Set(dir.string());
-        Preferences::Reload();
         Debug::SetQuiet(true);
         Debug::SetListener([this](const std::string& level, const std::string& text) {
             if (level == "warning") warnings.push_back(text);
@@ -26,9 +24,6 @@ protected:
     }
     void TearDown() override {
         Debug::SetListener(nullptr);
-        fs::remove_all(dir);
-        DataFolder::Set("");
-        Preferences::Reload();
     }
 };
 

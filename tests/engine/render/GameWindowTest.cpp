@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/platform/Input.h"
 #include "engine/render/GameWindow.h"
 #include "tests/support/EngineTest.h"
@@ -16,6 +17,7 @@ protected:
     std::vector<PointerEvent> got;
 
     static void SetUpTestSuite() {
+        InstallEngineSystems();  // the window delivers its input to the input system
         window = new GameWindow();
         WindowDesc d;
         d.width = 120;
@@ -35,8 +37,6 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (!window) GTEST_SKIP() << "no display: " << why;
-        InstallInputSystem();
-        Input::Reset();
         window->PumpEvents();  // whatever the window system sent on its own
         Input::BeginFrame();
         Input::AddPointerListener([this](const PointerEvent& e) { got.push_back(e); });
@@ -163,6 +163,7 @@ namespace {
 // Smooth edges: asked for, a GPU gets them, a GL on the CPU (which would shade every sample)
 // opens without unless told otherwise, and either way the window opens.
 TEST(GameWindowSamplesTest, SamplesAreTakenWhereTheyAreCheapAndNeverStopTheWindow) {
+    InstallEngineSystems();  // the window delivers its input to the input system
     for (bool onSoftware : {false, true}) {
         SCOPED_TRACE(onSoftware ? "samples wanted on any GL" : "samples wanted on a GPU only");
         GameWindow w;

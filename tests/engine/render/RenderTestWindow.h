@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Input.h"
 #include "engine/render/GameWindow.h"
@@ -23,6 +24,7 @@ protected:
     static inline std::string why;
 
     static void SetUpTestSuite() {
+        InstallEngineSystems();  // the window delivers its input to the input system
         window = new GameWindow();
         WindowDesc d;
         d.width = kWidth;

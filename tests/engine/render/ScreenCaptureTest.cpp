@@ -7,6 +7,7 @@
 
 #include <stb_image.h>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/platform/Input.h"
 #include "engine/render/ScreenCapture.h"
 
@@ -57,6 +58,7 @@ TEST(Texture2D, JpegIsAJpegOfTheSameSize) {
 }
 
 TEST(Texture2D, WithoutARendererTheScreenReadsBlackAndOnlyWhereItOverlaps) {
+    InstallEngineSystems();
     Input::SetScreenSize(8, 8);
     Texture2D t(4, 4);
     for (int y = 0; y < 4; ++y)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         if (IsSkipped()) return;
-        InstallUiSystem();
+        InstallEngineSystems();
         GameObject* cam = GameObject::Create("Main Camera");
         cam->tag = "MainCamera";
         auto* c = cam->AddComponent<Camera>();

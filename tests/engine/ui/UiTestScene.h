@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Input.h"
@@ -65,7 +66,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         Input::SetScreenSize(1080, 1920);
-        InstallUiSystem();
+        InstallEngineSystems();
     }
 
     // A canvas whose unit is `pixelsPerUnit` screen pixels.

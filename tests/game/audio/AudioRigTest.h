@@ -1,11 +1,9 @@
-// Shared by the audio and haptics tests: a clean engine with its own preferences folder, the
+// Shared by the audio and haptics tests: a clean engine with its own data folder, the
 // trace and the debug log recorded, and small clips standing in for the game's sounds.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 
 #include "engine/audio/AudioClip.h"
@@ -14,6 +12,8 @@
 #include "engine/platform/Preferences.h"
 #include "engine/scene_io/AssetCatalogue.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TraceRecorder.h"
 
 class AudioRigTest : public EngineTest {
 protected:
@@ -22,25 +22,14 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "audio-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        folder = tmpl;
-        DataFolder::Set(folder);
-        Preferences::Reload();
-        Haptics::Reset();
         AssetCatalogue::Default().AddNamedKind<AudioClip>(
             "sound", {{"music", AudioClip::Silence("music", kMusicLength)}, {"win", AudioClip::Silence("win", kWinLength)}});
-        Trace::SetListener([this](const nlohmann::json& e) { trace.push_back(e); });
+        recorder.Start();
         Debug::SetListener([this](const std::string&, const std::string& text) { log.push_back(text); });
     }
     void TearDown() override {
         EngineTest::TearDown();
-        Haptics::Reset();
         AssetCatalogue::Default().RemoveKind("sound");
-        DataFolder::Set("");
-        Preferences::Reload();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 
     // Stores a switch as an earlier run left it (nullopt: never stored).
@@ -66,7 +55,8 @@ protected:
         return n;
     }
 
-    std::string folder;
-    std::vector<nlohmann::json> trace;
+    ScratchDataFolder dataFolder;  // the preferences the switches are stored in
+    TraceRecorder recorder;
+    std::vector<nlohmann::json>& trace = recorder.events;
     std::vector<std::string> log;
 };

@@ -16,16 +16,18 @@
 #include "game/building/Hand.h"
 #include "game/building/LogItemBuildingPiece.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/TraceRecorder.h"
 
 class HandAndPieces : public EngineTest {
 protected:
     static constexpr double kTick = 0.02;
-    std::vector<nlohmann::json> events;
+    TraceRecorder trace;
+    std::vector<nlohmann::json>& events = trace.events;
 
     void SetUp() override {
         EngineTest::SetUp();
         RegisterBuildingComponents(registry);
-        Trace::SetListener([this](const nlohmann::json& e) { events.push_back(e); });
+        trace.Start();
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Engine::Get().Frame(kTick);

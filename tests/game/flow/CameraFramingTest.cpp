@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -85,7 +86,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         SceneManager::ClearForTests();
-        InstallInputSystem();
+        InstallEngineSystems();
         Input::SetScreenSize(kWidth, kHeight);
         UseShippedContent([](const LoadProblem&) {});
     }

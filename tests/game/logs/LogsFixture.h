@@ -4,7 +4,6 @@
 // template (body, capsule, animator, two effect children). Real engine, real physics.
 #pragma once
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -34,6 +33,8 @@
 #include "game/logs/WoodPiece.h"
 #include "game/logs/WoodStack.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TraceRecorder.h"
 
 // Runs a call once inside the next physics tick, where the engine's delta time is the fixed step
 // (the drag input drives the launcher from there).
@@ -72,28 +73,15 @@ struct Level {
 
 class LogsTest : public EngineTest {
 protected:
-    std::filesystem::path dataDir;
-    std::vector<nlohmann::json> events;
+    ScratchDataFolder dataFolder;
+    TraceRecorder trace;
+    std::vector<nlohmann::json>& events = trace.events;
 
     void SetUp() override {
         EngineTest::SetUp();
-        static int run = 0;
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("timberyard-logs-" + std::to_string(getpid()) + "-" + std::to_string(run++));
-        std::filesystem::remove_all(dataDir);
-        DataFolder::Set(dataDir.string());
-        Preferences::Reload();
-        InstallInputSystem();
         Input::SetScreenSize(540, 960);
         SetUpScene();
-        Trace::SetListener([this](const nlohmann::json& e) { events.push_back(e); });
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        DataFolder::Set("");
-        Preferences::Reload();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
+        trace.Start();
     }
 
     static void SetUpScene() {

@@ -29,6 +29,7 @@
 #include "game/progress/LevelManager.h"
 #include "game/progress/SplashManager.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/TraceRecorder.h"
 
 // Stands in for a level's controller: reads the level number in its set-up, as GameManager does.
 class LevelProbe : public ComponentBase<LevelProbe> {
@@ -50,17 +51,17 @@ struct SplashOptions {
 
 class ProgressTest : public EngineTest {
 protected:
-    ScratchFolder folder;
-    std::vector<nlohmann::json> events;
+    ScratchDataFolder folder;
+    TraceRecorder trace;
+    std::vector<nlohmann::json>& events = trace.events;
     std::vector<std::string> warnings, errors;
     std::map<std::string, int> prepared;  // background loads that read a scene's data
 
     void SetUp() override {
         EngineTest::SetUp();
         SceneManager::ClearForTests();
-        DataFolder::Set(folder.path());
         LevelProbe::seen.clear();
-        Trace::SetListener([this](const nlohmann::json& e) { events.push_back(e); });
+        trace.Start();
         Debug::SetListener([this](const std::string& level, const std::string& text) {
             if (level == "warning") warnings.push_back(text);
             if (level == "error") errors.push_back(text);
@@ -79,7 +80,6 @@ protected:
         EngineTest::TearDown();
         SceneManager::ClearForTests();
         AssetCatalogue::Default().RemoveKind(LevelSOS::kAssetKind);
-        DataFolder::Set("");
     }
 
     void RegisterSplash(SplashOptions o = {}) {

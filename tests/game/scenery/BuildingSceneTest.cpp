@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         SceneManager::ClearForTests();
-        InstallInputSystem();
+        InstallEngineSystems();
         problems.clear();
         UseShippedContent([this](const LoadProblem& p) { problems.push_back(p.ToString()); });
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -29,7 +30,7 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        InstallInputSystem();
+        InstallEngineSystems();
         GameObject* m = GameObject::Create("BuildManager");
         manager = m->AddComponent<BuildManager>();
         balls = GameObject::Create("Balls")->transform();
@@ -292,7 +293,7 @@ TEST_F(SpiralCarrier, HoldingACancelsTheTurnAndHoldingDDoublesIt) {
     Input::QueueKeyUp("a");
     Frames(1);
     Engine::Get().ResetForTests();
-    InstallInputSystem();
+    InstallEngineSystems();
     carrier = Carrier(90);
     Input::QueueKeyDown("d");
     std::vector<double> at = Climbs(carrier, 5);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
@@ -34,7 +35,7 @@ public:
         std::filesystem::create_directories(dataDir);
         DataFolder::Set(dataDir.string());
         Preferences::Reload();
-        InstallInputSystem();
+        InstallEngineSystems();
         log.clear();
         Debug::SetListener([this](const std::string& level, const std::string& text) { log.push_back({level, text}); });
     }

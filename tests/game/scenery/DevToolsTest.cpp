@@ -1,6 +1,7 @@
 // --dev: every scene gets the capture tool, and the one made first stays across loads.
 #include <gtest/gtest.h>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -15,7 +16,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         SceneManager::ClearForTests();
-        InstallInputSystem();
+        InstallEngineSystems();
     }
     void TearDown() override {
         SceneManager::ClearForTests();

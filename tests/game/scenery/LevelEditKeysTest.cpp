@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         SceneManager::ClearForTests();
-        InstallInputSystem();
+        InstallEngineSystems();
         content = fs::temp_directory_path() / ("timberyard-editkeys-" + std::to_string(::getpid()));
         fs::remove_all(content);
         fs::create_directories(content / "scenes");

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         SceneManager::ClearForTests();
-        InstallInputSystem();
+        InstallEngineSystems();
         UseShippedContent([](const LoadProblem&) {});
     }
     void TearDown() override {

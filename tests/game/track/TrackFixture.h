@@ -6,7 +6,6 @@
 // they were made.
 #pragma once
 
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -41,6 +40,8 @@
 #include "game/track/Obstacle.h"
 #include "game/track/Pusher.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TraceRecorder.h"
 
 // Counts the trigger reports an object receives (to see that a report really came).
 struct TriggerProbe : ComponentBase<TriggerProbe> {
@@ -51,8 +52,9 @@ struct TriggerProbe : ComponentBase<TriggerProbe> {
 
 class TrackTest : public EngineTest {
 protected:
-    std::filesystem::path dataDir;
-    std::vector<nlohmann::json> events;
+    ScratchDataFolder dataFolder;
+    TraceRecorder trace;
+    std::vector<nlohmann::json>& events = trace.events;
     std::vector<std::string> logLines;
     GameObject* logTemplate = nullptr;
     PlayerManager* launcher = nullptr;
@@ -60,22 +62,9 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        static int run = 0;
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("timberyard-track-" + std::to_string(getpid()) + "-" + std::to_string(run++));
-        std::filesystem::remove_all(dataDir);
-        DataFolder::Set(dataDir.string());
-        Preferences::Reload();
-        Trace::SetListener([this](const nlohmann::json& e) { events.push_back(e); });
+        trace.Start();
         Debug::SetListener([this](const std::string&, const std::string& text) { logLines.push_back(text); });
         SetUpScene();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        DataFolder::Set("");
-        Preferences::Reload();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
     }
 
     void SetUpScene() {

@@ -1,0 +1,3 @@
+#include "engine/render/RenderLists.h"
+
+void InstallRenderLists() { Engine::Get().Install<RenderLists>(); }

@@ -1,0 +1,49 @@
+// RenderLists: what is live to draw right now (cameras, lights, meshes, lines, blob shadows, skies)
+// and the live virtual cameras and camera rigs. The components keep the lists themselves (added in
+// OnEnable, removed in OnDisable and when freed), so drawing a frame never walks the scene tree.
+// An engine system with no frame work of its own, apart from the renderer because headless runs
+// need it too (the game asks for the main camera), and so that an engine reset starts the virtual
+// cameras' count afresh.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
+#include "engine/render/LiveList.h"
+
+class BlobShadow;
+class Camera;
+class CameraRig;
+class Light;
+class LineRenderer;
+class MeshRenderer;
+class Skybox;
+class VirtualCamera;
+
+class RenderLists : public EngineSystem {
+public:
+    static RenderLists& Get() { return static_cast<RenderLists&>(Engine::Get().Installed(SystemSlot::Drawables)); }
+    SystemSlot slot() const override { return SystemSlot::Drawables; }
+    // The live lists empty themselves as the reset frees their components.
+    void OnEngineReset() override {
+        virtualCameras.clear();
+        virtualCameraActivations = 0;
+        rigs.clear();
+    }
+
+    LiveList<Camera> cameras;
+    LiveList<Light> lights;
+    LiveList<MeshRenderer> meshes;
+    LiveList<LineRenderer> lines;
+    LiveList<BlobShadow> blobShadows;
+    LiveList<Skybox> skyboxes;
+    // Refs, so a camera dropped without its OnDisable (an engine reset) reads as null and is skipped.
+    std::vector<Ref<VirtualCamera>> virtualCameras;
+    uint64_t virtualCameraActivations = 0;  // the order they were last switched on in
+    std::vector<Ref<CameraRig>> rigs;
+};
+
+// Registers the lists with the engine (idempotent; start-up installs them).
+void InstallRenderLists();
