@@ -17,6 +17,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/CapsuleBoxCollision.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
@@ -33,6 +34,15 @@ constexpr float kRestitution = 0.0f;
 // resting log a little spin every step, and a log under steady extra weight rolls faster and
 // faster instead of coming to rest.
 constexpr float kRollingFriction = 0.01f;
+
+// Rolling friction only where a body rests on something that does not move: there it stops the
+// creeping spin of capsule-on-box contacts. Between two moving bodies it adds three solver rows
+// per contact and holds nothing back that friction does not already (a log on a log rolls the
+// one below), so a pile costs half as much without it.
+btScalar CombinedRollingFriction(const btCollisionObject* a, const btCollisionObject* b) {
+    if (!a->isStaticOrKinematicObject() && !b->isStaticOrKinematicObject()) return 0;
+    return btManifoldResult::calculateCombinedRollingFriction(a, b);
+}
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
@@ -159,9 +169,11 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     emptyShape_ = std::make_unique<btEmptyShape>();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    RegisterCapsuleBoxCollision(*dispatcher_);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    gCalculateCombinedRollingFrictionCallback = CombinedRollingFriction;
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->getPairCache()->setInternalGhostPairCallback(triggerPairs_.get());
     gravity_ = scene.settings.gravity;
