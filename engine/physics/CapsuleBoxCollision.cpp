@@ -13,7 +13,7 @@
 #include <cmath>
 
 // ---------------------------------------------------------------------------------------------
-// Geometry (all in the box's own frame: centred, axis-aligned, half extents e)
+// Geometry (all in the box's own frame: centred, axis-aligned, the inner box's half extents e)
 // ---------------------------------------------------------------------------------------------
 
 namespace {
@@ -107,37 +107,39 @@ PushOut LeastOverlap(const btVector3& s, const btVector3& d, const btVector3& e)
 // ---------------------------------------------------------------------------------------------
 
 bool CapsuleBoxContact(const btTransform& capsulePose, int axis, btScalar halfHeight, btScalar radius, const btTransform& boxPose,
-                       const btVector3& halfExtents, btScalar threshold, CapsuleBoxPoint& out) {
+                       const btVector3& innerHalfExtents, btScalar boxMargin, btScalar threshold, CapsuleBoxPoint& out) {
     const btTransform toBox = boxPose.inverse() * capsulePose;
     btVector3 along(0, 0, 0);
     along[axis] = halfHeight;
     const btVector3 s = toBox * -along;
     const btVector3 d = toBox * along - s;
-    const btVector3& e = halfExtents;
-    auto give = [&](const btVector3& normal, const btVector3& onBox, btScalar depth) {
+    const btVector3& e = innerHalfExtents;
+    // The segment meets the inner box: the two roundings add up.
+    const btScalar rounding = radius + boxMargin;
+    auto give = [&](const btVector3& normal, const btVector3& onInner, btScalar depth) {
         if (depth >= threshold) return false;
-        out = {boxPose.getBasis() * normal, boxPose * onBox, depth};
+        out = {boxPose.getBasis() * normal, boxPose * (onInner + normal * boxMargin), depth};
         return true;
     };
 
     const Closest c = ClosestOnSegment(s, d, e);
     if (c.squared > btScalar(1e-12)) {
-        // Apart, or the surfaces overlapping by less than the radius. Along a face the middle of
-        // the stretch of equally close points: the support of a log lying flat, with no twist.
+        // Apart, or the surfaces overlapping by less than the roundings. Along a face the middle
+        // of the stretch of equally close points: the support of a log lying flat, with no twist.
         const btVector3 p = s + d * (0.5f * (c.t + c.flatEnd)), q = Clamp(p, e), v = p - q;
         const btScalar dist = v.length();
         if (dist <= btScalar(1e-6)) return false;
-        return give(v / dist, q, dist - radius);
+        return give(v / dist, q, dist - rounding);
     }
 
-    // The segment itself touches or enters the box: out along the least overlap, from the
+    // The segment itself touches or enters the inner box: out along the least overlap, from the
     // segment's deepest point (the middle of a segment lying along the face).
     const PushOut push = LeastOverlap(s, d, e);
     const btScalar p0 = s.dot(push.normal), p1 = (s + d).dot(push.normal);
     const btScalar t = std::fabs(p0 - p1) <= btScalar(0.01) ? btScalar(0.5) : (p0 < p1 ? btScalar(0) : btScalar(1));
     const btVector3 point = s + d * t;
     const btScalar p = point.dot(push.normal);
-    return give(push.normal, point + push.normal * (push.reach - p), (p - push.reach) - radius);
+    return give(push.normal, point + push.normal * (push.reach - p), (p - push.reach) - rounding);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,7 +176,7 @@ public:
         const btScalar threshold = manifold_->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
         CapsuleBoxPoint c;
         if (CapsuleBoxContact(capsuleWrap->getWorldTransform(), capsule->getUpAxis(), capsule->getHalfHeight(), capsule->getRadius(),
-                              boxWrap->getWorldTransform(), box->getHalfExtentsWithMargin(), threshold, c))
+                              boxWrap->getWorldTransform(), box->getHalfExtentsWithoutMargin(), box->getMargin(), threshold, c))
             result->addContactPoint(c.normalOnBox, c.pointOnBox, c.depth);
         if (own_ && manifold_->getNumContacts()) result->refreshContactPoints();
     }

@@ -7,8 +7,8 @@
 // solver more than the collision test saves.) A segment that reaches into the box is pushed out
 // along the axis of least overlap (the box's faces and the segment crossed with its edges).
 //
-// The box is sharp at its full size; Bullet's own rounds its edges by the box's margin (kept
-// inside the box), so the two differ by up to that margin around edges and corners.
+// The box is Bullet's: an inner box rounded by the box's margin to its full size, so a ball on the
+// edge of a thin wall rolls off it as it does in Bullet's own test instead of balancing there.
 #pragma once
 
 #include <btBulletCollisionCommon.h>
@@ -20,9 +20,10 @@ struct CapsuleBoxPoint {
 };
 
 // The contact of a capsule (its pose, axis 0/1/2, half the length of its straight part, radius)
-// and a box (pose, half extents) if their surfaces are closer than `threshold`.
+// and a box (pose, the half extents of its inner box, the rounding) if their surfaces are closer
+// than `threshold`.
 bool CapsuleBoxContact(const btTransform& capsulePose, int axis, btScalar halfHeight, btScalar radius, const btTransform& boxPose,
-                       const btVector3& halfExtents, btScalar threshold, CapsuleBoxPoint& out);
+                       const btVector3& innerHalfExtents, btScalar boxMargin, btScalar threshold, CapsuleBoxPoint& out);
 
 // Makes the dispatcher use the closed form for capsule-box pairs (either order). The create
 // functions live as long as the program.

@@ -8,6 +8,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/CapsuleBoxCollision.h"
@@ -30,11 +31,16 @@ btTransform EndAt(btVector3 end, btVector3 axis) {
     return btTransform(shortestArcQuat(btVector3(1, 0, 0), axis), end + axis * kHalfHeight);
 }
 
+// The margin BoxCollider gives a box: Bullet's, thinner for thin boxes.
+void AsBoxCollider(btBoxShape& box, const btVector3& half) {
+    if (box.getMargin() > 0.5f * half.minAxis()) box.setMargin(0.5f * half.minAxis());
+}
+
 // Bullet's answer: the signed distance between the surfaces, the normal on the box and the point.
 btPointCollector Gjk(const btTransform& capsulePose, const btTransform& boxPose, const btVector3& half) {
     btCapsuleShapeX capsule(kRadius, 2 * kHalfHeight);
     btBoxShape box(half);
-    if (box.getMargin() > 0.5f * half.minAxis()) box.setMargin(0.5f * half.minAxis());  // as BoxCollider does
+    AsBoxCollider(box, half);
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver epa;
     btGjkPairDetector gjk(&capsule, &box, &simplex, &epa);
@@ -51,7 +57,7 @@ struct Pose {
     const char* name;
     btTransform capsule, box;
     btVector3 half;
-    btScalar depthTolerance;  // Bullet rounds the box's edges by its margin: more slack near them
+    btScalar depthTolerance;  // EPA, Bullet's test for deep overlaps, is the less exact
     bool touching;            // closer than the contact threshold
     bool flat = false;        // lying along a face: the contact at the middle
 };
@@ -59,7 +65,7 @@ struct Pose {
 }  // namespace
 
 TEST(CapsuleBox, AgreesWithBulletsConvexTestOnATableOfPoses) {
-    const btVector3 floor(2, 0.5f, 2), rail(0.1f, 0.3f, 3), plank(0.5f, 0.05f, 0.5f);
+    const btVector3 floor(2, 0.5f, 2), rail(0.1f, 0.3f, 3), wall(3, 0.3f, 0.1f), plank(0.5f, 0.05f, 0.5f);
     const btTransform at0 = btTransform::getIdentity();
     const Pose poses[] = {
         {"lying flat, 1 cm above the floor", PoseDeg({0, 0.66f, 0}, 0, 0, 0), at0, floor, 1e-3f, true, true},
@@ -73,8 +79,9 @@ TEST(CapsuleBox, AgreesWithBulletsConvexTestOnATableOfPoses) {
         {"across a thin rail", PoseDeg({0, 0.3f + 0.15f - 0.002f, 0.5f}, 0, 0, 0), at0, rail, 1e-3f, true, true},
         {"on a ramp of 15 degrees", PoseDeg({0, 0.5f / std::cos(0.2618f) + 0.149f, 0}, 0, 0, 0), PoseDeg({0, 0, 0}, 0, 15, 0),
          floor, 2e-3f, true},
-        {"over an edge, diagonally", PoseDeg({2.05f, 0.62f, 0}, 0, 0, 45), at0, floor, 0.02f, true},
-        {"end near a corner", EndAt({2.08f, 0.58f, 2.08f}, {1, 1, 0.5f}), at0, floor, 0.03f, true},
+        {"over an edge, diagonally", PoseDeg({2.05f, 0.62f, 0}, 0, 0, 45), at0, floor, 1e-3f, true},
+        {"end near a corner", EndAt({2.08f, 0.58f, 2.08f}, {1, 1, 0.5f}), at0, floor, 1e-3f, true},
+        {"lying along the edge of a thin wall", PoseDeg({0, 0.3f + 0.15f - 0.002f, 0.1f}, 0, 0, 0), at0, wall, 1e-3f, true},
         {"on a thin plank", PoseDeg({0.1f, 0.05f + 0.15f, 0.1f}, 10, 0, 0), at0, plank, 2e-3f, true, true},
         {"apart by 5 cm", PoseDeg({0, 0.7f, 0}, 0, 0, 0), at0, floor, 1e-3f, false},
         {"well clear to the side", PoseDeg({5, 0.5f, 0}, 0, 0, 0), at0, floor, 1e-3f, false},
@@ -87,20 +94,25 @@ TEST(CapsuleBox, AgreesWithBulletsConvexTestOnATableOfPoses) {
         const btPointCollector gjk = Gjk(p.capsule, p.box, p.half);
         ASSERT_TRUE(gjk.m_hasResult);
         CapsuleBoxPoint c;
-        const bool touching = CapsuleBoxContact(p.capsule, 0, kHalfHeight, kRadius, p.box, p.half, kThreshold, c);
+        btBoxShape box(p.half);
+        AsBoxCollider(box, p.half);
+        const bool touching = CapsuleBoxContact(p.capsule, 0, kHalfHeight, kRadius, p.box, box.getHalfExtentsWithoutMargin(),
+                                                box.getMargin(), kThreshold, c);
         ASSERT_EQ(touching, p.touching);
         if (!touching) {
             EXPECT_GT(gjk.m_distance, kThreshold);
             continue;
         }
         EXPECT_NEAR(c.depth, gjk.m_distance, p.depthTolerance);
-        EXPECT_GT(c.normalOnBox.dot(gjk.m_normalOnBInWorld), p.depthTolerance > 0.01f ? 0.95f : 0.999f);
+        EXPECT_GT(c.normalOnBox.dot(gjk.m_normalOnBInWorld), 0.999f);
         EXPECT_NEAR(c.normalOnBox.length(), 1.0f, 1e-4f);
-        // The point lies on the box's surface and, a radius plus the depth along the normal, on
-        // the capsule's segment.
+        // The point lies on the box's rounded surface, the margin out from the inner box, and a
+        // radius plus the depth along the normal from there lies on the capsule's segment.
         const btVector3 onBox = p.box.inverse() * c.pointOnBox;
-        const btVector3 gap = onBox.absolute() - p.half;
-        EXPECT_NEAR(std::max({gap.x(), gap.y(), gap.z()}), 0.0f, 1e-4f);
+        const btVector3& inner = box.getHalfExtentsWithoutMargin();
+        const btVector3 nearest(std::clamp(onBox.x(), -inner.x(), inner.x()), std::clamp(onBox.y(), -inner.y(), inner.y()),
+                                std::clamp(onBox.z(), -inner.z(), inner.z()));
+        EXPECT_NEAR((onBox - nearest).length(), box.getMargin(), 1e-4f);
         const btVector3 onSegment = p.capsule.inverse() * (c.pointOnBox + c.normalOnBox * (c.depth + kRadius));
         EXPECT_LE(std::fabs(onSegment.x()), kHalfHeight + 1e-4f);
         EXPECT_NEAR(onSegment.y(), 0.0f, 2e-4f);
