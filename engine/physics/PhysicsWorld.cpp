@@ -38,7 +38,7 @@ constexpr int kSolverIterations = 5;
 
 // Rolling friction only where a body rests on something that does not move: there it stops the
 // creeping spin of capsule-on-box contacts. Between two moving bodies it adds three solver rows
-// per contact and holds nothing back that friction does not already (a log on a log rolls the
+// per touching pair and holds nothing back that friction does not already (a log on a log rolls the
 // one below), so a level's physics step costs 13 to 20 % less without it.
 btScalar CombinedRollingFriction(const btCollisionObject* a, const btCollisionObject* b) {
     if (!a->isStaticOrKinematicObject() && !b->isStaticOrKinematicObject()) return 0;
