@@ -80,7 +80,9 @@ std::vector<Wall> Walls() {
 // ---------------------------------------------------------------------------------------------
 // Raw Bullet: the same world settings the engine uses (default collision configuration, dbvt
 // broadphase, sequential impulse solver, friction 0.6, rolling friction 0.01 on bodies, the
-// engine's damping for drag 0 and angular drag 0.05 at 0.02 s), one step of exactly kStep.
+// engine's damping for drag 0 and angular drag 0.05 at 0.02 s, and PhysicsWorld::TuneBullet: the
+// closed-form capsule-box test, rolling friction against scenery only, five solver passes), one
+// step of exactly kStep.
 // ---------------------------------------------------------------------------------------------
 
 struct RawPile {
@@ -94,6 +96,7 @@ struct RawPile {
 
     // The logs at the poses the engine's transforms hold, so both piles start bit for bit alike.
     explicit RawPile(const std::vector<Placement>& logs) {
+        PhysicsWorld::TuneBullet(dispatcher, world);
         world.setGravity(btVector3(0, -9.81f, 0));
         for (const Wall& w : Walls()) {
             auto* shape = new btBoxShape(btVector3(w.size.x, w.size.y, w.size.z) * 0.5f);

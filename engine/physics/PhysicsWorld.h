@@ -95,6 +95,11 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+    // What the engine sets in Bullet beyond its defaults (the closed-form capsule-box test,
+    // rolling friction only against what does not move, solver passes, no swept boxes), for a
+    // bare Bullet world that is to behave like the engine's (benchmarks).
+    static void TuneBullet(btCollisionDispatcher& dispatcher, btDiscreteDynamicsWorld& world);
+
     // The world of the scene the object is in; null for stored templates.
     static PhysicsWorld* For(const GameObject* object);
 

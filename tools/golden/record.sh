@@ -34,7 +34,8 @@ for level in content/levels/Level*.json; do
   fi
   changed=$((changed + 1))
   if [[ -f "$out/$scene.trace.jsonl" ]]; then
-    line=$(cmp "$out/$scene.trace.jsonl" "$work/$scene.trace.jsonl" 2>/dev/null | sed -n 's/.* line \([0-9]*\)$/\1/p')
+    # cmp exits 1 on a difference: under pipefail that would end the script here.
+    line=$({ cmp "$out/$scene.trace.jsonl" "$work/$scene.trace.jsonl" 2>/dev/null || true; } | sed -n 's/.* line \([0-9]*\)$/\1/p')
     echo "$scene: play changed at trace line ${line:-?}:"
     echo "  was: $(sed -n "${line:-1}p" "$out/$scene.trace.jsonl" | cut -c1-160)"
     echo "  now: $(sed -n "${line:-1}p" "$work/$scene.trace.jsonl" | cut -c1-160)"

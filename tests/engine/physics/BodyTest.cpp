@@ -216,6 +216,22 @@ TEST_F(Body, RestingLogSleepsUnderExtraWeightAndWakesOnImpulse) {
     EXPECT_GT(Y(log), 0.66f);
 }
 
+// Logs meet logs without rolling friction (only the floor has it): three of them, as the game's
+// logs turning only about their length, still settle into a pile of two and one on top, at rest.
+TEST_F(Body, ThreeLogsPileTwoAndOneAndComeToRest) {
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject* logs[] = {Log("Left", {0, 0.15f, -0.15f}), Log("Right", {0, 0.15f, 0.15f}), Log("Top", {0.05f, 0.42f, 0})};
+    for (GameObject* g : logs)
+        g->GetComponent<Rigidbody>()->setConstraints(kFreezeRotationY | kFreezeRotationZ);
+    Seconds(4.0f);
+    const float spread = logs[1]->transform()->position().z - logs[0]->transform()->position().z;
+    EXPECT_GT(spread, 0.3f);
+    EXPECT_LT(spread, 0.55f) << "the lower two hold the top one up instead of rolling apart";
+    EXPECT_NEAR(Y(logs[0]), 0.15f, 0.01f);
+    EXPECT_GT(Y(logs[2]), 0.15f + 0.2f);
+    for (GameObject* g : logs) EXPECT_LT(g->GetComponent<Rigidbody>()->velocity().magnitude(), 0.05f) << g->name;
+}
+
 TEST_F(Body, KinematicSwitchesBothWays) {
     // The item takes a log: gravity off and kinematic; later it gives it back to physics.
     GameObject* log = Log("Log", {0, 5, 0});
