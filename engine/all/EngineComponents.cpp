@@ -7,6 +7,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Preferences.h"
 #include "engine/render/RenderLists.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/LevelCatalogue.h"
@@ -32,4 +33,5 @@ void InstallEngineSystems() {
     InstallAudioSystem(AudioOutput::Silent);
     InstallRenderLists();
     InstallHapticsSystem();
+    InstallPreferencesSystem();
 }

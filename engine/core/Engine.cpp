@@ -31,7 +31,7 @@ void Engine::AddSystem(std::shared_ptr<EngineSystem> system) {
 }
 
 EngineSystem& Engine::Installed(SystemSlot slot) const {
-    static constexpr const char* kNames[] = {"input", "ui", "physics", "animators", "tweens", "audio", "drawables", "render", "haptics"};
+    static constexpr const char* kNames[] = {"input", "ui", "physics", "animators", "tweens", "audio", "drawables", "render", "haptics", "preferences"};
     static_assert(std::size(kNames) == static_cast<size_t>(SystemSlot::Count));
     EngineSystem* s = systems_[static_cast<size_t>(slot)].get();
     if (!s) {

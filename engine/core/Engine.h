@@ -26,6 +26,7 @@ enum class SystemSlot {
     Drawables,  // what is live to draw, headless too: no frame work of its own
     Render,     // the window's renderer (window runs only)
     Haptics,    // the device's vibration: no frame work, here so that a reset clears it
+    Preferences,  // the preferences read from the data folder: no frame work, a reset forgets them
     Count
 };
 

@@ -5,16 +5,32 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 
 namespace {
 constexpr const char* kFileName = "prefs.json";
-std::optional<std::map<std::string, int>> cache;
-bool warnedUnwritable = false;
+
+// The preferences system keeps what was read from the data folder; an engine reset forgets it, as
+// a new run would.
+class PreferencesSystem : public EngineSystem {
+public:
+    SystemSlot slot() const override { return SystemSlot::Preferences; }
+    void OnEngineReset() override { Forget(); }
+    void Forget() {
+        cache.reset();
+        warnedUnwritable = false;
+    }
+    std::optional<std::map<std::string, int>> cache;
+    bool warnedUnwritable = false;
+};
+
+PreferencesSystem& Store() { return static_cast<PreferencesSystem&>(Engine::Get().Installed(SystemSlot::Preferences)); }
 
 std::map<std::string, int>& Values() {
+    std::optional<std::map<std::string, int>>& cache = Store().cache;
     if (cache) return *cache;
     cache.emplace();
     const std::string path = DataFolder::File(kFileName);
@@ -49,8 +65,8 @@ void Save() {
     FileStatus st = WriteFileAtomically(DataFolder::File(kFileName),
                                         {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
                                         {.createFolder = true});
-    if (!st && !warnedUnwritable) {
-        warnedUnwritable = true;  // one warning; the game plays on with the values in memory
+    if (!st && !Store().warnedUnwritable) {
+        Store().warnedUnwritable = true;  // one warning; the game plays on with the values in memory
         Debug::LogWarning(st.error + " (preferences are kept for this run only)");
     }
 }
@@ -77,6 +93,8 @@ void Preferences::DeleteKey(const std::string& key) {
 }
 
 void Preferences::Reload() {
-    cache.reset();
-    warnedUnwritable = false;
+    // Before start-up has installed the store nothing has been read, so there is nothing to forget.
+    if (PreferencesSystem* store = Engine::Get().FindSystem<PreferencesSystem>()) store->Forget();
 }
+
+void InstallPreferencesSystem() { Engine::Get().Install<PreferencesSystem>(); }

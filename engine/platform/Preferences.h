@@ -16,3 +16,6 @@ public:
     // Forgets what was read, so the next call reads the data folder again (tests, --data-dir).
     static void Reload();
 };
+
+// Installed once at start-up with the engine's other systems.
+void InstallPreferencesSystem();

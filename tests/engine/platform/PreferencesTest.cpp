@@ -17,6 +17,7 @@ protected:
     fs::path dir = data.dir();
     std::vector<std::string> warnings;
     void SetUp() override {
+        InstallPreferencesSystem();  // as start-up does
         Debug::SetQuiet(true);
         Debug::SetListener([this](const std::string& level, const std::string& text) {
             if (level == "warning") warnings.push_back(text);
