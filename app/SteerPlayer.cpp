@@ -63,14 +63,12 @@ bool NamedAs(const std::string& name, const char* prefix) {
 }
 
 // A burnt block shrinks away and a broken wall's sign shrinks to nothing: what is gone is ignored.
-bool ShrunkAway(const GameObject* g) {
+bool ShrunkAway(const GameObject* g, const TextLabel* label) {
     if (std::fabs(g->transform()->lossyScale().x) < 0.05f) return true;
-    const TextLabel* label = g->GetComponentInChildren<TextLabel>();
     return label && std::fabs(label->transform()->lossyScale().x) < 0.05f;
 }
 
-int NumberShown(const GameObject* g) {
-    const TextLabel* label = g->GetComponentInChildren<TextLabel>();
+int NumberShown(const TextLabel* label) {
     if (!label) return 0;
     int v = 0;
     bool any = false;
@@ -93,10 +91,11 @@ Vector3 HalfSizeOf(const GameObject* g) {
 
 // Reads one element off the track, or returns false where there is nothing to see (an object put
 // away, a block burnt away, a wall broken).
-bool See(Transform* t, Kind kind, bool moving, Element& e) {
+// `label` is the sign it shows, if any.
+bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e) {
     GameObject* g = t->gameObject();
     if (!g->activeInHierarchy()) return false;
-    if (kind != Kind::Gate && ShrunkAway(g)) return false;
+    if (kind != Kind::Gate && ShrunkAway(g, label)) return false;
     e = Element{};
     e.kind = kind;
     e.moving = moving;
@@ -107,7 +106,7 @@ bool See(Transform* t, Kind kind, bool moving, Element& e) {
     const Vector3 half = HalfSizeOf(g);
     e.halfWidth = half.x;
     e.halfDepth = half.z;
-    if (kind == Kind::Gate || kind == Kind::Obstacle || kind == Kind::Wall) e.number = NumberShown(g);
+    if (kind == Kind::Gate || kind == Kind::Obstacle || kind == Kind::Wall) e.number = NumberShown(label);
     if (moving) {
         // The groove the posts slide in shows how far the gate travels.
         e.grooveLo = e.grooveHi = e.x;
@@ -142,7 +141,7 @@ public:
         out.clear();
         Element e;
         for (const Spot& spot : spots_)
-            if (Transform* t = spot.at.get(); t && See(t, spot.kind, spot.moving, e)) out.push_back(e);
+            if (Transform* t = spot.at.get(); t && See(t, spot.kind, spot.moving, Sign(spot), e)) out.push_back(e);
         std::sort(out.begin(), out.end(), [](const Element& a, const Element& b) { return a.z < b.z; });
     }
 
@@ -156,7 +155,15 @@ private:
         Ref<Transform> at;
         Kind kind;
         bool moving;
+        std::vector<Ref<TextLabel>> labels;  // every label inside it, in the hierarchy's order
     };
+
+    // The sign an element shows: its first label in play, as a look through its parts finds it.
+    static const TextLabel* Sign(const Spot& spot) {
+        for (const Ref<TextLabel>& r : spot.labels)
+            if (const TextLabel* label = r.get(); label && label->gameObject()->activeInHierarchy()) return label;
+        return nullptr;
+    }
 
     static GameObject* FirstLive(const std::vector<Ref<GameObject>>& named) {
         for (const Ref<GameObject>& r : named)
@@ -179,7 +186,9 @@ private:
                       {"Pit", Kind::Pit, false},           {"Pusher", Kind::Pusher, false}};
         for (const auto& k : kNames)
             if (onTrack && NamedAs(n, k.prefix)) {
-                spots_.push_back({Ref<Transform>(t), k.kind, k.moving});
+                std::vector<Ref<TextLabel>> labels;
+                for (TextLabel* label : g->GetComponentsInChildren<TextLabel>(true)) labels.emplace_back(label);
+                spots_.push_back({Ref<Transform>(t), k.kind, k.moving, std::move(labels)});
                 return;  // nothing of interest inside an element
             }
         for (Transform* c : t->children()) Walk(c, onTrack);
