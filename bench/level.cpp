@@ -17,6 +17,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Boot.h"
+#include "bench/support/PlayedLevel.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
@@ -52,14 +53,8 @@ void BM_LevelSteer(benchmark::State& state) {
         std::filesystem::create_directories(kDataDir);
         SeedRandom(seed);
         std::unique_ptr<Autoplay> player = Autoplay::Make("steer", seed++);
-        bool ended = false, won = false;
-        Trace::SetListener([&](const nlohmann::json& e) {
-            if (e.value("ev", "") == GameEvents::kState) {
-                const std::string v = e.value("value", "");
-                if (v == "Win" || v == "Lose") ended = true, won = v == "Win";
-            }
-            player->OnTrace(e);
-        });
+        PlayedLevel play;
+        play.Listen(*player);
         const double load0 = CpuSeconds();
         if (std::string err = LoadStartScenes(level); !err.empty()) {
             state.SkipWithError(err.c_str());
@@ -68,7 +63,7 @@ void BM_LevelSteer(benchmark::State& state) {
         const double loop0 = CpuSeconds();
         int peak = 0;
         double playerCpu = 0;
-        while (!ended && Time::unscaledTime() < 600) {
+        while (!play.ended && Time::unscaledTime() < 600) {
             const double p0 = CpuSeconds();
             player->Frame(Time::unscaledTime());
             playerCpu += CpuSeconds() - p0;
@@ -79,7 +74,7 @@ void BM_LevelSteer(benchmark::State& state) {
         const double end = CpuSeconds();
         Trace::SetListener(nullptr);
         ++sum.runs;
-        sum.wins += won;
+        sum.wins += play.won;
         sum.peakLogs = std::max(sum.peakLogs, peak);
         sum.gameSeconds += Time::time();
         sum.loopCpu += end - loop0;

@@ -21,6 +21,7 @@
 
 #include "app/Autoplay.h"
 #include "app/Boot.h"
+#include "bench/support/PlayedLevel.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -79,14 +80,8 @@ void BM_Level10InAWindow(benchmark::State& state) {
         Engine::Get().AddSystem(renderer);
         Input::SetScreenSize(window.drawableWidth(), window.drawableHeight());
         std::unique_ptr<Autoplay> player = Autoplay::Make("steer", 1);
-        bool ended = false, won = false;
-        Trace::SetListener([&](const nlohmann::json& e) {
-            if (e.value("ev", "") == GameEvents::kState) {
-                const std::string v = e.value("value", "");
-                if (v == "Win" || v == "Lose") ended = true, won = v == "Win";
-            }
-            player->OnTrace(e);
-        });
+        PlayedLevel play;
+        play.Listen(*player);
         SceneManager::LoadScene("Splash");
         if (GameObject* menu = SceneLibrary::Default().Template("PauseMenu")) DontDestroyOnLoad(Instantiate(menu));
         SceneManager::LoadScene(kLevel);
@@ -95,7 +90,7 @@ void BM_Level10InAWindow(benchmark::State& state) {
         std::vector<double> frameMs;  // the engine frame alone (its drawing calls included), without the swap
         Clock::time_point deadline = Clock::now();
         const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame));
-        while (!ended && Time::unscaledTime() < kMaxGameSeconds) {
+        while (!play.ended && Time::unscaledTime() < kMaxGameSeconds) {
             const Clock::time_point t0 = Clock::now();
             window.PumpEvents();
             player->Frame(Time::unscaledTime());
@@ -125,7 +120,7 @@ void BM_Level10InAWindow(benchmark::State& state) {
         f.p50 = Percentile(ms, 0.50);
         f.p90 = Percentile(ms, 0.90);
         f.p99 = Percentile(ms, 0.99);
-        f.won = won;
+        f.won = play.won;
         // What the slowest frames draw against a middling one: where their time goes.
         {
             std::vector<size_t> order(ms.size());
