@@ -21,7 +21,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
-#include "game/GameEvents.h"
 #include "game/logs/PlayerManager.h"
 
 namespace {

@@ -32,7 +32,6 @@
 #include "engine/scene_io/SceneLibrary.h"
 #include "engine/render/GameWindow.h"
 #include "engine/render/RenderSystem.h"
-#include "game/GameEvents.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
