@@ -595,8 +595,12 @@ private:
         Camera* cam = Camera::main();
         Control c;
         if (!cam) return;
-        // The level is laid out by its first frame; the player looks it over until the first touch.
-        if (stage_ == Stage::Menu) index_.Build();
+        // The level is laid out by its first frame; the player looks it over again until the first
+        // touch whenever something has come or gone.
+        if (stage_ == Stage::Menu && Engine::Get().objectCount() != indexedObjects_) {
+            index_.Build();
+            indexedObjects_ = Engine::Get().objectCount();
+        }
         std::vector<Element>& track = track_;
         index_.LookAtTrack(track);
         if (!SeeControl(c, track)) return;
@@ -772,6 +776,7 @@ private:
     std::map<std::string, GateWatch> gates_;
     LogWatch flights_;
     SceneIndex index_;
+    size_t indexedObjects_ = 0;  // how many objects there were when the index was built
     std::vector<Element> track_;
     LaneScratch scratch_;
     std::map<float, float> known_;  // lane x → its worth, for knownTrack_ and knownLeft_
