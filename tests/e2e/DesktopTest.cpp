@@ -119,12 +119,14 @@ TEST(Desktop, WindowKeysAndIcon) {
     auto dir = FreshDir("desktop-window");
     const auto trace = dir / "t.jsonl";
     // The script waits for the window to carry its icon (a loaded machine may take seconds to open
-    // it) before it presses anything.
+    // it) before it presses anything. The window is looked up afresh each time: where the display
+    // refuses the multisampled window the game asks for first, that window closes again and the
+    // game opens another.
     std::ofstream(dir / "drive.sh") << "'" TIMBERYARD_BINARY "' --scene Level01 --seed 1 --max-seconds 20 --data-dir '"
                                     << (dir / "data").string() << "' --trace '" << trace.string() << "' >'"
                                     << (dir / "game.txt").string() << "' 2>&1 &\n"
-                                    << "id=$(xdotool search --sync --name Timberyard | head -1)\n"
                                     << "for i in $(seq 100); do\n"
+                                    << "  id=$(xdotool search --sync --name Timberyard | tail -1)\n"
                                     << "  xprop -id \"$id\" -f _NET_WM_ICON 32c ' = $0, $1' _NET_WM_ICON >'"
                                     << (dir / "icon.txt").string() << "' 2>/dev/null\n"
                                     << "  grep -q '= 256, 256' '" << (dir / "icon.txt").string() << "' && break\n"
