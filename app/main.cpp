@@ -61,6 +61,9 @@ void PrepareHeap() {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
+    // Dropping a scene frees its many small blocks at once; kept apart in "fast" lists they are
+    // all walked again at the next large request. Freed blocks are merged as they come instead.
+    mallopt(M_MXFAST, 0);
     constexpr size_t kReserved = size_t{32} << 20;
     constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
     static void* volatile block = nullptr;  // volatile: the allocation must really happen
