@@ -1,5 +1,6 @@
-// SDL comes into the process only when something needs it: a headless game never loads it, the
-// first SDL call opens it, and without the library a window fails with a message naming it.
+// SDL and OpenGL's loader come into the process only when something needs them: a headless game
+// loads neither, the first SDL call opens SDL, and without SDL a window fails with a message
+// naming it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,7 +28,7 @@ protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-TEST_F(SdlLoadingTest, AHeadlessGameNeverLoadsSdl) {
+TEST_F(SdlLoadingTest, AHeadlessGameLoadsNeitherSdlNorOpenGL) {
     // The start of a level, and a level played to its end (music from the first frame, haptics,
     // the win or lose sound), in the real program: the loader lists every library it opens.
     for (const char* args : {"--scene Level10 --max-seconds 0", "--scene Level01 --seed 2 --autoplay steer --until end"}) {
@@ -39,6 +40,7 @@ TEST_F(SdlLoadingTest, AHeadlessGameNeverLoadsSdl) {
         EXPECT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0);
         ASSERT_NE(r.output.find("libstdc++"), std::string::npos) << "the loader listed no libraries";
         EXPECT_EQ(r.output.find("libSDL2"), std::string::npos) << "SDL was loaded";
+        EXPECT_EQ(r.output.find("libepoxy"), std::string::npos) << "OpenGL's loader was loaded";
     }
 }
 
