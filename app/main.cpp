@@ -2,7 +2,12 @@
 // it; --headless plays without a display, far faster than real time, for tests and balancing.
 // This file reads the command line and hands it to the command asked for (app/Commands.h).
 #include <CLI/CLI.hpp>
+#ifdef __GLIBC__
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
 
+#include <cstdint>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -43,9 +48,39 @@ CLI::Validator Seed() {
         },
         "0..18446744073709551615");
 }
+
+#ifdef __GLIBC__
+// The heap as a level's start uses it. Loading a level builds and drops documents of several
+// megabytes (scene files, their trees): they are kept in the heap, not mapped from the kernel
+// and handed back (then faulted in again) each time, and the heap grows in large steps (about
+// 2 ms of every start). Its first 32 MB are reserved at once and marked for huge pages where
+// the system offers them on request: the start touches some 15 MB of fresh memory, and faulting
+// it in 2 MB at a time instead of 4 KB saves thousands of page faults (about 5 ms). Nothing is
+// touched here: untouched memory costs nothing.
+void PrepareHeap() {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
+    // Dropping a scene frees its many small blocks at once; kept apart in "fast" lists they are
+    // all walked again at the next large request. Freed blocks are merged as they come instead.
+    mallopt(M_MXFAST, 0);
+    constexpr size_t kReserved = size_t{32} << 20;
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    static void* volatile block = nullptr;  // volatile: the allocation must really happen
+    block = std::malloc(kReserved);
+    if (!block) return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + kReserved) & ~(kHugePage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    std::free(block);  // stays in the heap: below the trim threshold
+}
+#endif
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    PrepareHeap();
+#endif
     CLI::App app{"Timberyard: shoot logs through gates, build the item, raise the tower."};
     app.set_version_flag("--version", std::string("timberyard ") + TIMBERYARD_VERSION);
     RunOptions run;

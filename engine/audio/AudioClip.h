@@ -16,7 +16,8 @@ public:
     static constexpr const char* kAssetKind = "sound";
 
     // Reads a WAV file (PCM 8/16/24/32-bit, float, ADPCM: whatever SDL reads). Null, with the
-    // reason in `error`, when it cannot be read.
+    // reason in `error`, when it cannot be read. Plain 8/16-bit and float files are read here,
+    // without loading SDL; the rest through SDL.
     static std::shared_ptr<AudioClip> LoadWav(const std::string& path, std::string* error = nullptr);
     // A clip made in code (tests, tones): `samples` interleaved, `channels` 1 or 2.
     static std::shared_ptr<AudioClip> FromSamples(std::string name, std::vector<float> samples, int channels,

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/Trace.h"
+#include "engine/platform/GlLibrary.h"
 #include "engine/platform/Input.h"
 
 GameWindow::~GameWindow() { Close(); }
@@ -22,6 +23,11 @@ bool GameWindow::Open(const WindowDesc& d, std::string* error) {
         Close();
         return false;
     };
+    // OpenGL's loader first: without it the window could open but never draw.
+    if (!GlLibrary::Load()) {
+        if (error) *error = GlLibrary::LoadError();
+        return false;
+    }
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("the video system could not start");
         ownsVideo_ = true;

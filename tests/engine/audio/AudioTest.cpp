@@ -126,6 +126,58 @@ TEST_F(AudioTest, A16BitStereoFileKeepsItsChannelsAndValues) {
     EXPECT_NEAR(clip->SampleAt(1.5 / 8000, 0), 0.125f, 1e-4) << "halfway between two samples";
 }
 
+// A WAV file: format `tag` (1 PCM, 3 float), `bits` per sample, the data chunk's bytes as given,
+// and any chunks before and after it.
+void WriteWav(const fs::path& path, uint16_t tag, uint16_t bits, uint16_t channels, const std::string& data,
+              const std::string& before = {}, const std::string& after = {}) {
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    const uint16_t align = static_cast<uint16_t>(channels * bits / 8);
+    const std::string body = "WAVEfmt " + u32(16) + u16(tag) + u16(channels) + u32(8000) + u32(8000 * align) +
+                             u16(align) + u16(bits) + before + "data" + u32(static_cast<uint32_t>(data.size())) + data +
+                             after;
+    std::ofstream(path, std::ios::binary) << "RIFF" << u32(static_cast<uint32_t>(body.size())) << body;
+}
+
+TEST_F(AudioTest, EachSampleFormatReadsToTheSameFloatValues) {
+    auto bytes = [](std::initializer_list<int> v) {
+        std::string s;
+        for (int b : v) s += static_cast<char>(b);
+        return s;
+    };
+    float f[2] = {0.25f, -1.5f};
+    const std::string floats(reinterpret_cast<const char*>(f), sizeof f);
+    // An odd-sized chunk before the samples is padded to an even length; a chunk after them
+    // (a LIST of tags) is not sound.
+    const std::string odd = "junk" + bytes({3, 0, 0, 0, 1, 2, 3, 0});
+    const std::string list = "LIST" + bytes({4, 0, 0, 0}) + "INFO";
+    struct Case {
+        const char* name;
+        uint16_t tag, bits, channels;
+        std::string data, before, after;
+        std::vector<float> want;
+    };
+    const Case cases[] = {
+        {"8-bit", 1, 8, 1, bytes({0, 128, 255}), "", "", {-1.0f, 0.0f, 127.0f / 128}},
+        {"16-bit stereo", 1, 16, 2, bytes({0, 0x80, 0xFF, 0x7F}), "", "", {-1.0f, 32767.0f / 32768}},
+        {"float", 3, 32, 1, floats, "", "", {0.25f, -1.5f}},
+        {"24-bit (SDL's reader)", 1, 24, 1, bytes({0, 0, 0x40, 0, 0, 0xC0}), "", "", {0.5f, -0.5f}},
+        {"chunks around the samples", 1, 16, 1, bytes({0, 0x40}), odd, list, {0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = scratch / "format.wav";
+        WriteWav(path, c.tag, c.bits, c.channels, c.data, c.before, c.after);
+        std::string why;
+        auto clip = AudioClip::LoadWav(path.string(), &why);
+        ASSERT_NE(clip, nullptr) << why;
+        EXPECT_EQ(clip->channels(), c.channels);
+        EXPECT_EQ(clip->frequency(), 8000);
+        ASSERT_EQ(clip->samples().size(), c.want.size());
+        for (size_t i = 0; i < c.want.size(); ++i) EXPECT_NEAR(clip->samples()[i], c.want[i], 1e-6) << "sample " << i;
+    }
+}
+
 TEST_F(AudioTest, AnUnreadableSoundFileWarnsOnceByNameAndStaysSilent) {
     fs::create_directories(scratch / "sounds");
     std::ofstream(scratch / "sounds" / "broken.wav") << "RIFF but not really a wave file";
