@@ -4,7 +4,6 @@
 #include <CLI/CLI.hpp>
 #ifdef __GLIBC__
 #include <malloc.h>
-#include <sys/mman.h>
 #endif
 
 #include <cstdint>
@@ -53,10 +52,9 @@ CLI::Validator Seed() {
 // The heap as a level's start uses it. Loading a level builds and drops documents of several
 // megabytes (scene files, their trees): they are kept in the heap, not mapped from the kernel
 // and handed back (then faulted in again) each time, and the heap grows in large steps (about
-// 2 ms of every start). Its first 32 MB are reserved at once and marked for huge pages where
-// the system offers them on request: the start touches some 15 MB of fresh memory, and faulting
-// it in 2 MB at a time instead of 4 KB saves thousands of page faults (about 5 ms). Nothing is
-// touched here: untouched memory costs nothing.
+// 2 ms of every start). Huge pages for the first megabytes were tried: the best start was
+// 5 ms quicker, but one start in ten or more took 70-120 ms on a busy machine, and the mean
+// was worse.
 void PrepareHeap() {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
@@ -64,15 +62,6 @@ void PrepareHeap() {
     // Dropping a scene frees its many small blocks at once; kept apart in "fast" lists they are
     // all walked again at the next large request. Freed blocks are merged as they come instead.
     mallopt(M_MXFAST, 0);
-    constexpr size_t kReserved = size_t{32} << 20;
-    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-    static void* volatile block = nullptr;  // volatile: the allocation must really happen
-    block = std::malloc(kReserved);
-    if (!block) return;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + kReserved) & ~(kHugePage - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    std::free(block);  // stays in the heap: below the trim threshold
 }
 #endif
 }  // namespace
