@@ -18,6 +18,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/CapsuleBoxCollision.h"
+#include "engine/physics/CapsuleCapsuleCollision.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -171,7 +172,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ = std::make_unique<EngineDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     TuneBullet(*dispatcher_, *world_);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->getPairCache()->setInternalGhostPairCallback(triggerPairs_.get());
@@ -184,7 +185,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
 PhysicsWorld::~PhysicsWorld() { Clear(false); }
 
 void PhysicsWorld::TuneBullet(btCollisionDispatcher& dispatcher, btDiscreteDynamicsWorld& world) {
+    // Closed forms for log on track and log on log, each pair with a manifold only while touching.
     RegisterCapsuleBoxCollision(dispatcher);
+    RegisterCapsuleCapsuleCollision(dispatcher);
     gCalculateCombinedRollingFrictionCallback = CombinedRollingFriction;  // the same for every world
     // Five passes over the contacts instead of Bullet's ten: piles of a few dozen logs still stand
     // and press as before (split impulses take out the overlap apart from the velocities), and
@@ -193,6 +196,28 @@ void PhysicsWorld::TuneBullet(btCollisionDispatcher& dispatcher, btDiscreteDynam
     // Contacts are found at the poses the step starts from, so boxes swept over the coming move
     // only make the broadphase pair bodies early.
     world.getDispatchInfo().m_useContinuous = false;
+}
+
+void PhysicsWorld::TuneBody(btRigidBody& body) {
+    // No gyroscopic term: it costs every body a 3x3 solve a step, and a log, which the scenes let
+    // turn about its own axis only, spins about a principal axis, where the term is nought anyway.
+    body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+}
+
+// Without swept collision the predicted poses are read by nobody: damping is all that is left of
+// the prediction, and no predictive contacts are made.
+void EngineDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    if (getDispatchInfo().m_useContinuous) return btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isStaticOrKinematicObject()) body->applyDamping(timeStep);
+    }
+}
+
+void EngineDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    if (getDispatchInfo().m_useContinuous) return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
 }
 
 PhysicsWorld* PhysicsWorld::For(const GameObject* object) {
@@ -217,6 +242,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     b->bt = std::make_unique<btRigidBody>(info);
     b->bt->setUserIndex(kPhysicsBodyObject);
     b->bt->setUserPointer(b);
+    TuneBody(*b->bt);
     b->bt->setLinearVelocity(ToBt(rb.velocity_));
     b->bt->setAngularVelocity(ToBt(rb.angularVelocity_));
     rb.body_ = b;

@@ -88,6 +88,18 @@ struct PhysicsBody {
 // PhysicsWorld
 // =============================================================================================
 
+// Bullet's discrete world without the work it does for swept (continuous) collision, which the
+// engine turns off: it would integrate every moving body twice more per step only to look at
+// motions nobody sweeps, and throw the result away.
+class EngineDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+};
+
 class PhysicsWorld : public SceneExtension {
 public:
     explicit PhysicsWorld(Scene& scene);
@@ -95,10 +107,12 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // What the engine sets in Bullet beyond its defaults (the closed-form capsule-box test,
-    // rolling friction only against what does not move, solver passes, no swept boxes), for a
+    // What the engine sets in Bullet beyond its defaults (closed-form capsule-box and capsule-
+    // capsule tests, rolling friction only against what does not move, solver passes, no swept
+    // boxes, no gyroscopic term), for a
     // bare Bullet world that is to behave like the engine's (benchmarks).
     static void TuneBullet(btCollisionDispatcher& dispatcher, btDiscreteDynamicsWorld& world);
+    static void TuneBody(btRigidBody& body);  // likewise for every body
 
     // The world of the scene the object is in; null for stored templates.
     static PhysicsWorld* For(const GameObject* object);
@@ -191,7 +205,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<EngineDynamicsWorld> world_;
 
     std::vector<PhysicsBody*> bodies_;
     std::vector<PhysicsCollider*> statics_;
