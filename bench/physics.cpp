@@ -28,6 +28,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SolverRows.h"
 
 namespace {
 
@@ -83,14 +84,14 @@ std::vector<Wall> Walls() {
 // engine's damping for drag 0 and angular drag 0.05 at 0.02 s, and PhysicsWorld::TuneBullet: the
 // closed-form capsule tests, rolling friction against scenery only, five solver passes, and
 // TuneBody on every log), in the engine's world class (EngineDynamicsWorld), one step of exactly
-// kStep.
+// kStep, solved by the engine's solver (SseContactSolver).
 // ---------------------------------------------------------------------------------------------
 
 struct RawPile {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    SseContactSolver solver;
     EngineDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;

@@ -21,6 +21,7 @@
 #include "engine/physics/CapsuleCapsuleCollision.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SolverRows.h"
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -171,7 +172,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
-    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver_ = std::make_unique<SseContactSolver>();
     world_ = std::make_unique<EngineDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     TuneBullet(*dispatcher_, *world_);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
