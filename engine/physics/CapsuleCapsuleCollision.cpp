@@ -19,8 +19,12 @@ bool CapsuleCapsuleContact(const btTransform& poseA, int axisA, btScalar halfHei
                            int axisB, btScalar halfHeightB, btScalar radiusB, btScalar threshold, CapsuleCapsulePoint& out) {
     // Segment A is cA + s dA (|s| <= hA), segment B is cB + t dB (|t| <= hB), both directions of
     // unit length: the point of each closest to the other, clamped to the segments.
-    const btVector3 dA = poseA.getBasis().getColumn(axisA), dB = poseB.getBasis().getColumn(axisB);
     const btVector3 between = poseB.getOrigin() - poseA.getOrigin();
+    // Most pairs in a pile are two logs whose boxes overlap while their centres are too far apart
+    // for any two points to meet (with a hair to spare for rounding).
+    const btScalar reach = halfHeightA + halfHeightB + radiusA + radiusB + threshold;
+    if (between.length2() > reach * reach * btScalar(1.0001) + btScalar(1e-6)) return false;
+    const btVector3 dA = poseA.getBasis().getColumn(axisA), dB = poseB.getBasis().getColumn(axisB);
     const btScalar ab = dA.dot(dB), aw = dA.dot(between), bw = dB.dot(between);
     const btScalar sine2 = 1 - ab * ab;
     // Parallel segments: any pair of facing points will do; the middle of A.
