@@ -79,6 +79,13 @@ class PhysicsWorld::PairFilter : public btOverlapFilterCallback {
 public:
     explicit PairFilter(const PhysicsWorld& w) : world_(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        // Two bodies, the pairs a pile is made of, from what the broadphase and Bullet's objects
+        // hold (the layers as group and mask bits, the kinematic flag), without going out to the
+        // engine's records: the same answer as PairWanted gives.
+        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (a->getUserIndex() == kPhysicsBodyObject && b->getUserIndex() == kPhysicsBodyObject)
+            return (p0->m_collisionFilterMask & p1->m_collisionFilterGroup) != 0 && !(a->isKinematicObject() && b->isKinematicObject());
         return world_.PairWanted(static_cast<const btCollisionObject*>(p0->m_clientObject),
                                  static_cast<const btCollisionObject*>(p1->m_clientObject));
     }
@@ -450,6 +457,44 @@ void PhysicsWorld::RefreshDamping(PhysicsBody& b) {
     b.bt->setDamping(perSecond(b.rigidbody->drag_), perSecond(b.rigidbody->angularDrag_));
 }
 
+bool PhysicsWorld::ShapeKey::operator==(const ShapeKey& o) const {
+    return type == o.type && std::equal(std::begin(v), std::end(v), std::begin(o.v));
+}
+
+size_t PhysicsWorld::ShapeKeyHash::operator()(const ShapeKey& k) const {
+    size_t h = std::hash<int>()(k.type);
+    for (float f : k.v) h = h * 1000003u ^ std::hash<float>()(f);
+    return h;
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::ShareShape(btCollisionShape* made) {
+    ShapeKey key{made->getShapeType(), {0, 0, 0, 0, 0}};
+    if (key.type == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto* c = static_cast<const btCapsuleShape*>(made);
+        key.v[0] = static_cast<float>(c->getUpAxis());
+        key.v[1] = c->getRadius();
+        key.v[2] = c->getHalfHeight();
+        key.v[3] = c->getMargin();
+    } else if (key.type == BOX_SHAPE_PROXYTYPE) {
+        const auto* b = static_cast<const btBoxShape*>(made);
+        const btVector3& e = b->getHalfExtentsWithoutMargin();
+        key.v[0] = e.x();
+        key.v[1] = e.y();
+        key.v[2] = e.z();
+        key.v[3] = b->getMargin();
+    } else {
+        return std::shared_ptr<btCollisionShape>(made);
+    }
+    std::weak_ptr<btCollisionShape>& slot = shapes_[key];
+    if (std::shared_ptr<btCollisionShape> shared = slot.lock()) {
+        delete made;
+        return shared;
+    }
+    std::shared_ptr<btCollisionShape> shape(made);
+    slot = shape;
+    return shape;
+}
+
 void PhysicsWorld::ApplyBodySettings(PhysicsBody& b) {
     Rigidbody& rb = *b.rigidbody;
     btRigidBody& bt = *b.bt;
@@ -494,8 +539,7 @@ void PhysicsWorld::RebuildBody(PhysicsBody& b) {
     for (PhysicsCollider* pc : b.colliders) {
         Collider& c = *pc->collider;
         Transform* ct = c.transform();
-        pc->shape.reset(c.CreateShape(Abs(ct->lossyScale())));
-        pc->shape->setUserPointer(pc);
+        pc->shape = ShareShape(c.CreateShape(Abs(ct->lossyScale())));
         pc->layer = c.gameObject()->layer();
         if (ct == t) pc->local = btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(c.shapeCenter(), ct->lossyScale())));
         else pc->local = toBody * ShapePose(c);
@@ -583,8 +627,7 @@ void PhysicsWorld::RebuildStatic(PhysicsCollider& pc) {
     pc.lastPosition = t->position();
     pc.lastRotation = t->rotation();
     pc.layer = c.gameObject()->layer();
-    pc.shape.reset(c.CreateShape(Abs(pc.lastScale)));
-    pc.shape->setUserPointer(&pc);
+    pc.shape = ShareShape(c.CreateShape(Abs(pc.lastScale)));
     if (!pc.object) {
         pc.object = std::make_unique<btCollisionObject>();
         pc.object->setUserIndex(kPhysicsColliderObject);

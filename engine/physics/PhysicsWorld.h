@@ -50,7 +50,7 @@ struct PhysicsCollider {
     PhysicsBody* body = nullptr;  // the body it moves with, or null: static scenery
     uint32_t serial = 0;          // order of arrival: sorts trigger reports
     bool trigger = false;
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<btCollisionShape> shape;  // shared by colliders of the same size (ShareShape)
     // Statics and triggers have a collision object of their own; a body's solid parts do not.
     std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
@@ -201,6 +201,18 @@ private:
     std::unique_ptr<PairFilter> filter_;
     std::unique_ptr<TriggerPairs> triggerPairs_;
     std::unique_ptr<btEmptyShape> emptyShape_;
+    // Capsules and boxes of equal size share one Bullet shape, as a hand-built Bullet world would:
+    // a thousand logs read one shape instead of a thousand scattered through memory.
+    struct ShapeKey {
+        int type;
+        float v[5];
+        bool operator==(const ShapeKey& o) const;
+    };
+    struct ShapeKeyHash {
+        size_t operator()(const ShapeKey& k) const;
+    };
+    std::unordered_map<ShapeKey, std::weak_ptr<btCollisionShape>, ShapeKeyHash> shapes_;
+    std::shared_ptr<btCollisionShape> ShareShape(btCollisionShape* made);
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
