@@ -101,11 +101,16 @@ class PhysicsWorld::TriggerPairs : public btOverlappingPairCallback {
 public:
     explicit TriggerPairs(const PhysicsWorld& w) : world_(w) {}
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        // A trigger volume is always in Bullet without contact response: a pair of two others
+        // (every pair of a pile) is turned away without looking at the engine's records.
+        if (!(Object(p0)->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) &&
+            !(Object(p1)->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            return nullptr;
         if (world_.IsTriggerObject(Object(p0)) || world_.IsTriggerObject(Object(p1))) pairs[Key(p0, p1)] = {p0, p1};
         return nullptr;
     }
     void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
-        pairs.erase(Key(p0, p1));
+        if (!pairs.empty()) pairs.erase(Key(p0, p1));
         return nullptr;
     }
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher*) override {
