@@ -28,6 +28,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SolverRows.h"
 
 namespace {
 
@@ -81,16 +82,17 @@ std::vector<Wall> Walls() {
 // Raw Bullet: the same world settings the engine uses (default collision configuration, dbvt
 // broadphase, sequential impulse solver, friction 0.6, rolling friction 0.01 on bodies, the
 // engine's damping for drag 0 and angular drag 0.05 at 0.02 s, and PhysicsWorld::TuneBullet: the
-// closed-form capsule-box test, rolling friction against scenery only, five solver passes), one
-// step of exactly kStep.
+// closed-form capsule tests, rolling friction against scenery only, five solver passes, and
+// TuneBody on every log), in the engine's world class (EngineDynamicsWorld), one step of exactly
+// kStep, solved by the engine's solver (SseContactSolver).
 // ---------------------------------------------------------------------------------------------
 
 struct RawPile {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    SseContactSolver solver;
+    EngineDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 
@@ -124,6 +126,7 @@ struct RawPile {
                                                      btVector3(p.position.x, p.position.y, p.position.z));
             auto* body = new btRigidBody(info);
             body->setDamping(0, angularDamping);
+            PhysicsWorld::TuneBody(*body);
             objects.emplace_back(body);
             world.addRigidBody(body);
         }

@@ -5,12 +5,13 @@
 //   Algorithm   the collision algorithm Bullet's dispatcher runs for each capsule-box pair
 #include "engine/physics/CapsuleBoxCollision.h"
 
-#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionCreateFunc.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "engine/physics/CloseManifold.h"
 
 // ---------------------------------------------------------------------------------------------
 // Geometry (all in the box's own frame: centred, axis-aligned, the inner box's half extents e)
@@ -148,45 +149,29 @@ bool CapsuleBoxContact(const btTransform& capsulePose, int axis, btScalar halfHe
 
 namespace {
 
-class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
+class CapsuleBoxAlgorithm : public CloseManifoldAlgorithm {
 public:
+    // The manifold is always capsule first, box second: the points are given on the box.
     CapsuleBoxAlgorithm(btPersistentManifold* shared, const btCollisionAlgorithmConstructionInfo& ci,
                         const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1, bool swapped)
-        : btActivatingCollisionAlgorithm(ci, body0, body1), manifold_(shared), swapped_(swapped) {
-        const btCollisionObjectWrapper* capsule = swapped ? body1 : body0;
-        const btCollisionObjectWrapper* box = swapped ? body0 : body1;
-        // The manifold is always capsule first, box second: the points are given on the box.
-        if (!manifold_ && m_dispatcher->needsCollision(capsule->getCollisionObject(), box->getCollisionObject())) {
-            manifold_ = m_dispatcher->getNewManifold(capsule->getCollisionObject(), box->getCollisionObject());
-            own_ = true;
-        }
-    }
-    ~CapsuleBoxAlgorithm() override {
-        if (own_ && manifold_) m_dispatcher->releaseManifold(manifold_);
-    }
+        : CloseManifoldAlgorithm(shared, ci, body0, body1, (swapped ? body1 : body0)->getCollisionObject(),
+                                 (swapped ? body0 : body1)->getCollisionObject()),
+          swapped_(swapped) {}
 
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1, const btDispatcherInfo&,
                           btManifoldResult* result) override {
-        if (!manifold_) return;
+        if (!wanted()) return;
         const btCollisionObjectWrapper* capsuleWrap = swapped_ ? body1 : body0;
         const btCollisionObjectWrapper* boxWrap = swapped_ ? body0 : body1;
         const auto* capsule = static_cast<const btCapsuleShape*>(capsuleWrap->getCollisionShape());
         const auto* box = static_cast<const btBoxShape*>(boxWrap->getCollisionShape());
-        result->setPersistentManifold(manifold_);
-        const btScalar threshold = manifold_->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+        const btCollisionObject* first = capsuleWrap->getCollisionObject();
+        const btCollisionObject* second = boxWrap->getCollisionObject();
         CapsuleBoxPoint c;
-        if (CapsuleBoxContact(capsuleWrap->getWorldTransform(), capsule->getUpAxis(), capsule->getHalfHeight(), capsule->getRadius(),
-                              boxWrap->getWorldTransform(), box->getHalfExtentsWithoutMargin(), box->getMargin(), threshold, c))
-            result->addContactPoint(c.normalOnBox, c.pointOnBox, c.depth);
-        if (own_ && manifold_->getNumContacts()) result->refreshContactPoints();
-    }
-
-    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&, btManifoldResult*) override {
-        return 1;  // no continuous detection, as for Bullet's own convex pairs without a swept sphere
-    }
-
-    void getAllContactManifolds(btManifoldArray& manifolds) override {
-        if (manifold_ && own_) manifolds.push_back(manifold_);
+        const bool hit = CapsuleBoxContact(capsuleWrap->getWorldTransform(), capsule->getUpAxis(), capsule->getHalfHeight(),
+                                           capsule->getRadius(), boxWrap->getWorldTransform(), box->getHalfExtentsWithoutMargin(),
+                                           box->getMargin(), Threshold(first, second, result), c);
+        Report(first, second, result, hit, c.normalOnBox, c.pointOnBox, c.depth);
     }
 
     struct CreateFunc : btCollisionAlgorithmCreateFunc {
@@ -199,8 +184,6 @@ public:
     };
 
 private:
-    btPersistentManifold* manifold_;
-    bool own_ = false;
     bool swapped_;
 };
 

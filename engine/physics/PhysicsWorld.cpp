@@ -18,8 +18,10 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/CapsuleBoxCollision.h"
+#include "engine/physics/CapsuleCapsuleCollision.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SolverRows.h"
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -77,6 +79,13 @@ class PhysicsWorld::PairFilter : public btOverlapFilterCallback {
 public:
     explicit PairFilter(const PhysicsWorld& w) : world_(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        // Two bodies, the pairs a pile is made of, from what the broadphase and Bullet's objects
+        // hold (the layers as group and mask bits, the kinematic flag), without going out to the
+        // engine's records: the same answer as PairWanted gives.
+        auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (a->getUserIndex() == kPhysicsBodyObject && b->getUserIndex() == kPhysicsBodyObject)
+            return (p0->m_collisionFilterMask & p1->m_collisionFilterGroup) != 0 && !(a->isKinematicObject() && b->isKinematicObject());
         return world_.PairWanted(static_cast<const btCollisionObject*>(p0->m_clientObject),
                                  static_cast<const btCollisionObject*>(p1->m_clientObject));
     }
@@ -92,11 +101,16 @@ class PhysicsWorld::TriggerPairs : public btOverlappingPairCallback {
 public:
     explicit TriggerPairs(const PhysicsWorld& w) : world_(w) {}
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+        // A trigger volume is always in Bullet without contact response: a pair of two others
+        // (every pair of a pile) is turned away without looking at the engine's records.
+        if (!(Object(p0)->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) &&
+            !(Object(p1)->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            return nullptr;
         if (world_.IsTriggerObject(Object(p0)) || world_.IsTriggerObject(Object(p1))) pairs[Key(p0, p1)] = {p0, p1};
         return nullptr;
     }
     void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
-        pairs.erase(Key(p0, p1));
+        if (!pairs.empty()) pairs.erase(Key(p0, p1));
         return nullptr;
     }
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher*) override {
@@ -170,8 +184,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
-    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    solver_ = std::make_unique<SseContactSolver>();
+    world_ = std::make_unique<EngineDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     TuneBullet(*dispatcher_, *world_);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->getPairCache()->setInternalGhostPairCallback(triggerPairs_.get());
@@ -184,7 +198,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
 PhysicsWorld::~PhysicsWorld() { Clear(false); }
 
 void PhysicsWorld::TuneBullet(btCollisionDispatcher& dispatcher, btDiscreteDynamicsWorld& world) {
+    // Closed forms for log on track and log on log, each pair with a manifold only while touching.
     RegisterCapsuleBoxCollision(dispatcher);
+    RegisterCapsuleCapsuleCollision(dispatcher);
     gCalculateCombinedRollingFrictionCallback = CombinedRollingFriction;  // the same for every world
     // Five passes over the contacts instead of Bullet's ten: piles of a few dozen logs still stand
     // and press as before (split impulses take out the overlap apart from the velocities), and
@@ -193,6 +209,28 @@ void PhysicsWorld::TuneBullet(btCollisionDispatcher& dispatcher, btDiscreteDynam
     // Contacts are found at the poses the step starts from, so boxes swept over the coming move
     // only make the broadphase pair bodies early.
     world.getDispatchInfo().m_useContinuous = false;
+}
+
+void PhysicsWorld::TuneBody(btRigidBody& body) {
+    // No gyroscopic term: it costs every body a 3x3 solve a step, and a log, which the scenes let
+    // turn about its own axis only, spins about a principal axis, where the term is nought anyway.
+    body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+}
+
+// Without swept collision the predicted poses are read by nobody: damping is all that is left of
+// the prediction, and no predictive contacts are made.
+void EngineDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    if (getDispatchInfo().m_useContinuous) return btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isStaticOrKinematicObject()) body->applyDamping(timeStep);
+    }
+}
+
+void EngineDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    if (getDispatchInfo().m_useContinuous) return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
 }
 
 PhysicsWorld* PhysicsWorld::For(const GameObject* object) {
@@ -217,6 +255,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     b->bt = std::make_unique<btRigidBody>(info);
     b->bt->setUserIndex(kPhysicsBodyObject);
     b->bt->setUserPointer(b);
+    TuneBody(*b->bt);
     b->bt->setLinearVelocity(ToBt(rb.velocity_));
     b->bt->setAngularVelocity(ToBt(rb.angularVelocity_));
     rb.body_ = b;
@@ -423,6 +462,44 @@ void PhysicsWorld::RefreshDamping(PhysicsBody& b) {
     b.bt->setDamping(perSecond(b.rigidbody->drag_), perSecond(b.rigidbody->angularDrag_));
 }
 
+bool PhysicsWorld::ShapeKey::operator==(const ShapeKey& o) const {
+    return type == o.type && std::equal(std::begin(v), std::end(v), std::begin(o.v));
+}
+
+size_t PhysicsWorld::ShapeKeyHash::operator()(const ShapeKey& k) const {
+    size_t h = std::hash<int>()(k.type);
+    for (float f : k.v) h = h * 1000003u ^ std::hash<float>()(f);
+    return h;
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::ShareShape(btCollisionShape* made) {
+    ShapeKey key{made->getShapeType(), {0, 0, 0, 0, 0}};
+    if (key.type == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto* c = static_cast<const btCapsuleShape*>(made);
+        key.v[0] = static_cast<float>(c->getUpAxis());
+        key.v[1] = c->getRadius();
+        key.v[2] = c->getHalfHeight();
+        key.v[3] = c->getMargin();
+    } else if (key.type == BOX_SHAPE_PROXYTYPE) {
+        const auto* b = static_cast<const btBoxShape*>(made);
+        const btVector3& e = b->getHalfExtentsWithoutMargin();
+        key.v[0] = e.x();
+        key.v[1] = e.y();
+        key.v[2] = e.z();
+        key.v[3] = b->getMargin();
+    } else {
+        return std::shared_ptr<btCollisionShape>(made);
+    }
+    std::weak_ptr<btCollisionShape>& slot = shapes_[key];
+    if (std::shared_ptr<btCollisionShape> shared = slot.lock()) {
+        delete made;
+        return shared;
+    }
+    std::shared_ptr<btCollisionShape> shape(made);
+    slot = shape;
+    return shape;
+}
+
 void PhysicsWorld::ApplyBodySettings(PhysicsBody& b) {
     Rigidbody& rb = *b.rigidbody;
     btRigidBody& bt = *b.bt;
@@ -467,8 +544,7 @@ void PhysicsWorld::RebuildBody(PhysicsBody& b) {
     for (PhysicsCollider* pc : b.colliders) {
         Collider& c = *pc->collider;
         Transform* ct = c.transform();
-        pc->shape.reset(c.CreateShape(Abs(ct->lossyScale())));
-        pc->shape->setUserPointer(pc);
+        pc->shape = ShareShape(c.CreateShape(Abs(ct->lossyScale())));
         pc->layer = c.gameObject()->layer();
         if (ct == t) pc->local = btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(c.shapeCenter(), ct->lossyScale())));
         else pc->local = toBody * ShapePose(c);
@@ -556,8 +632,7 @@ void PhysicsWorld::RebuildStatic(PhysicsCollider& pc) {
     pc.lastPosition = t->position();
     pc.lastRotation = t->rotation();
     pc.layer = c.gameObject()->layer();
-    pc.shape.reset(c.CreateShape(Abs(pc.lastScale)));
-    pc.shape->setUserPointer(&pc);
+    pc.shape = ShareShape(c.CreateShape(Abs(pc.lastScale)));
     if (!pc.object) {
         pc.object = std::make_unique<btCollisionObject>();
         pc.object->setUserIndex(kPhysicsColliderObject);

@@ -50,7 +50,7 @@ struct PhysicsCollider {
     PhysicsBody* body = nullptr;  // the body it moves with, or null: static scenery
     uint32_t serial = 0;          // order of arrival: sorts trigger reports
     bool trigger = false;
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<btCollisionShape> shape;  // shared by colliders of the same size (ShareShape)
     // Statics and triggers have a collision object of their own; a body's solid parts do not.
     std::unique_ptr<btCollisionObject> object;
     bool inWorld = false;
@@ -88,6 +88,18 @@ struct PhysicsBody {
 // PhysicsWorld
 // =============================================================================================
 
+// Bullet's discrete world without the work it does for swept (continuous) collision, which the
+// engine turns off: it would integrate every moving body twice more per step only to look at
+// motions nobody sweeps, and throw the result away.
+class EngineDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+};
+
 class PhysicsWorld : public SceneExtension {
 public:
     explicit PhysicsWorld(Scene& scene);
@@ -95,10 +107,12 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // What the engine sets in Bullet beyond its defaults (the closed-form capsule-box test,
-    // rolling friction only against what does not move, solver passes, no swept boxes), for a
+    // What the engine sets in Bullet beyond its defaults (closed-form capsule-box and capsule-
+    // capsule tests, rolling friction only against what does not move, solver passes, no swept
+    // boxes, no gyroscopic term), for a
     // bare Bullet world that is to behave like the engine's (benchmarks).
     static void TuneBullet(btCollisionDispatcher& dispatcher, btDiscreteDynamicsWorld& world);
+    static void TuneBody(btRigidBody& body);  // likewise for every body
 
     // The world of the scene the object is in; null for stored templates.
     static PhysicsWorld* For(const GameObject* object);
@@ -187,11 +201,23 @@ private:
     std::unique_ptr<PairFilter> filter_;
     std::unique_ptr<TriggerPairs> triggerPairs_;
     std::unique_ptr<btEmptyShape> emptyShape_;
+    // Capsules and boxes of equal size share one Bullet shape, as a hand-built Bullet world would:
+    // a thousand logs read one shape instead of a thousand scattered through memory.
+    struct ShapeKey {
+        int type;
+        float v[5];
+        bool operator==(const ShapeKey& o) const;
+    };
+    struct ShapeKeyHash {
+        size_t operator()(const ShapeKey& k) const;
+    };
+    std::unordered_map<ShapeKey, std::weak_ptr<btCollisionShape>, ShapeKeyHash> shapes_;
+    std::shared_ptr<btCollisionShape> ShareShape(btCollisionShape* made);
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<EngineDynamicsWorld> world_;
 
     std::vector<PhysicsBody*> bodies_;
     std::vector<PhysicsCollider*> statics_;

@@ -266,3 +266,29 @@ TEST_F(Body, TemplatesNeverMakeBodiesAndTheirCopiesDo) {
     EXPECT_NEAR(b->transform()->position().z, 0.0f, 1e-5f);
     EXPECT_EQ(stored->transform()->position(), Vector3::zero());
 }
+
+// Logs of one size share one Bullet shape; a log of another size, or one resized, has its own and
+// rests on its own radius.
+TEST_F(Body, CollidersOfOneSizeShareAShape) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* a = Log("A", {-3, 1, 0});
+    GameObject* b = Log("B", {0, 1, 0});
+    GameObject* thick = Log("Thick", {3, 1, 0}, 0.3f);
+    Steps(1);
+    auto shapeOf = [&](GameObject* g) -> const btCollisionShape* {
+        const btCollisionObjectArray& objects = world().bullet().getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            if (objects[i]->getUserIndex() == kPhysicsBodyObject && static_cast<PhysicsBody*>(objects[i]->getUserPointer())->object == g)
+                return objects[i]->getCollisionShape();
+        return nullptr;
+    };
+    ASSERT_NE(shapeOf(a), nullptr);
+    EXPECT_EQ(shapeOf(a), shapeOf(b));
+    EXPECT_NE(shapeOf(a), shapeOf(thick));
+    b->GetComponent<CapsuleCollider>()->setRadius(0.3f);
+    Seconds(2.0f);
+    EXPECT_EQ(shapeOf(b), shapeOf(thick));
+    EXPECT_NE(shapeOf(a), shapeOf(b));
+    EXPECT_NEAR(a->transform()->position().y, 0.15f, 0.01f);
+    EXPECT_NEAR(b->transform()->position().y, 0.3f, 0.01f);
+}
