@@ -33,7 +33,7 @@
 namespace {
 
 constexpr float kStep = 0.02f;  // the scenes' fixed step
-constexpr int kSteps = 400;    // 8 simulated seconds: the pour, the pile, most of it asleep
+constexpr int kSteps = 400;    // 8 simulated seconds: the pour and the pile (still moving at the end)
 constexpr int kBlock = 20;      // steps per block before switching between engine and raw
 constexpr float kRadius = 0.15f, kHeight = 1.0f;
 constexpr float kBinHalf = 3.0f;  // a 6 m x 6 m floor

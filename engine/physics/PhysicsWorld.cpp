@@ -490,6 +490,12 @@ std::shared_ptr<btCollisionShape> PhysicsWorld::ShareShape(btCollisionShape* mad
     } else {
         return std::shared_ptr<btCollisionShape>(made);
     }
+    // A log that shrinks or grows is rebuilt at a new size every frame, each size a new entry:
+    // the ones no collider uses any more go once the list has doubled since the last sweep.
+    if (shapes_.size() >= 2 * shapesSwept_ + 64) {
+        std::erase_if(shapes_, [](const auto& entry) { return entry.second.expired(); });
+        shapesSwept_ = shapes_.size();
+    }
     std::weak_ptr<btCollisionShape>& slot = shapes_[key];
     if (std::shared_ptr<btCollisionShape> shared = slot.lock()) {
         delete made;

@@ -212,6 +212,7 @@ private:
         size_t operator()(const ShapeKey& k) const;
     };
     std::unordered_map<ShapeKey, std::weak_ptr<btCollisionShape>, ShapeKeyHash> shapes_;
+    size_t shapesSwept_ = 0;  // entries left after the last sweep of shapes no longer used
     std::shared_ptr<btCollisionShape> ShareShape(btCollisionShape* made);
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
