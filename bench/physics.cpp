@@ -88,7 +88,7 @@ std::vector<Wall> Walls() {
 // ---------------------------------------------------------------------------------------------
 
 struct RawPile {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PhysicsWorld::CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     SseContactSolver solver;

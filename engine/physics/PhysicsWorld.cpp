@@ -36,6 +36,7 @@ constexpr float kRestitution = 0.0f;
 // faster instead of coming to rest.
 constexpr float kRollingFriction = 0.01f;
 constexpr int kSolverIterations = 5;
+constexpr int kManifoldPool = 1024;  // contact manifolds and pair algorithms made up front
 
 // Rolling friction only where a body rests on something that does not move: there it stops the
 // creeping spin of capsule-on-box contacts. Between two moving bodies it adds three solver rows
@@ -181,7 +182,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     filter_ = std::make_unique<PairFilter>(*this);
     triggerPairs_ = std::make_unique<TriggerPairs>(*this);
     emptyShape_ = std::make_unique<btEmptyShape>();
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(CollisionPools());
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<SseContactSolver>();
@@ -209,6 +210,13 @@ void PhysicsWorld::TuneBullet(btCollisionDispatcher& dispatcher, btDiscreteDynam
     // Contacts are found at the poses the step starts from, so boxes swept over the coming move
     // only make the broadphase pair bodies early.
     world.getDispatchInfo().m_useContinuous = false;
+}
+
+btDefaultCollisionConstructionInfo PhysicsWorld::CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = kManifoldPool;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = kManifoldPool;
+    return info;
 }
 
 void PhysicsWorld::TuneBody(btRigidBody& body) {

@@ -113,6 +113,10 @@ public:
     // bare Bullet world that is to behave like the engine's (benchmarks).
     static void TuneBullet(btCollisionDispatcher& dispatcher, btDiscreteDynamicsWorld& world);
     static void TuneBody(btRigidBody& body);  // likewise for every body
+    // Bullet's pools for contact manifolds and pair algorithms, sized for a level's start: Bullet
+    // makes 4,096 of each up front (4.4 MB a world, a third of the memory a level's start touches);
+    // past the pool, Bullet takes more from the heap as it needs them.
+    static btDefaultCollisionConstructionInfo CollisionPools();
 
     // The world of the scene the object is in; null for stored templates.
     static PhysicsWorld* For(const GameObject* object);
