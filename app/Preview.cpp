@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>  // getpid
 
 #include "app/Session.h"
 #include "engine/core/Engine.h"
