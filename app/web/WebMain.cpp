@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Boot.h"
 #include "app/Options.h"
 #include "app/Session.h"
 #include "engine/audio/AudioMixer.h"
@@ -137,6 +138,8 @@ void Frame() {
 
 void Start() {
     WebRun& r = Run();
+    // The engine's systems first, as on the desktop: the renderer is made into them.
+    RegisterComponents();
     std::string error;
     if (!r.canvas.Open(kCanvas, &error)) return Fatal(error);
     r.renderer = RenderSystem::Create(&error);
