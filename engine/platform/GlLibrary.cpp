@@ -4,52 +4,26 @@
 #ifndef __EMSCRIPTEN__
 
 #include <epoxy/gl.h>
-#include <dlfcn.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <string>
+
+#include "engine/platform/LoadedLibrary.h"
 
 namespace {
-struct Library {
-    std::mutex mutex;
-    bool tried = false;
-    std::atomic<void*> handle{nullptr};
-    std::string error;
-};
-
-Library& Lib() {
-    static Library lib;
+LoadedLibrary& Lib() {
+    static LoadedLibrary lib(GlLibrary::kFileName, "OpenGL's loader");
     return lib;
-}
-
-void* Handle() {
-    Library& lib = Lib();
-    if (void* h = lib.handle.load(std::memory_order_acquire)) return h;
-    std::lock_guard lock(lib.mutex);
-    if (!lib.tried) {
-        lib.tried = true;
-        // Local: epoxy binds its own entry points, not the stand-ins defined here.
-        if (void* h = dlopen(GlLibrary::kFileName, RTLD_NOW | RTLD_LOCAL)) {
-            lib.handle.store(h, std::memory_order_release);
-        } else {
-            const char* why = dlerror();
-            lib.error = std::string("OpenGL's loader is not installed: ") + GlLibrary::kFileName + " cannot be loaded (" +
-                        (why ? why : "not found") + ")";
-        }
-    }
-    return lib.handle.load(std::memory_order_acquire);
 }
 
 // Epoxy's own entry point `name` (a variable holding its current function). A GL call can only
 // come after GameWindow loaded the library; without it there is nothing sound left to do.
 void* Entry(const char* name) {
-    void* h = Handle();
-    void* entry = h ? dlsym(h, name) : nullptr;
+    void* entry = Lib().Find(name);
     if (!entry) {
-        std::fprintf(stderr, "timberyard: %s\n", h ? (std::string(GlLibrary::kFileName) + " has no " + name).c_str()
-                                                   : Lib().error.c_str());
+        std::fprintf(stderr, "timberyard: %s\n", Lib().IsLoaded() ? (std::string(GlLibrary::kFileName) + " has no " + name).c_str()
+                                                                   : Lib().ErrorSeen().c_str());
         std::abort();
     }
     return entry;
@@ -70,12 +44,9 @@ struct Lazy<R (*)(A...)> {
 }  // namespace
 
 namespace GlLibrary {
-bool Load() { return Handle() != nullptr; }
-bool IsLoaded() { return Lib().handle.load(std::memory_order_acquire) != nullptr; }
-std::string LoadError() {
-    std::lock_guard lock(Lib().mutex);
-    return Lib().error;
-}
+bool Load() { return Lib().Handle() != nullptr; }
+bool IsLoaded() { return Lib().IsLoaded(); }
+std::string LoadError() { return Lib().Error(); }
 }  // namespace GlLibrary
 
 #define TIMBERYARD_GL(name)                                                   \

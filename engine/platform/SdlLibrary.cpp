@@ -6,68 +6,32 @@
 #ifndef __EMSCRIPTEN__
 
 #include <SDL.h>
-#include <dlfcn.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/platform/LoadedLibrary.h"
 
 namespace {
-struct Library {
-    std::mutex mutex;
-    const char* fileName = SdlLibrary::kFileName;
-    bool tried = false;
-    std::atomic<void*> handle{nullptr};
-    std::string error;  // set once, before `tried`: stable for SDL_GetError's callers
-};
-
-Library& Lib() {
-    static Library lib;
+LoadedLibrary& Lib() {
+    static LoadedLibrary lib(SdlLibrary::kFileName, "SDL");
     return lib;
-}
-
-void* Handle() {
-    Library& lib = Lib();
-    if (void* h = lib.handle.load(std::memory_order_acquire)) return h;
-    std::lock_guard lock(lib.mutex);
-    if (!lib.tried) {
-        lib.tried = true;
-        // Local: SDL's own symbols stay out of the global namespace, where our forwarders are.
-        void* h = dlopen(lib.fileName, RTLD_NOW | RTLD_LOCAL);
-        if (h) {
-            lib.handle.store(h, std::memory_order_release);
-        } else {
-            const char* why = dlerror();
-            lib.error = std::string("SDL is not installed: ") + lib.fileName + " cannot be loaded (" +
-                        (why ? why : "not found") + ")";
-        }
-    }
-    return lib.handle.load(std::memory_order_acquire);
 }
 
 // The real function, or null when SDL (or this function, in an older SDL) is missing.
 void* Find(const char* name) {
-    void* h = Handle();
-    if (!h) return nullptr;
-    void* f = dlsym(h, name);
-    if (!f) Debug::LogWarning(std::string("SDL: ") + Lib().fileName + " has no " + name + "; that call does nothing");
+    void* f = Lib().Find(name);
+    if (!f && Lib().IsLoaded())
+        Debug::LogWarning(std::string("SDL: ") + Lib().fileName() + " has no " + name + "; that call does nothing");
     return f;
 }
 }  // namespace
 
 namespace SdlLibrary {
-bool IsLoaded() { return Lib().handle.load(std::memory_order_acquire) != nullptr; }
-std::string LoadError() {
-    std::lock_guard lock(Lib().mutex);
-    return Lib().error;
-}
-bool Load() { return Handle() != nullptr; }
-void UseFileNameForTests(const char* fileName) {
-    std::lock_guard lock(Lib().mutex);
-    if (!Lib().tried) Lib().fileName = fileName;
-}
+bool IsLoaded() { return Lib().IsLoaded(); }
+std::string LoadError() { return Lib().Error(); }
+bool Load() { return Lib().Handle() != nullptr; }
+void UseFileNameForTests(const char* fileName) { Lib().UseFileName(fileName); }
 }  // namespace SdlLibrary
 
 // Name, its parameters, the arguments passed on, and what the call gives without SDL (SDL's own
@@ -82,7 +46,7 @@ void UseFileNameForTests(const char* fileName) {
 extern "C" const char* SDLCALL SDL_GetError(void) {
     static const auto real = reinterpret_cast<decltype(&SDL_GetError)>(Find("SDL_GetError"));
     if (!real) {
-        const std::string& why = Lib().error;  // written once, before any caller can see a failure
+        const std::string& why = Lib().ErrorSeen();
         return why.empty() ? "SDL has no SDL_GetError" : why.c_str();
     }
     return real();
@@ -143,8 +107,8 @@ TIMBERYARD_SDL_FORWARD(Uint32, SDL_GetQueuedAudioSize, (SDL_AudioDeviceID dev), 
 TIMBERYARD_SDL_FORWARD(void, SDL_ClearQueuedAudio, (SDL_AudioDeviceID dev), (dev), )
 TIMBERYARD_SDL_FORWARD(SDL_RWops*, SDL_RWFromFile, (const char* file, const char* mode), (file, mode), nullptr)
 TIMBERYARD_SDL_FORWARD(SDL_AudioSpec*, SDL_LoadWAV_RW,
-                       (SDL_RWops * src, int freesrc, SDL_AudioSpec* spec, Uint8** audio_buf, Uint32* audio_len),
-                       (src, freesrc, spec, audio_buf, audio_len), nullptr)
+                       (SDL_RWops * src, int freesrc, SDL_AudioSpec* format, Uint8** audio_buf, Uint32* audio_len),
+                       (src, freesrc, format, audio_buf, audio_len), nullptr)
 TIMBERYARD_SDL_FORWARD(void, SDL_FreeWAV, (Uint8 * audio_buf), (audio_buf), )
 TIMBERYARD_SDL_FORWARD(int, SDL_BuildAudioCVT,
                        (SDL_AudioCVT * cvt, SDL_AudioFormat src_format, Uint8 src_channels, int src_rate,
