@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/scene_io/AssetCatalogue.h"
 #include "engine/scene_io/AssetChecks.h"
+#include "engine/scene_io/JsonLimits.h"
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<float> samples, int channels,
                                                   int frequency) {
@@ -45,9 +45,9 @@ std::string ClipName(const std::string& path) {
 // are SDL's to the bit (these conversions are exact in floats). Anything else, odd or damaged,
 // is SDL's to read or to refuse: null here.
 std::shared_ptr<AudioClip> ReadPlainWav(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const FileRead read = ReadWholeFile(path, kMaxContentFileBytes);
+    if (!read) return nullptr;
+    const std::vector<uint8_t>& file = read.bytes;
     if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0 ||
         U32(file.data() + 4) != file.size() - 8)
         return nullptr;
