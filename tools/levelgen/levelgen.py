@@ -90,9 +90,17 @@ def log_mesh(material="Bark", name="Mesh"):
                comps=[mesh("Log", material)])
 
 
+# Every level holds hundreds of log shapes (each item's preview and finished model, the stacks'
+# slot markers) and dozens of confetti bursts: each is a copy of a template written once (of its
+# material, of its size), not written out in full wherever it stands.
+SHARED_TEMPLATES = {}
+
+
 def log_shape(name, pos, rot=None, material="Bark"):
     """An object shaped like a log (item previews, finished models, slot markers)."""
-    return obj(name, pos=pos, rot=rot, children=[log_mesh(material)])
+    template = f"LogShape{material}"
+    SHARED_TEMPLATES.setdefault(template, {"name": template, "children": [log_mesh(material)]})
+    return obj(name, pos=pos, rot=rot, template=template)
 
 
 def box_collider(size=(1, 1, 1), center=(0, 0, 0), trigger=False, enabled=True):
@@ -123,12 +131,20 @@ def particles(name, pos=(0, 0, 0), active=None, play_on_awake=False, **fields):
     return obj(name, pos=pos, active=active, comps=[{"ParticleSystem": r(f)}])
 
 
-def confetti_effect(name, pos=(0, 0, 0), count=60, active=None):
+def confetti_burst(name, count=60, pos=(0, 0, 0), active=None):
+    """A burst of confetti, written out in full."""
     return particles(name, pos, active=active, duration=1.0, looping=False, startLifetime=[1.2, 2.0],
                      startSpeed=[4, 8], startSize=[0.08, 0.16],
                      startColor={"min": "#FF4060", "max": "#40C0FF"}, gravityModifier=0.8,
                      simulationSpace="World", bursts=[{"time": 0, "count": count}], rateOverTime=0,
                      shape="Cone", shapeAngle=35, shapeRadius=0.3)
+
+
+def confetti_effect(name, pos=(0, 0, 0), count=60, active=None):
+    """A burst of confetti (two on every item of every level): a copy of the burst's template."""
+    template = f"ConfettiBurst{count}"
+    SHARED_TEMPLATES.setdefault(template, confetti_burst(template, count))
+    return obj(name, pos=pos, active=active, template=template)
 
 
 def fire_effect(name, active=None):
@@ -226,7 +242,7 @@ def log_template():
 
 def confetti_template():
     """The burst the tower leaves at each completed ring; it cleans itself up."""
-    t = confetti_effect("Confetti", count=40)
+    t = confetti_burst("Confetti", count=40)
     t["components"][0]["ParticleSystem"]["playOnAwake"] = True
     return t
 
@@ -739,6 +755,7 @@ def outputs():
     # Feature modules add their own templates, materials and scenes.
     for module in (track_elements, building_items, scenery, screens, pause_menu):
         files.update(module.extra_files())
+    files.update({f"templates/{name}.json": doc for name, doc in SHARED_TEMPLATES.items()})
     return files
 
 

@@ -84,6 +84,22 @@ def tilt():
     return (lg.track_pitch(), 0, 0)
 
 
+# The look of a gate, a burnable block, a wall or a pit (its posts, boards, blade, flames...)
+# depends only on its kind and size, and a level has dozens of each: every look is written once, as a template
+# the elements copy, not inline in every element of every level. A level's file is then less than
+# half the size, and starts that much sooner. The numbers on their signs are written by the
+# elements themselves when the level starts, so the template's sign is blank.
+DRESSINGS = {}
+
+
+def dressing(kind, children, *sizes):
+    """The name of the template holding `children` for an element of `kind` and `sizes`."""
+    name = f"{kind}Dressing" + "x".join(str(int(round(v * 100))) for v in sizes)
+    doc = {"name": name, "children": children}
+    assert DRESSINGS.setdefault(name, doc) == doc, f"two looks for the template {name}"
+    return name
+
+
 def chips_effect(name, pos):
     """Wood chips flying from a saw while it cuts: a stream, played and stopped by the gate. The
     cone opens up and on, away from the camera."""
@@ -191,20 +207,21 @@ def gate(root, name, z, x, width, base, cap=None, moving=None):
             lg.solid("Far", (0, 0.02, 0.12), (reach, 0.04, 0.06), "GateRail", collider=False),
         ]))
     half = width / 2 + 0.08
-    g = lg.obj(name, pos=on_track(x, z), rot=tilt(), comps=[
-        lg.comp("Multiplier", **fields),
-        lg.box_collider((width, 1.4, 0.5), (0, 0.7, 0), trigger=True),
-        lg.comp("BlobShadow", size=[width + 0.6, 0.7], strength=0.35),
-    ], children=[
+    look = dressing("Gate", [
         lg.solid("PostLeft", (-half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
         lg.solid("PostRight", (half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
         lg.solid("Beam", (0, GATE_HEIGHT, 0), (width + 0.32, 0.2, 0.2), "GateFrame", collider=False),
         lg.obj("Sign", pos=(0, GATE_HEIGHT + 0.45, 0), children=[
             lg.solid("Board", (0, 0, 0.05), (1.15, 0.62, 0.06), "GateSign", collider=False),
-            lg.text("Label", (0, 0, -0.03), f"X{base}", size=0.48, color="#FFFFFF"),
+            lg.text("Label", (0, 0, -0.03), "", size=0.48, color="#FFFFFF"),
         ]),
         saw("Saw"),
         chips_effect("Chips", (0, 0.3, 0.15)),
+    ], width)
+    g = lg.obj(name, pos=on_track(x, z), rot=tilt(), template=look, comps=[
+        lg.comp("Multiplier", **fields),
+        lg.box_collider((width, 1.4, 0.5), (0, 0.7, 0), trigger=True),
+        lg.comp("BlobShadow", size=[width + 0.6, 0.7], strength=0.35),
     ])
     return extra + [g]
 
@@ -217,18 +234,19 @@ def obstacle(root, name, z, x, width, amount):
     for k in range(max(1, int(round(width)))):
         px = (k - (max(1, int(round(width))) - 1) / 2) * 0.34
         logs_on_top.append(lg.obj(f"Log{k}", pos=(px, 0.95, 0), rot=(0, 90, 0), children=[lg.log_mesh("Bark")]))
-    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), comps=[
-        lg.comp("Obstacle", amountToBurn=amount, remainingAmountToBurnText=f"{path}/Count", myCollider=path,
-                smokeEffect=f"{path}/Smoke"),
-        lg.box_collider((width, 1.1, 0.9), (0, 0.55, 0), trigger=True),
-        lg.comp("BlobShadow", size=[width + 0.4, 1.3], strength=0.5),
-    ], children=[
+    look = dressing("Obstacle", [
         lg.solid("Block", (0, 0.4, 0), (width, 0.8, 0.8), "Charred", collider=False),
         lg.solid("Glow", (0, 0.81, 0), (width - 0.1, 0.02, 0.7), "Ember", collider=False),
         lg.obj("Logs", children=logs_on_top),
         flames_effect("Flames", (0, 1.0, 0), spread=width / 3),
-        lg.text("Count", (0, 1.75, 0), str(amount), size=0.55, color="#FFE9C7"),
+        lg.text("Count", (0, 1.75, 0), "", size=0.55, color="#FFE9C7"),
         smoke_effect("Smoke", (0, 0.9, 0), spread=width / 3),
+    ], width)
+    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), template=look, comps=[
+        lg.comp("Obstacle", amountToBurn=amount, remainingAmountToBurnText=f"{path}/Count", myCollider=path,
+                smokeEffect=f"{path}/Smoke"),
+        lg.box_collider((width, 1.1, 0.9), (0, 0.55, 0), trigger=True),
+        lg.comp("BlobShadow", size=[width + 0.4, 1.3], strength=0.5),
     ])]
 
 
@@ -262,21 +280,22 @@ def wall(root, name, z, number, width=None):
     posts = [lg.obj(n, pos=(sx * post_x, 0.75, 0.1), scale=(0.22, 0.8, 0.22),
                     comps=[lg.mesh("Capsule", "Rail"), {"CapsuleCollider": {"radius": 0.5, "height": 2.0}}])
              for n, sx in (("PostLeft", -1), ("PostRight", 1))]
-    return [lg.obj(name, pos=on_track(0, z), rot=tilt(), comps=[
+    look = dressing("Wall", [
+        lg.obj("Boards", children=planks),
+        *posts,
+        lg.obj("Sign", pos=(0, 1.75, 0.1), children=[
+            lg.solid("Board", (0, 0, 0.05), (0.95, 0.6, 0.06), "WallSign", collider=False),
+            lg.text("Number", (0, 0, -0.03), "", size=0.46, color="#3B2A1A"),
+        ]),
+        splinters_effect("Splinters", (0, 0.7, 0), width),
+    ], width)
+    return [lg.obj(name, pos=on_track(0, z), rot=tilt(), template=look, comps=[
         lg.box_collider((width, 1.4, 1.9), (0, 0.7, -0.9), trigger=True),
         lg.comp("BreakableWood", numberTobreak=number,
                 boxColliders=[f"{path}/Boards/Plank{k}" for k in range(3)],
                 capsuleColliders=[f"{path}/PostLeft", f"{path}/PostRight"],
                 breakEffects=[f"{path}/Splinters"], numberTobreakText=f"{path}/Sign/Number"),
         {"Animator": {"controller": wall_controller()}},
-    ], children=[
-        lg.obj("Boards", children=planks),
-        *posts,
-        lg.obj("Sign", pos=(0, 1.75, 0.1), children=[
-            lg.solid("Board", (0, 0, 0.05), (0.95, 0.6, 0.06), "WallSign", collider=False),
-            lg.text("Number", (0, 0, -0.03), str(number), size=0.46, color="#3B2A1A"),
-        ]),
-        splinters_effect("Splinters", (0, 0.7, 0), width),
     ])]
 
 
@@ -310,14 +329,15 @@ def pusher(root, name, z, x, width, pow):
 
 def pit(root, name, z, x, width, depth):
     """A dead zone: a dark gap in the track with warning edges; whatever log rolls in is gone."""
-    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), tag="Pit", comps=[
-        lg.comp("DeadZone"),
-        # Shallow: a log rolling over the gap meets it, a log thrown over it does not.
-        lg.box_collider((width, 0.35, depth), (0, 0.12, 0), trigger=True),
-    ], children=[
+    look = dressing("Pit", [
         lg.solid("Hole", (0, 0.012, 0), (width, 0.02, depth), "Pit", collider=False),
         lg.solid("EdgeNear", (0, 0.02, -depth / 2), (width, 0.03, 0.1), "Hazard", collider=False),
         lg.solid("EdgeFar", (0, 0.02, depth / 2), (width, 0.03, 0.1), "Hazard", collider=False),
+    ], width, depth)
+    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), tag="Pit", template=look, comps=[
+        lg.comp("DeadZone"),
+        # Shallow: a log rolling over the gap meets it, a log thrown over it does not.
+        lg.box_collider((width, 0.35, depth), (0, 0.12, 0), trigger=True),
     ])]
 
 
@@ -396,8 +416,12 @@ def phase1_elements(index, level):
 
 
 def extra_files():
-    """Templates, materials or scenes of the track elements, by path under content/."""
-    return {f"materials/{name}.json": m for name, m in MATERIALS.items()}
+    """Templates, materials or scenes of the track elements, by path under content/: the looks
+    the levels' elements copy (so, called once the level scenes are made)."""
+    assert DRESSINGS, "the level scenes are made first: they name the looks"
+    files = {f"materials/{name}.json": m for name, m in MATERIALS.items()}
+    files.update({f"templates/{name}.json": doc for name, doc in DRESSINGS.items()})
+    return files
 
 
 # ---------------------------------------------------------------------------------------------
