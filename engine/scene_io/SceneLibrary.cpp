@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
@@ -141,6 +143,26 @@ private:
 };
 
 namespace {
+// The names along an object path; empty parts ("a//b", a leading or trailing '/') are skipped.
+std::vector<std::string_view> PathParts(std::string_view path) {
+    std::vector<std::string_view> parts;
+    for (size_t at = 0; at <= path.size();) {
+        const size_t end = std::min(path.find('/', at), path.size());
+        if (end > at) parts.push_back(path.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+// The first child of `parent` named `name`, and how many are.
+std::pair<GameObject*, size_t> ChildNamed(const GameObject* parent, std::string_view name) {
+    GameObject* first = nullptr;
+    size_t count = 0;
+    for (Transform* c : parent->transform()->children())
+        if (c->gameObject()->name == name && count++ == 0) first = c->gameObject();
+    return {first, count};
+}
+
 bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
     for (const char* k : keys)
         if (key == k) return true;
@@ -406,20 +428,8 @@ GameObject* FileBuilder::FindRelative(const std::string& path) {
         Report("a relative path ('" + path + "') needs an object to start from");
         return nullptr;
     }
-    std::vector<std::string> parts;
-    {
-        std::string part;
-        std::istringstream in(path);
-        while (std::getline(in, part, '/'))
-            if (!part.empty()) parts.push_back(part);
-    }
-    std::string walked;
-    for (const std::string& name : parts) {
-        if (name == ".") {
-            walked += walked.empty() ? "." : "/.";
-            continue;
-        }
-        walked += (walked.empty() ? "" : "/") + name;
+    for (std::string_view name : PathParts(path)) {
+        if (name == ".") continue;
         if (name == "..") {
             Transform* up = at->transform()->parent();
             if (!up) {
@@ -429,19 +439,17 @@ GameObject* FileBuilder::FindRelative(const std::string& path) {
             at = up->gameObject();
             continue;
         }
-        std::vector<GameObject*> found;
-        for (Transform* c : at->transform()->children())
-            if (c->gameObject()->name == name) found.push_back(c->gameObject());
-        if (found.empty()) {
-            Report("no object at path '" + path + "': '" + at->name + "' has no child '" + name + "'");
+        const auto [child, count] = ChildNamed(at, name);
+        if (count == 0) {
+            Report("no object at path '" + path + "': '" + at->name + "' has no child '" + std::string(name) + "'");
             return nullptr;
         }
-        if (found.size() > 1) {
-            Report("ambiguous path '" + path + "': '" + at->name + "' has " + std::to_string(found.size()) +
-                   " children named '" + name + "'");
+        if (count > 1) {
+            Report("ambiguous path '" + path + "': '" + at->name + "' has " + std::to_string(count) +
+                   " children named '" + std::string(name) + "'");
             return nullptr;
         }
-        at = found.front();
+        at = child;
     }
     lib_.NoteRelative(self_, at, path);
     return at;
@@ -453,43 +461,36 @@ GameObject* FileBuilder::FindObject(const std::string& path) {
         for (GameObject* r : roots) rootIndex_.emplace(r->name, r);
         indexed_ = true;
     }
-    std::vector<std::string> parts;
-    {
-        std::string part;
-        std::istringstream in(path);
-        while (std::getline(in, part, '/'))
-            if (!part.empty() || parts.empty()) parts.push_back(part);
-        if (!parts.empty() && parts.front().empty()) parts.erase(parts.begin());  // a leading '/'
-    }
+    const std::vector<std::string_view> parts = PathParts(path);
     if (parts.empty()) {
         Report("an object path cannot be empty");
         return nullptr;
     }
     GameObject* at = nullptr;
-    std::string walked;
     for (size_t i = 0; i < parts.size(); ++i) {
-        const std::string& name = parts[i];
-        std::vector<GameObject*> found;
+        const std::string name(parts[i]);
+        size_t count = 0;
+        GameObject* next = nullptr;
         if (i == 0) {
             auto [b, e] = rootIndex_.equal_range(name);
-            for (auto it = b; it != e; ++it) found.push_back(it->second);
+            count = static_cast<size_t>(std::distance(b, e));
+            if (count) next = b->second;
         } else {
-            for (Transform* c : at->transform()->children())
-                if (c->gameObject()->name == name) found.push_back(c->gameObject());
+            std::tie(next, count) = ChildNamed(at, name);
         }
-        if (found.empty()) {
+        if (count == 0) {
+            std::string walked;
+            for (size_t k = 0; k < i; ++k) walked += (k ? "/" : "") + std::string(parts[k]);
             Report("no object at path '" + path + "'" + (i ? ": '" + walked + "' has no child '" + name + "'" : ""));
             return nullptr;
         }
-        walked += (i ? "/" : "") + name;
-        if (found.size() > 1) {
-            std::string count = std::to_string(found.size());
+        if (count > 1) {
             Report("ambiguous path '" + path + "': " +
-                   (i ? "'" + at->name + "' has " + count + " children named '" + name + "'"
-                      : count + " root objects are named '" + name + "'"));
+                   (i ? "'" + at->name + "' has " + std::to_string(count) + " children named '" + name + "'"
+                      : std::to_string(count) + " root objects are named '" + name + "'"));
             return nullptr;
         }
-        at = found.front();
+        at = next;
     }
     return at;
 }
