@@ -1,4 +1,4 @@
-// A level is over a megabyte of JSON, read at every start of the game and of every balancing run.
+// A level is half a megabyte of JSON, read at every start of the game and of every balancing run.
 // This reads well-formed files several times faster than the general parser and gives exactly
 // the document the general parser gives: the same values, the same number kinds (unsigned,
 // signed, floating), the same key order, a repeated key keeping its first place and its last
