@@ -13,7 +13,8 @@ Runs, from the build folder:
   bench_window   Level10 in a window under xvfb-run, LP_NUM_THREADS=2: the 99th percentile frame;
                  skipped with a note where xvfb-run is missing
 
-Timings on a shared machine are noisy: each figure is the best of its runs (--quick: fewer runs).
+Timings on a shared machine are noisy: each figure is the best of its runs (--quick: fewer runs),
+and the piles run in turns with Godot's.
 Nothing here fails a build; it measures and prints.
 """
 import argparse
@@ -84,34 +85,47 @@ def startup(build, runs):
     return best, floor
 
 
-def physics(build, runs):
-    best = {}
-    for _ in range(runs):
-        out = run([os.path.join(build, "bench", "bench_physics"), "--benchmark_filter=BM_LogPile/(1000|4000)"])
-        for r in table_rows(out, "logs"):
-            # logs engine raw eng/raw bullet_in eng/bullet awake_eng awake_raw
-            n, engine, raw = int(r[0]), float(r[1]), float(r[2])
-            old = best.get(n)
-            if not old or engine / raw < old[0] / old[1]:
-                best[n] = (engine, raw)
-    return best
+def physics_once(build, best, fastest):
+    """One run of the log piles: keeps, per pile size, the run with the best engine / raw, and the
+    engine's quickest run of each size."""
+    out = run([os.path.join(build, "bench", "bench_physics"), "--benchmark_filter=BM_LogPile/(1000|4000)"])
+    for r in table_rows(out, "logs"):
+        # logs engine raw eng/raw bullet_in eng/bullet awake_eng awake_raw
+        n, engine, raw = int(r[0]), float(r[1]), float(r[2])
+        old = best.get(n)
+        if not old or engine / raw < old[0] / old[1]:
+            best[n] = (engine, raw)
+        fastest[n] = min(fastest.get(n, engine), engine)
 
 
-def godot(runs):
+def godot_once(exe):
+    """Godot's ms per step on the 1,000 pile, or None."""
+    # Godot writes a logs/ folder where it runs: a scratch folder, never the source tree.
+    with tempfile.TemporaryDirectory(prefix="timberyard-godot-") as scratch:
+        out = run([exe, "--no-window", "--fixed-fps", "50", "-s", os.path.join(HERE, "peer", "log_pile.gd"), "--", "1000"],
+                  env={"LC_ALL": "C.UTF-8"}, cwd=scratch)
+    m = re.search(r"ms_per_step=([0-9.]+)", out)
+    return float(m.group(1)) if m else None
+
+
+def piles(build, runs):
+    """The engine's piles and Godot's, run in turns: the machine's slow spells (the same pile has
+    run twice as long from one minute to the next here) then fall on both alike, and each side's
+    quickest run is compared."""
+    best, fastest, gd = {}, {}, None
     exe = shutil.which("godot3-server")
-    if not exe:
-        return None, "godot3-server is not installed (apt-get install godot3-server): skipped"
-    best = None
     for _ in range(runs):
-        # Godot writes a logs/ folder where it runs: a scratch folder, never the source tree.
-        with tempfile.TemporaryDirectory(prefix="timberyard-godot-") as scratch:
-            out = run([exe, "--no-window", "--fixed-fps", "50", "-s", os.path.join(HERE, "peer", "log_pile.gd"), "--", "1000"],
-                      env={"LC_ALL": "C.UTF-8"}, cwd=scratch)
-        m = re.search(r"ms_per_step=([0-9.]+)", out)
-        if m:
-            ms = float(m.group(1))
-            best = ms if best is None else min(best, ms)
-    return best, None if best is not None else "the Godot script printed no figure"
+        physics_once(build, best, fastest)
+        if exe:
+            ms = godot_once(exe)
+            if ms is not None:
+                gd = ms if gd is None else min(gd, ms)
+    why = None
+    if not exe:
+        why = "godot3-server is not installed (apt-get install godot3-server): skipped"
+    elif gd is None:
+        why = "the Godot script printed no figure"
+    return best, fastest, gd, why
 
 
 def window(build, runs):
@@ -156,13 +170,12 @@ def main():
     add("start of --scene Level10 headless (whole process)", f"{st:.1f} ms (in-process load {load10:.1f} ms)", "<= 15 ms", st <= 15)
     notes.append(f"the bare program (timberyard --version: its libraries loaded, nothing else) takes {floor:.1f} ms here")
 
-    ph = physics(a.build, n)
+    ph, fastest, gd, why = piles(a.build, 1 if a.quick else 3)
     if 4000 in ph:
         e, r = ph[4000]
         add("engine / raw Bullet, 4,000 capsules", f"{e / r:.3f} ({e:.2f} / {r:.2f} ms)", "<= 1.03", e / r <= 1.03)
-    gd, why = godot(n)
-    if gd is not None and 1000 in ph:
-        e, r = ph[1000]
+    if gd is not None and 1000 in fastest:
+        e, r = fastest[1000], ph[1000][1]
         add("engine / Godot 3, 1,000 capsules, ms per step", f"{e / gd:.2f} ({e:.2f} / {gd:.2f} ms)", "<= 0.3", e / gd <= 0.3)
         notes.append(f"raw Bullet on the 1,000 pile: {r:.2f} ms per step (raw / Godot {r / gd:.2f})")
     else:
