@@ -90,16 +90,23 @@ def log_mesh(material="Bark", name="Mesh"):
                comps=[mesh("Log", material)])
 
 
-# Every level holds hundreds of log shapes (each item's preview and finished model, the stacks'
-# slot markers) and dozens of confetti bursts: each is a copy of a template written once (of its
-# material, of its size), not written out in full wherever it stands.
+# What every level holds many times over (hundreds of log shapes: each item's preview and
+# finished model, the stacks' slot markers; dozens of confetti bursts; the look of each gate and
+# block) is a copy of a template written once, not written out in full wherever it stands: a
+# level's file is then under half the size, and starts that much sooner.
 SHARED_TEMPLATES = {}
+
+
+def shared_template(name, doc):
+    """Registers `doc` as the template `name` (written with the other outputs) and returns the name."""
+    assert SHARED_TEMPLATES.setdefault(name, doc) == doc, f"two different templates named {name}"
+    return name
 
 
 def log_shape(name, pos, rot=None, material="Bark"):
     """An object shaped like a log (item previews, finished models, slot markers)."""
     template = f"LogShape{material}"
-    SHARED_TEMPLATES.setdefault(template, {"name": template, "children": [log_mesh(material)]})
+    shared_template(template, {"name": template, "children": [log_mesh(material)]})
     return obj(name, pos=pos, rot=rot, template=template)
 
 
@@ -142,8 +149,7 @@ def confetti_burst(name, count=60, pos=(0, 0, 0), active=None):
 
 def confetti_effect(name, pos=(0, 0, 0), count=60, active=None):
     """A burst of confetti (two on every item of every level): a copy of the burst's template."""
-    template = f"ConfettiBurst{count}"
-    SHARED_TEMPLATES.setdefault(template, confetti_burst(template, count))
+    template = shared_template(f"ConfettiBurst{count}", confetti_burst(f"ConfettiBurst{count}", count))
     return obj(name, pos=pos, active=active, template=template)
 
 

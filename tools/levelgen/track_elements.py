@@ -85,19 +85,13 @@ def tilt():
 
 
 # The look of a gate, a burnable block, a wall or a pit (its posts, boards, blade, flames...)
-# depends only on its kind and size, and a level has dozens of each: every look is written once, as a template
-# the elements copy, not inline in every element of every level. A level's file is then less than
-# half the size, and starts that much sooner. The numbers on their signs are written by the
-# elements themselves when the level starts, so the template's sign is blank.
-DRESSINGS = {}
-
-
+# depends only on its kind and size, and a level has dozens of each: every look is a template the
+# elements copy. The numbers on their signs are written by the elements themselves when the level
+# starts, so the template's sign is blank.
 def dressing(kind, children, *sizes):
     """The name of the template holding `children` for an element of `kind` and `sizes`."""
     name = f"{kind}Dressing" + "x".join(str(int(round(v * 100))) for v in sizes)
-    doc = {"name": name, "children": children}
-    assert DRESSINGS.setdefault(name, doc) == doc, f"two looks for the template {name}"
-    return name
+    return lg.shared_template(name, {"name": name, "children": children})
 
 
 def chips_effect(name, pos):
@@ -416,12 +410,8 @@ def phase1_elements(index, level):
 
 
 def extra_files():
-    """Templates, materials or scenes of the track elements, by path under content/: the looks
-    the levels' elements copy (so, called once the level scenes are made)."""
-    assert DRESSINGS, "the level scenes are made first: they name the looks"
-    files = {f"materials/{name}.json": m for name, m in MATERIALS.items()}
-    files.update({f"templates/{name}.json": doc for name, doc in DRESSINGS.items()})
-    return files
+    """Templates, materials or scenes of the track elements, by path under content/."""
+    return {f"materials/{name}.json": m for name, m in MATERIALS.items()}
 
 
 # ---------------------------------------------------------------------------------------------
