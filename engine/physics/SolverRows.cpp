@@ -61,27 +61,17 @@ inline btScalar Push(btSolverBody& a, btSolverBody& b, const btSolverConstraint&
     return static_cast<btScalar>(delta * (1. / c.m_jacDiagABInv));
 }
 
-inline btScalar GeneralRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+// One row: its impulse kept between the row's limits (a contact's push has only the lower one,
+// as in Bullet's own lower-limit row), then applied.
+template <bool kUpperLimit> inline btScalar Row(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
     float delta = Wanted(a, b, c);
     const float sum = btScalar(c.m_appliedImpulse) + delta;
     if (sum < c.m_lowerLimit) {
         delta = c.m_lowerLimit - c.m_appliedImpulse;
         c.m_appliedImpulse = c.m_lowerLimit;
-    } else if (sum > c.m_upperLimit) {
+    } else if (kUpperLimit && sum > c.m_upperLimit) {
         delta = c.m_upperLimit - c.m_appliedImpulse;
         c.m_appliedImpulse = c.m_upperLimit;
-    } else {
-        c.m_appliedImpulse = sum;
-    }
-    return Push(a, b, c, delta);
-}
-
-inline btScalar ContactRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
-    float delta = Wanted(a, b, c);
-    const float sum = btScalar(c.m_appliedImpulse) + delta;
-    if (sum < c.m_lowerLimit) {
-        delta = c.m_lowerLimit - c.m_appliedImpulse;
-        c.m_appliedImpulse = c.m_lowerLimit;
     } else {
         c.m_appliedImpulse = sum;
     }
@@ -107,7 +97,7 @@ btScalar SseContactSolver::solveSingleIteration(int iteration, btCollisionObject
     // The pushes first, then friction and rolling friction bounded by the push of their contact.
     for (int j = 0; j < m_tmpSolverContactConstraintPool.size(); ++j) {
         const btSolverConstraint& c = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
-        const btScalar r = ContactRow(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c);
+        const btScalar r = Row<false>(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c);
         residual2 = btMax(residual2, r * r);
     }
     for (int j = 0; j < m_tmpSolverContactFrictionConstraintPool.size(); ++j) {
@@ -116,7 +106,7 @@ btScalar SseContactSolver::solveSingleIteration(int iteration, btCollisionObject
         if (total > btScalar(0)) {
             c.m_lowerLimit = -(c.m_friction * total);
             c.m_upperLimit = c.m_friction * total;
-            const btScalar r = GeneralRow(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c);
+            const btScalar r = Row<true>(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c);
             residual2 = btMax(residual2, r * r);
         }
     }
@@ -128,7 +118,7 @@ btScalar SseContactSolver::solveSingleIteration(int iteration, btCollisionObject
             if (magnitude > c.m_friction) magnitude = c.m_friction;
             c.m_lowerLimit = -magnitude;
             c.m_upperLimit = magnitude;
-            const btScalar r = GeneralRow(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c);
+            const btScalar r = Row<true>(m_tmpSolverBodyPool[c.m_solverBodyIdA], m_tmpSolverBodyPool[c.m_solverBodyIdB], c);
             residual2 = btMax(residual2, r * r);
         }
     }
