@@ -88,6 +88,19 @@ std::vector<std::string> CatalogueScenes(const std::string& contentDir, std::str
     return scenes;
 }
 
+const std::vector<std::string>& HoldPositions() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (int i = -5; i <= 5; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "hold:%g", i / 5.0);
+            v.push_back(name);
+        }
+        return v;
+    }();
+    return names;
+}
+
 std::vector<BalanceRun> PlanRuns(const BalanceOptions& o, const std::vector<std::string>& catalogue) {
     std::vector<std::string> scenes = o.all ? catalogue : o.scenes;
     std::vector<BalanceRun> runs;
@@ -99,10 +112,14 @@ std::vector<BalanceRun> PlanRuns(const BalanceOptions& o, const std::vector<std:
         } else if (auto at = std::find(catalogue.begin(), catalogue.end(), scene); at != catalogue.end()) {
             levelNumber = static_cast<int>(at - catalogue.begin()) + 1;
         }
-        for (const std::string& policy : o.policies)
-            for (int i = 0; i < o.runs; ++i, ++index)
-                if (index % static_cast<size_t>(o.shardCount) == static_cast<size_t>(o.shardIndex - 1))
-                    runs.push_back({index, scene, levelNumber, policy, o.seed + static_cast<unsigned long long>(i)});
+        for (const std::string& asked : o.policies) {
+            const bool holds = asked == "holds";
+            for (const std::string& policy : holds ? HoldPositions() : std::vector<std::string>{asked})
+                for (int i = 0; i < o.runs; ++i, ++index)
+                    if (index % static_cast<size_t>(o.shardCount) == static_cast<size_t>(o.shardIndex - 1))
+                        runs.push_back({index, scene, levelNumber, policy, o.seed + static_cast<unsigned long long>(i),
+                                        holds ? "holds" : ""});
+        }
     }
     return runs;
 }
@@ -117,6 +134,7 @@ json RunRecord(const BalanceRun& run, const ChildEnd& end, const std::vector<jso
               {"levelNumber", run.levelNumber ? json(run.levelNumber) : json(nullptr)},
               {"policy", run.policy},
               {"seed", run.seed}};
+    if (!run.of.empty()) r["of"] = run.of;
 
     std::string lastState, endReason;
     bool ended = false;
@@ -474,7 +492,45 @@ json Spread(const std::vector<double>& v) {
 }
 
 std::string GroupKey(const json& r) {
-    return r.value("scene", "") + "\n" + r["levelNumber"].dump() + "\n" + r.value("policy", "");
+    return r.value("scene", "") + "\n" + r["levelNumber"].dump() + "\n" + r.value("policy", "") + "\n" +
+           r.value("of", "");
+}
+
+// The groups of a set's members, level by level, folded into one: the best member's, named.
+json FoldSets(const json& groups) {
+    json out = json::array();
+    std::map<std::string, size_t> setAt;  // scene, level number, set -> its place in OUT
+    for (const json& g : groups) {
+        const std::string of = g.value("of", "");
+        if (of.empty()) {
+            out.push_back(g);
+            continue;
+        }
+        const std::string key = g.value("scene", "") + "\n" + g["levelNumber"].dump() + "\n" + of;
+        json member = {{"policy", g["policy"]}, {"winRate", g["winRate"]}, {"scoreMedian", g["score"]["median"]}};
+        auto at = setAt.find(key);
+        if (at == setAt.end()) {
+            json folded = g;
+            folded["best"] = g["policy"];
+            folded["policy"] = of;
+            folded["members"] = json::array({member});
+            setAt[key] = out.size();
+            out.push_back(folded);
+            continue;
+        }
+        json& folded = out[at->second];
+        folded["members"].push_back(member);
+        auto median = [](const json& x) { return x["score"]["median"].is_number() ? x["score"]["median"].get<double>() : -1.0; };
+        const double rate = g["winRate"].get<double>(), bestRate = folded["winRate"].get<double>();
+        if (rate > bestRate || (rate == bestRate && median(g) > median(folded))) {
+            json members = std::move(folded["members"]);
+            folded = g;
+            folded["best"] = g["policy"];
+            folded["policy"] = of;
+            folded["members"] = std::move(members);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -514,6 +570,7 @@ json Summarise(const std::vector<json>& records) {
         json g = {{"scene", runs.front()->value("scene", "")},
                   {"levelNumber", (*runs.front())["levelNumber"]},
                   {"policy", runs.front()->value("policy", "")},
+                  {"of", runs.front()->value("of", "")},
                   {"runs", runs.size()},
                   {"results", results},
                   {"winRate", played ? static_cast<double>(results["win"]) / played : 0.0},
@@ -528,15 +585,17 @@ json Summarise(const std::vector<json>& records) {
         json lostPerRun = json::object();
         for (auto& [kind, total] : lost) lostPerRun[kind] = played ? std::round(total / played * 1000) / 1000 : 0.0;
         g["lostPerRun"] = lostPerRun;
+        if (g["of"] == "") g.erase("of");
         out["groups"].push_back(g);
     }
+    out["groups"] = FoldSets(out["groups"]);
     return out;
 }
 
 std::string SummaryTable(const json& summary) {
     std::ostringstream t;
     char line[512];
-    std::snprintf(line, sizeof line, "%-12s %5s %-8s %5s  %-19s  %-21s  %-21s %7s %7s\n", "level", "no.", "policy",
+    std::snprintf(line, sizeof line, "%-12s %5s %-12s %5s  %-19s  %-21s  %-21s %7s %7s\n", "level", "no.", "policy",
                   "runs", "win rate (95% CI)", "score p50 [p10-p90]", "seconds p50 [p10-p90]", "stalled", "crashed");
     t << line;
     for (const json& g : summary["groups"]) {
@@ -556,8 +615,14 @@ std::string SummaryTable(const json& summary) {
                           d["p90"].get<double>());
         else
             std::snprintf(secs, sizeof secs, "-");
-        std::snprintf(line, sizeof line, "%-12s %5s %-8s %5d  %-19s  %-21s  %-21s %7d %7d\n",
-                      g["scene"].get<std::string>().c_str(), number.c_str(), g["policy"].get<std::string>().c_str(),
+        // A set shows which of its players did best: "holds (0.8)".
+        std::string policy = g["policy"].get<std::string>();
+        if (g.contains("best")) {
+            const std::string best = g["best"].get<std::string>();
+            policy += " (" + best.substr(best.find(':') + 1) + ")";
+        }
+        std::snprintf(line, sizeof line, "%-12s %5s %-12s %5d  %-19s  %-21s  %-21s %7d %7d\n",
+                      g["scene"].get<std::string>().c_str(), number.c_str(), policy.c_str(),
                       g["runs"].get<int>(), rate, score, secs, g["results"]["stalled"].get<int>(),
                       g["results"]["crashed"].get<int>());
         t << line;
