@@ -227,6 +227,14 @@ json RunRecord(const BalanceRun& run, const ChildEnd& end, const std::vector<jso
     r["gatesPassed"] = std::count_if(gateList.begin(), gateList.end(), [](const json& g) { return g["cuts"].get<int>() > 0; });
     r["lost"] = lost;
     r["score"] = result == "win" ? score : 0.0;
+    // "Timberyard: player lanes: 4 lane changes, at -0.86 of the reach at truck 1's last shot"
+    if (const size_t at = end.playerLine.find(": ", 19); at != std::string::npos) {
+        int changes = 0;
+        float reach = 0;
+        const int n = std::sscanf(end.playerLine.c_str() + at + 2, "%d lane changes, at %f of the reach", &changes, &reach);
+        if (n >= 1) r["laneChanges"] = changes;
+        if (n == 2) r["reachAtLastShot"] = std::round(static_cast<double>(reach) * 100) / 100;
+    }
     if (!message.empty()) r["message"] = message;
     r["wallSeconds"] = std::round(end.wallSeconds * 1000) / 1000;
     return r;
@@ -256,12 +264,13 @@ std::string SelfBinary() {
 
 // The reason a run gives for stopping: its last error line ("timberyard: ..."; the usage that
 // follows a refused option says nothing), else its last line.
-std::string LastLine(const fs::path& file) {
+std::string LastLine(const fs::path& file, std::string* playerLine = nullptr) {
     std::ifstream in(file);
     std::string line, last, error;
     while (std::getline(in, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         last = line;
+        if (playerLine && line.rfind("Timberyard: player ", 0) == 0) *playerLine = line;
         if (line.rfind("timberyard: ", 0) == 0) error = line;
     }
     if (!error.empty()) last = error;
@@ -430,7 +439,7 @@ bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
                 end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
                 end.killedAtLimit = c.killed;
                 end.wallSeconds = std::chrono::duration<double>(now - c.started).count();
-                end.lastOutput = LastLine(c.dir / "output.txt");
+                end.lastOutput = LastLine(c.dir / "output.txt", &end.playerLine);
                 finish(c, end);
                 running.erase(running.begin() + static_cast<long>(i));
                 reaped = true;
@@ -547,7 +556,7 @@ json Summarise(const std::vector<json>& records) {
     for (const std::string& key : order) {
         const auto& runs = groups[key];
         std::map<std::string, int> results = {{"win", 0}, {"lose", 0}, {"stalled", 0}, {"crashed", 0}};
-        std::vector<double> scores, seconds;
+        std::vector<double> scores, seconds, laneChanges;
         std::map<std::string, std::vector<double>> phases;
         std::map<std::string, double> lost = {{"fire", 0}, {"pit", 0}, {"deadzone", 0}};
         for (const json* r : runs) {
@@ -557,6 +566,7 @@ json Summarise(const std::vector<json>& records) {
             scores.push_back(r->value("score", 0.0));
             if (result == "stalled") continue;  // its times run to the limit, not to an outcome
             if ((*r)["seconds"].is_number()) seconds.push_back((*r)["seconds"].get<double>());
+            if (r->contains("laneChanges")) laneChanges.push_back((*r)["laneChanges"].get<double>());
             for (const char* p : {"first", "second", "third"})
                 if (r->contains("phaseSeconds") && (*r)["phaseSeconds"][p].is_number())
                     phases[p].push_back((*r)["phaseSeconds"][p].get<double>());
@@ -578,6 +588,7 @@ json Summarise(const std::vector<json>& records) {
                   {"winRateHigh", ci.high},
                   {"score", Spread(scores)},
                   {"seconds", Spread(seconds)},
+                  {"laneChanges", Spread(laneChanges)},
                   {"scores", scores}};
         json phaseSpread = json::object();
         for (const char* p : {"first", "second", "third"}) phaseSpread[p] = Spread(phases[p]);
@@ -595,8 +606,9 @@ json Summarise(const std::vector<json>& records) {
 std::string SummaryTable(const json& summary) {
     std::ostringstream t;
     char line[512];
-    std::snprintf(line, sizeof line, "%-12s %5s %-12s %5s  %-19s  %-21s  %-21s %7s %7s\n", "level", "no.", "policy",
-                  "runs", "win rate (95% CI)", "score p50 [p10-p90]", "seconds p50 [p10-p90]", "stalled", "crashed");
+    std::snprintf(line, sizeof line, "%-12s %5s %-12s %5s  %-19s  %-21s  %-21s %7s %7s %5s\n", "level", "no.", "policy",
+                  "runs", "win rate (95% CI)", "score p50 [p10-p90]", "seconds p50 [p10-p90]", "stalled", "crashed",
+                  "lanes");
     t << line;
     for (const json& g : summary["groups"]) {
         const json& s = g["score"];
@@ -621,10 +633,14 @@ std::string SummaryTable(const json& summary) {
             const std::string best = g["best"].get<std::string>();
             policy += " (" + best.substr(best.find(':') + 1) + ")";
         }
-        std::snprintf(line, sizeof line, "%-12s %5s %-12s %5d  %-19s  %-21s  %-21s %7d %7d\n",
+        // The median of truck 1's lane changes, where the player says them.
+        char lanes[16] = "-";
+        if (g.contains("laneChanges") && g["laneChanges"]["median"].is_number())
+            std::snprintf(lanes, sizeof lanes, "%g", g["laneChanges"]["median"].get<double>());
+        std::snprintf(line, sizeof line, "%-12s %5s %-12s %5d  %-19s  %-21s  %-21s %7d %7d %5s\n",
                       g["scene"].get<std::string>().c_str(), number.c_str(), policy.c_str(),
                       g["runs"].get<int>(), rate, score, secs, g["results"]["stalled"].get<int>(),
-                      g["results"]["crashed"].get<int>());
+                      g["results"]["crashed"].get<int>(), lanes);
         t << line;
     }
     return t.str();

@@ -48,6 +48,7 @@ struct ChildEnd {
     bool killedAtLimit = false;  // the runner's wall-clock guard killed it
     double wallSeconds = 0;
     std::string lastOutput;    // the last line it printed (the reason of a refusal or a crash)
+    std::string playerLine;    // what the built-in player said of its play ("Timberyard: player ...")
 };
 
 // The line of --out for RUN, from its trace events and how its process ended.
