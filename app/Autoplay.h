@@ -23,7 +23,7 @@ public:
     virtual void Frame(double gameTime) = 0;  // queues this frame's input
     // What the player did, for the run's closing lines (empty: nothing to say). The players that
     // drag say how often truck 1 changed lanes and where it stood at its last shot:
-    //   "player hold:1: 1 lane changes, at 1.00 of the reach at truck 1's last shot"
+    //   "player hold:1: 1 lane changes, at 1.00 of the reach at truck 1's last shot, 0.00 finger turns a second"
     virtual std::string Summary() const { return {}; }
     // Null for an unknown name. `seed` seeds the players that draw at random (their own generator,
     // never the game's).

@@ -227,13 +227,20 @@ json RunRecord(const BalanceRun& run, const ChildEnd& end, const std::vector<jso
     r["gatesPassed"] = std::count_if(gateList.begin(), gateList.end(), [](const json& g) { return g["cuts"].get<int>() > 0; });
     r["lost"] = lost;
     r["score"] = result == "win" ? score : 0.0;
-    // "Timberyard: player lanes: 4 lane changes, at -0.86 of the reach at truck 1's last shot"
+    // "Timberyard: player lanes: 4 lane changes, at -0.86 of the reach at truck 1's last shot, 0.4 finger
+    // turns a second"
     if (const size_t at = end.playerLine.find(": ", 19); at != std::string::npos) {
         int changes = 0;
-        float reach = 0;
-        const int n = std::sscanf(end.playerLine.c_str() + at + 2, "%d lane changes, at %f of the reach", &changes, &reach);
+        float reach = 0, turns = 0;
+        int burst = 0;
+        const int n = std::sscanf(end.playerLine.c_str() + at + 2,
+                                  "%d lane changes, at %f of the reach at truck 1's last shot, %f finger turns a second, "
+                                  "at most %d in one",
+                                  &changes, &reach, &turns, &burst);
         if (n >= 1) r["laneChanges"] = changes;
-        if (n == 2) r["reachAtLastShot"] = std::round(static_cast<double>(reach) * 100) / 100;
+        if (n >= 2) r["reachAtLastShot"] = std::round(static_cast<double>(reach) * 100) / 100;
+        if (n >= 3) r["fingerTurnsPerSecond"] = std::round(static_cast<double>(turns) * 100) / 100;
+        if (n >= 4) r["mostFingerTurnsInASecond"] = burst;
     }
     if (!message.empty()) r["message"] = message;
     r["wallSeconds"] = std::round(end.wallSeconds * 1000) / 1000;

@@ -115,26 +115,45 @@ namespace {
 // Halfway between the middle lane and a side lane (1.9 of a reach of 2.2), and how far past it the
 // control must go to count as in the next lane.
 constexpr float kLaneEdge = 0.95f / 2.2f, kLaneMargin = 0.05f;
+constexpr double kLaneDwell = 0.25;
 }  // namespace
 
-void LaneLog::See(float f) {
-    const int lane = f < -kLaneEdge ? -1 : (f > kLaneEdge ? 1 : 0);
+void LaneLog::See(float f, double t) {
+    int lane = f < -kLaneEdge ? -1 : (f > kLaneEdge ? 1 : 0);
     if (lane_ == 99) {
         lane_ = lane;
         return;
     }
-    if (lane == lane_) return;
-    // Past the edge of the lane it was in, on the way it went, by the margin.
-    const float edge = lane > lane_ ? (lane_ < 0 ? -kLaneEdge : kLaneEdge) : (lane_ > 0 ? kLaneEdge : -kLaneEdge);
-    if (lane > lane_ ? f < edge + kLaneMargin : f > edge - kLaneMargin) return;
+    if (lane != lane_) {
+        // Past the edge of the lane it was in, on the way it went, by the margin.
+        const float edge = lane > lane_ ? (lane_ < 0 ? -kLaneEdge : kLaneEdge) : (lane_ > 0 ? kLaneEdge : -kLaneEdge);
+        if (lane > lane_ ? f < edge + kLaneMargin : f > edge - kLaneMargin) lane = lane_;
+    }
+    if (lane == lane_) {
+        entering_ = 99;
+        return;
+    }
+    if (lane != entering_) {
+        entering_ = lane;
+        enteredAt_ = t;
+        return;
+    }
+    if (t - enteredAt_ < kLaneDwell) return;
     lane_ = lane;
+    entering_ = 99;
     ++changes_;
 }
 
 std::string LaneLog::Summary() const {
     char line[160];
-    if (lastShot_ == 99) std::snprintf(line, sizeof line, "%d lane changes", changes_);
-    else std::snprintf(line, sizeof line, "%d lane changes, at %.2f of the reach at truck 1's last shot", changes_, lastShot_);
+    if (lastShot_ == 99) {
+        std::snprintf(line, sizeof line, "%d lane changes", changes_);
+        return line;
+    }
+    std::snprintf(line, sizeof line,
+                  "%d lane changes, at %.2f of the reach at truck 1's last shot, %.2f finger turns a second, "
+                  "at most %d in one",
+                  changes_, lastShot_, seconds_ > 0 ? turns_ / seconds_ : 0.0, burst_);
     return line;
 }
 
@@ -168,7 +187,10 @@ void StagedPlayer::OnTrace(const nlohmann::json& e) {
         const std::string phase = e.value("phase", "");
         if (phase == "First") {
             remaining_ = e.value("remaining", 0);
-            if (remaining_ == 0 && reach_.found()) lanes_.LastShot(reach_.Fraction(reach_.Control()));
+            if (remaining_ == 0 && reach_.found()) {
+                lanes_.LastShot(reach_.Fraction(reach_.Control()));
+                lanes_.Steered(hand_.finger().turns(), hand_.finger().mostTurnsInASecond(), now_ - firstTouch_);
+            }
         } else if (phase == "Second" && stage_ == Stage::WaitTruck2) {
             stage_ = Stage::Done;
             hand_.Lift(now_);
@@ -203,7 +225,7 @@ void StagedPlayer::Frame(double t) {
             hand_.Lift(t);
             return;
         }
-        lanes_.See(reach_.Fraction(reach_.Control()));
+        lanes_.See(reach_.Fraction(reach_.Control()), t);
         SteerFirstPhase(t, frameTime);
         break;
     case Stage::WaitTruck2:

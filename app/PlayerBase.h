@@ -49,19 +49,30 @@ private:
 
 // Which lane truck 1 (or its arrow) is in, from the first touch to truck 1's last shot: how often
 // it changed lanes and where it stood at the last shot. The lanes are the thirds of the reach, their
-// edges halfway between the middle and a side lane; a lane is changed only once the control is a
-// little past the edge, so a truck resting on the edge counts once.
+// edges halfway between the middle and a side lane. A lane is entered once the control is a little
+// past its edge and has stayed in it a quarter of a second, so a truck resting on an edge counts
+// once and a drag from one side to the other, through the middle, counts as one change.
 class LaneLog {
 public:
-    void See(float fraction);
+    void See(float fraction, double t);
     void LastShot(float fraction) { lastShot_ = fraction; }
+    // How often the finger turned back in the seconds it steered.
+    void Steered(int turns, int burst, double seconds) {
+        turns_ = turns;
+        burst_ = burst;
+        seconds_ = seconds;
+    }
     int changes() const { return changes_; }
     std::string Summary() const;
 
 private:
     int lane_ = 99;  // none yet
     int changes_ = 0;
+    int entering_ = 99;  // the lane it is passing into, since `enteredAt_`
+    double enteredAt_ = 0;
     float lastShot_ = 99;
+    int turns_ = 0, burst_ = 0;
+    double seconds_ = 0;
 };
 
 // Touches to start the level (0.5 s after it shows), steers phase one as the player likes, touches
