@@ -59,12 +59,10 @@ SIDES = {"L": -LANE, "M": 0.0, "R": LANE}
 
 def live_lane(number, variant):
     """The lane a design keeps alive. Across the variants a level shows, the left, middle and
-    right lanes take turns (the middle less often once levels get hard), so no place to stand
-    and wait wins most of a level's plays."""
-    order = ("L", "R", "M") if number < 11 else ("L", "R", "M", "R", "L")
+    right lanes take turns, so no place to stand and wait wins most of a level's plays."""
     shown = list(level_range(number))
     k = shown.index(variant) if variant in shown else variant
-    return order[k % len(order)]
+    return "LRM"[k % 3]
 
 
 def propose(number, variant, rng):
@@ -84,8 +82,6 @@ def propose(number, variant, rng):
     if number <= 3:
         return teaching(number, variant, rng)
     live = live_lane(number, variant)
-    if rng.random() < 0.5 and live != "M":
-        live = "L" if live == "R" else "R"
     dead = [k for k in "LMR" if k != live]
     hard = min(1.0, (number - 4) / 10.0)  # 0 at level 4, 1 from level 14 on
     rows = [rng.choice((ROWS[0] - 0.5, ROWS[0])), ROWS[1], rng.choice((ROWS[2], ROWS[2] + 0.5))]
@@ -94,6 +90,7 @@ def propose(number, variant, rng):
     out = []
     jumped = False
     fire_paid = False
+    gain = 1.0  # what the live lane's gates make of one log so far (their rolls' mean)
     for r, z in enumerate(rows):
         motif = rng.choice(row_motifs(number, r, live))
         if motif in ("wall", "moving") and r == 2 and any(kill_row[k] == 2 for k in dead if k == "M" or motif == "wall"):
@@ -109,7 +106,9 @@ def propose(number, variant, rng):
             # there for good; a log that meets it in the middle makes it stop over nothing.
             x = SIDES[live]
             x0, x1 = sorted((x + (0.4 if x > 0 else -0.4), 0.0))
-            out.append(["moving", z, x0, x1, LANE_W, rng.choice((3, 4)), round(rng.uniform(1.0, 1.8), 1)])
+            base = rng.choice((3, 4))
+            out.append(["moving", z, x0, x1, LANE_W, base, round(rng.uniform(1.0, 1.8), 1)])
+            gain *= (1 + MEAN_ROLL[base]) / 2  # met in the live lane, or missed there
             for k in dead:
                 if k != "M" and kill_row[k] == r:
                     out.append(["pit", z, SIDES[k], LANE_W, 1.2])
@@ -128,7 +127,7 @@ def propose(number, variant, rng):
         # The live lane.
         if r == 0:
             slots[live] = "gate"
-        elif not fire_paid and rng.random() < 0.6:
+        elif not fire_paid and (rng.random() < 0.6 or r == 2):
             slots[live] = "fire"
             fire_paid = True
         elif not jumped and motif == "jump":
@@ -155,13 +154,20 @@ def propose(number, variant, rng):
                 base = 3 if r == 0 else 2
                 cap = None if r == 0 else rng.randint(logs, 2 * logs)
                 out.append(gate(z, x, base, cap=cap))
+                gain *= MEAN_ROLL[base]
             elif what == "fire":
-                # Burns the first logs of the live lane: about a third of what the lane brings by
-                # then, more as levels go on; a player who comes and goes pays it again and again.
-                out.append(["obstacle", z, x, LANE_W, int(logs * 3 * (0.25 + 0.2 * hard))])
+                # Burns the first logs of the live lane: a third of what the lane brings by then
+                # more as levels go on. A player who comes and goes brings the lane a third of the
+                # logs and has paid the fire with them all.
+                out.append(["obstacle", z, x, LANE_W, int(logs * gain * (0.35 + 0.1 * hard))])
             elif what == "jump":
                 out += [["pusher", z - 1.0, x, LANE_W, 5.0], ["pit", z + 1.2, x, LANE_W, 1.4]]
     return out
+
+
+# The mean value a gate of a base shows (a roll of base-2 .. base+2; 1 shows X2, 0 or below removes
+# the gate, which then lets logs through uncut).
+MEAN_ROLL = {2: (1 + 2 + 2 + 3 + 4) / 5, 3: (2 + 2 + 3 + 4 + 5) / 5, 4: (2 + 3 + 4 + 5 + 6) / 5}
 
 
 def row_motifs(number, r, live):
@@ -175,6 +181,47 @@ def row_motifs(number, r, live):
     if live != "M" and number >= 4 and r < 2:
         motifs.append("moving")
     return motifs
+
+
+def live_of(design):
+    """The lanes a design leaves alive: those that meet no pit (but one a springboard jumps) and
+    no fire before any gate that is bigger than the logs a level has."""
+    def lane(x):
+        return "L" if x < -0.5 else "R" if x > 0.5 else "M"
+    closed = set()
+    jumps = {lane(e[2]) for e in design if e[0] == "pusher"}
+    pits = {}
+    gates = {}
+    for e in sorted(design, key=lambda e: e[1]):
+        if e[0] == "gate" and e[3] < 3:
+            gates.setdefault(lane(e[2]), e[1])
+        elif e[0] == "moving":
+            for x in (e[2], e[3]):
+                gates.setdefault(lane(x), e[1])
+    for e in design:
+        if e[0] == "pit":
+            pits.setdefault(lane(e[2]), []).append(e[1])
+        elif e[0] == "obstacle" and e[4] >= 40 and gates.get(lane(e[2]), 99) > e[1]:
+            closed.add(lane(e[2]))
+    for k, zs in pits.items():
+        if k not in jumps or len(zs) > 1:
+            closed.add(k)
+    return [k for k in "LMR" if k not in closed]
+
+
+def even_sides(doc, number):
+    """Mirrors the designs a level shows at its own number so that as many keep the left lane
+    alive as the right: a player who holds one side all level wins no more of them than the
+    other side's holder."""
+    shown = [v for v in level_range(number) if doc["designs"][v]]
+    want = "L"
+    for v in shown:
+        live = live_of(doc["designs"][v])
+        if live in (["L"], ["R"]):
+            if live[0] != want:
+                doc["designs"][v] = mirror(doc["designs"][v])
+            want = "R" if want == "L" else "L"
+    return doc
 
 
 def teaching(number, variant, rng):
@@ -279,9 +326,7 @@ def shortfall(number, res):
     """How far a measured design is from its level's bands: 0 when it meets them all."""
     b = bands(number)
     look = res[looker()]
-    # A person may do what the best placed hold does; neither may fall short of the band.
-    seen = max(look["win"], res["picker"]["win"]) if looker() == "steer" else look["win"]
-    miss = max(0.0, b["looks"] - seen) * 4
+    miss = max(0.0, b["looks"] - look["win"]) * 4
     if b["lanes"] is not None:
         miss += max(0.0, res["lanes"]["win"] - b["lanes"]) * 2
     import tune
@@ -289,7 +334,9 @@ def shortfall(number, res):
     miss += max(0.0, b["holds_losing"] - losing)
     best = res["picker"]
     miss += max(0.0, 30 - best["length"]) / 30 + max(0.0, best["length"] - 90) / 30
-    miss += max(0.0, best["runout"] - 0.25) * 2
+    # Logs still running after the last shot: a design's part of the pace (the hand-over after
+    # them is the game's); a long run-out is a stream a wall or a jam holds back.
+    miss += max(0.0, best["runout"] - 0.35) * 2
     return miss
 
 
@@ -392,6 +439,8 @@ def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print, ve
         designs[v] = kept
         seen.add(signature(kept))
         shapes[shape(kept)] = shapes.get(shape(kept), 0) + 1
+    if number > 3:
+        even_sides(doc, number)
     save(name, doc)
     return doc
 
@@ -405,8 +454,15 @@ def main():
     ap.add_argument("--verify", action="store_true", help="measure the shown designs again, redo those that miss")
     ap.add_argument("--fresh", action="store_true", help="propose every variant anew (the level's tuning kept)")
     ap.add_argument("--tries", type=int, default=4, help="designs measured per variant at most")
+    ap.add_argument("--even-sides", action="store_true",
+                    help="only mirror the shown designs so as many keep the left lane alive as the right")
     args = ap.parse_args()
     names = [f"Level{n:02d}" for n in range(1, 21)] if args.all else args.levels
+    if args.even_sides:
+        for name in names:
+            if int(name[5:]) > 3:
+                save(name, even_sides(load(name), int(name[5:])))
+        return 0
     from concurrent.futures import ThreadPoolExecutor
     import tune
     with ThreadPoolExecutor(tune.JOBS) as pool:

@@ -152,15 +152,18 @@ _POLICIES = None
 
 
 def game_policies():
-    """The built-in players the binary offers (its --autoplay choices)."""
+    """The built-in players the binary offers (named in its --autoplay help)."""
     global _POLICIES
     if _POLICIES is None:
         out = subprocess.run([BINARY, "--help"], capture_output=True, text=True, check=False).stdout
-        import re
-        m = re.search(r"--autoplay TEXT(?::\{([^}]*)\})?", out)
-        _POLICIES = set(m.group(1).split(",")) if m and m.group(1) else set()
-        if "hold:X" in out or "hold:" in out:
+        start = out.find("--autoplay")
+        end = out.find("\n  --", start + 1)
+        text = out[start:end] if start >= 0 else ""
+        _POLICIES = {p for p in ("tap", "sweep", "steer", "random", "lanes") if p in text}
+        if "hold:" in text:
             _POLICIES.add("hold")
+        if "human:" in text:
+            _POLICIES.update({"human:1", "human:2", "human:3"})
     return _POLICIES
 
 
