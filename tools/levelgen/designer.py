@@ -159,10 +159,16 @@ def propose(number, variant, rng):
                 # Burns the first logs of the live lane: a third of what the lane brings by then
                 # more as levels go on. A player who comes and goes brings the lane a third of the
                 # logs and has paid the fire with them all.
-                out.append(["obstacle", z, x, LANE_W, int(logs * gain * (0.35 + 0.1 * hard))])
+                out.append(["obstacle", z, x, LANE_W, int(logs * gain * fire_share(number))])
             elif what == "jump":
                 out += [["pusher", z - 1.0, x, LANE_W, 5.0], ["pit", z + 1.2, x, LANE_W, 1.4]]
     return out
+
+
+def fire_share(number):
+    """The share of what the live lane brings that its fire burns: a player who comes and goes
+    brings the lane about a third of the logs, and has paid the fire with all of them."""
+    return 0.45 + 0.1 * min(1.0, (number - 4) / 10.0)
 
 
 # The mean value a gate of a base shows (a roll of base-2 .. base+2; 1 shows X2, 0 or below removes
