@@ -215,17 +215,30 @@ def live_of(design):
     return [k for k in "LMR" if k not in closed]
 
 
-def even_sides(doc, number):
+def even_sides(doc, number, seeds=8, pool=None, log=print):
     """Mirrors the designs a level shows at its own number so that as many keep the left lane
-    alive as the right: a player who holds one side all level wins no more of them than the
-    other side's holder."""
+    alive as the right, where the mirror image plays as well: a player who holds one side all
+    level then wins no more of them than the other side's holder. A mirror image does not always
+    play the same: a gate's copies land beside the cut log on its left only, so a left lane's
+    stream runs nearer the rail and a right lane's nearer the middle. Each shown design is played
+    both ways by the player who looks, and the side it wins more is kept when it wins clearly more."""
+    import tune
     shown = [v for v in level_range(number) if doc["designs"][v]]
     want = "L"
     for v in shown:
-        live = live_of(doc["designs"][v])
-        if live in (["L"], ["R"]):
-            if live[0] != want:
-                doc["designs"][v] = mirror(doc["designs"][v])
+        design = doc["designs"][v]
+        live = live_of(design)
+        if live not in (["L"], ["R"]):
+            continue
+        seeds_ = [number * 100 + k for k in range(seeds)]
+        here = tune.measure_players(doc, design, v, seeds_, [looker()], pool=pool)[looker()]["win"]
+        there = tune.measure_players(doc, mirror(design), v, seeds_, [looker()], pool=pool)[looker()]["win"]
+        if there > here + 0.15 or (live[0] != want and there >= here - 0.15):
+            doc["designs"][v] = mirror(design)
+            here, there = there, here
+        got = live_of(doc["designs"][v])[0]
+        log(f"{doc.get('number')} v{v:02d}: keeps {got} alive ({looker()} {here:.2f}, mirrored {there:.2f})")
+        if got == want:
             want = "R" if want == "L" else "L"
     return doc
 
@@ -446,7 +459,7 @@ def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print, ve
         seen.add(signature(kept))
         shapes[shape(kept)] = shapes.get(shape(kept), 0) + 1
     if number > 3:
-        even_sides(doc, number)
+        even_sides(doc, number, pool=pool, log=log)
     save(name, doc)
     return doc
 
@@ -464,13 +477,14 @@ def main():
                     help="only mirror the shown designs so as many keep the left lane alive as the right")
     args = ap.parse_args()
     names = [f"Level{n:02d}" for n in range(1, 21)] if args.all else args.levels
-    if args.even_sides:
-        for name in names:
-            if int(name[5:]) > 3:
-                save(name, even_sides(load(name), int(name[5:])))
-        return 0
     from concurrent.futures import ThreadPoolExecutor
     import tune
+    if args.even_sides:
+        with ThreadPoolExecutor(tune.JOBS) as pool:
+            for name in names:
+                if int(name[5:]) > 3:
+                    save(name, even_sides(load(name), int(name[5:]), pool=pool))
+        return 0
     with ThreadPoolExecutor(tune.JOBS) as pool:
         for name in names:
             design_level(name, int(name[5:]), args.seeds, redo=set(args.redo), pool=pool, verify=args.verify,
