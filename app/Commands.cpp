@@ -19,6 +19,7 @@ const char* const kUsage =
     "                  [--screen WxH] [--headless] [--input FILE] [--autoplay POLICY]\n"
     "                  [--max-seconds S] [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
     "                  [--fullscreen] [--verbose] [--record FILE]\n"
+    "       timberyard --reset-progress [--data-dir DIR]\n"
     "       timberyard --replay FILE [--window] [--check TRACE] [--trace FILE]\n"
     "       timberyard validate [--content DIR] [FILE|DIR ...]\n"
     "       timberyard preview --scene NAME --out SHEET.png [--content DIR]\n"
@@ -28,6 +29,9 @@ const char* const kUsage =
     "       timberyard balance merge A.jsonl B.jsonl ... [--out FILE] [--report DIR]\n"
     "       timberyard --help | --version\n"
     "POLICY: none, tap, sweep, steer (a good player) or random\n";
+
+const char* const kNoHome =
+    "no folder for the save file: HOME and XDG_DATA_HOME are both unset (set one, or give --data-dir DIR)";
 
 namespace {
 // False, with the reason printed, when the session cannot honour the options.

@@ -1,4 +1,5 @@
 #include "app/Session.h"
+#include "app/Commands.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,6 +51,7 @@ std::string Session::Setup(const RunOptions& options) {
     }
     const RunOptions& o = opts_;
     DataFolder::Set(o.dataDir);
+    if (!DataFolder::Known()) return kNoHome;
     // Recorded and replayed runs name the data folder the same way, wherever it is.
     if (!o.recordFile.empty() || o.recordByDefault || replay_) Trace::SetPathAlias(DataFolder::Path(), "$DATA");
     Debug::SetEchoInfo(o.verbose);

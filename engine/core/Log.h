@@ -10,6 +10,9 @@ public:
     static void Log(const std::string& text);
     static void LogWarning(const std::string& text);
     static void LogError(const std::string& text);
+    // A plain line that answers what the person at the keyboard just did (a development key):
+    // logged as info, and always shown on standard error, verbose or not.
+    static void LogNotice(const std::string& text);
     // Tests and tools may silence standard error (the trace still gets every line).
     static void SetQuiet(bool quiet);
     // Whether plain (info) lines reach standard error too; on by default. The game turns it off
