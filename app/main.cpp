@@ -243,13 +243,11 @@ int main(int argc, char** argv) {
         std::printf("%s\n", app.version().c_str());
         return 0;
     } catch (const CLI::ParseError& e) {
-        std::string hint;
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::ExtrasError)) {
-            const CLI::App* command = &app;
-            for (CLI::App* sub : {validateCmd, previewCmd, balanceCmd})
-                if (sub->parsed()) command = mergeCmd->parsed() ? mergeCmd : sub;
-            hint = DidYouMean(app, *command, argc, argv);
-        }
+        // An unknown name may be what made a required option look missing: named whatever the error.
+        const CLI::App* command = &app;
+        for (CLI::App* sub : {validateCmd, previewCmd, balanceCmd})
+            if (sub->parsed()) command = mergeCmd->parsed() ? mergeCmd : sub;
+        const std::string hint = DidYouMean(app, *command, argc, argv);
         std::fprintf(stderr, "timberyard: %s\n%s%s", e.what(), hint.c_str(), kUsage);
         return 2;
     }

@@ -1,5 +1,5 @@
 # `cpack --config build/release/CPackConfig.cmake -G DEB`: a Debian package of the installed game
-# (tests/e2e/packaging/package_test.sh builds it, installs it in a scratch root and runs lintian).
+# (tests/packaging/install_and_package.sh builds it, installs it in a scratch root and runs lintian).
 # Build it from a tree configured for Debian's layout:
 #   cmake -S . -B build/deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr
 #         -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games
@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_VENDOR "the Timberyard developers")
 set(CPACK_PACKAGE_CONTACT "Timberyard developers <timberyard@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "casual 3D game of logs, gates and a tower")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Timberyard is a single-player casual game for a portrait screen and one\n finger: a truck shoots logs down a track through multiplier gates and past\n fire blocks and walls, a second truck builds an item from the gathered logs,\n and the rest fly up into a tower whose height is the score.")
+    "Timberyard is a single-player casual game for a portrait screen and one\nfinger: a truck shoots logs down a track through multiplier gates and past\nfire blocks and walls, a second truck builds an item from the gathered logs,\nand the rest fly up into a tower whose height is the score.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
