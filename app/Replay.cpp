@@ -265,7 +265,8 @@ std::string ContentDigest(const std::string& contentDir) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(contentDir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
-        if (it->is_regular_file()) paths.push_back(it->path());
+        // A scene's side file of where its objects were made changes nothing in play.
+        if (it->is_regular_file() && it->path().extension() != ".origins") paths.push_back(it->path());
     std::sort(paths.begin(), paths.end());
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const char* data, size_t n) {

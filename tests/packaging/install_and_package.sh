@@ -3,7 +3,8 @@
 # layout (bin in games/, data in share/games/), then
 #   1. installed into a scratch prefix, moved elsewhere, and a level played from there (the
 #      content must come from the install, not from this source tree);
-#   2. packaged with CPack, the package unpacked into a scratch root and a level played from it;
+#   2. installed again and removed by its manifest (the README's uninstall);
+#   3. packaged with CPack, the package unpacked into a scratch root and a level played from it;
 #      lintian passes it with no error or warning, desktop-file-validate its launcher and
 #      appstreamcli its metainfo.
 # usage: install_and_package.sh SOURCE_DIR WORK_DIR      (exit 77: a tool is missing, skipped)
@@ -61,6 +62,12 @@ if env -i HOME="$scratch" PATH=/usr/bin:/bin "$prefix/games/timberyard" --headle
 fi
 grep -q "no scene named 'HandBuild'" "$scratch/handbuild.txt" || { cat "$scratch/handbuild.txt"; exit 1; }
 play "$prefix/games/timberyard"
+
+echo "== uninstall by the install's manifest, as the README says"
+cmake --install "$build" --prefix "$scratch/again" >/dev/null
+xargs -d '\n' rm -f < "$build/install_manifest.txt"
+left=$(find "$scratch/again" -type f)
+[[ -z $left ]] || { echo "left after uninstalling: $left"; exit 1; }
 
 echo "== package"
 (cd "$build" && cpack -G DEB >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; exit 1; }

@@ -28,6 +28,8 @@ class DesignerTools(unittest.TestCase):
         ignore = shutil.ignore_patterns("__pycache__")
         shutil.copytree(os.path.join(SRC, "tools", "levelgen"), os.path.join(cls.root, "tools", "levelgen"), ignore=ignore)
         shutil.copytree(os.path.join(SRC, "content"), os.path.join(cls.root, "content"))
+        shutil.copytree(os.path.join(SRC, "tools", "golden"), os.path.join(cls.root, "tools", "golden"))
+        os.makedirs(os.path.join(cls.root, "tests", "golden"))
         os.makedirs(os.path.join(cls.root, "build", "release"))
         os.symlink(BINARY, os.path.join(cls.root, "build", "release", "timberyard"))
         cls.game = os.path.join(cls.root, "build", "release", "timberyard")
@@ -68,7 +70,16 @@ class DesignerTools(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
         self.assertRegex(p.stdout, r"Level21 (won|lost)")
 
-        # --all takes in the new file too.
+        if os.environ.get("DISPLAY"):
+            sheet = os.path.join(self.tmp, "Level21.png")
+            pv = self.game_run("preview", "--scene", "Level21", "--out", sheet, "--content", content)
+            self.assertEqual(pv.returncode, 0, pv.stdout + pv.stderr)
+            self.assertTrue(os.path.getsize(sheet) > 0)
+        rec = subprocess.run([os.path.join(self.root, "tools", "golden", "record.sh"), "2"], cwd=self.root,
+                             capture_output=True, text=True, env={k: v for k, v in os.environ.items() if k != "TIMBERYARD_BIN"})
+        self.assertEqual(rec.returncode, 0, rec.stdout + rec.stderr)
+        self.assertTrue(os.path.exists(os.path.join(self.root, "tests", "golden", "Level21.tyreplay")), rec.stdout)
+
         tuned = self.tool("tune.py", "Level21", "--variant", "3", "--seeds", "1")
         self.assertEqual(tuned.returncode, 0, tuned.stderr)
         self.assertIn("Level21 v03 tap", tuned.stdout)
