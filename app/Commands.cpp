@@ -31,9 +31,6 @@ const char* const kUsage =
     "POLICY: none, tap, sweep, steer (a good player), random, hold:X (X from -1 to 1), lanes;\n"
     "        balance also takes holds (hold:-1, -0.8 ... 1, the best of them as one line)\n";
 
-const char* const kNoHome =
-    "no folder for the save file: HOME and XDG_DATA_HOME are both unset (set one, or give --data-dir DIR)";
-
 namespace {
 // False, with the reason printed, when the session cannot honour the options.
 bool SetUp(Session& session, const RunOptions& o) {

@@ -13,8 +13,6 @@
 
 // Printed under every error in the options.
 extern const char* const kUsage;
-// Why a run cannot start without HOME, XDG_DATA_HOME and --data-dir.
-extern const char* const kNoHome;
 
 int PlayCommand(RunOptions options);
 int ValidateCommand(const ValidateOptions& options);

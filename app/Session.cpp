@@ -1,5 +1,4 @@
 #include "app/Session.h"
-#include "app/Commands.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +25,9 @@
 #include "game/scenery/DevTools.h"
 
 namespace fs = std::filesystem;
+
+const char* const kNoHome =
+    "no folder for the save file: HOME and XDG_DATA_HOME are both unset (set one, or give --data-dir DIR)";
 
 namespace {
 constexpr double kHeadlessDefaultLimit = 600.0;  // game seconds: a safety net for unattended runs

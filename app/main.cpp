@@ -22,6 +22,7 @@
 #include "app/Boot.h"
 #include "app/Commands.h"
 #include "app/Options.h"
+#include "app/Session.h"
 #include "engine/platform/DataFolder.h"
 
 namespace {

@@ -54,6 +54,7 @@ for f in games/timberyard share/games/timberyard/scenes/Level01.json share/appli
          share/doc/timberyard/copyright share/doc/timberyard/THIRD_PARTY_NOTICES.md; do
   [[ -e $prefix/$f ]] || { echo "not installed: $f"; exit 1; }
 done
+bash -n "$prefix/share/bash-completion/completions/timberyard"
 # A scene the source tree has and this install does not: asked for, it must be missing.
 rm "$prefix/share/games/timberyard/scenes/HandBuild.json"
 if env -i HOME="$scratch" PATH=/usr/bin:/bin "$prefix/games/timberyard" --headless --scene HandBuild --max-seconds 1 \

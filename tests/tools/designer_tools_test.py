@@ -83,9 +83,14 @@ class DesignerTools(unittest.TestCase):
         tuned = self.tool("tune.py", "Level21", "--variant", "3", "--seeds", "1")
         self.assertEqual(tuned.returncode, 0, tuned.stderr)
         self.assertIn("Level21 v03 tap", tuned.stdout)
-        bands = self.tool("bands.py", "--play", "--runs", "1", "--scene", "Level21")
+        runs = os.path.join(self.tmp, "runs.jsonl")
+        bands = self.tool("bands.py", "--play", "--runs", "1", "--scene", "Level21", "--out", runs)
         self.assertEqual(bands.returncode, 0, bands.stderr)
         self.assertIn("| Level21 |", bands.stdout)
+        with open(runs) as f:
+            results = [json.loads(line)["result"] for line in f]
+        self.assertEqual(len(results), 2)
+        self.assertNotIn("crashed", results)
 
         # A fault in the generated scene is named with the design element behind it.
         scene_path = os.path.join(content, "scenes", "Level21.json")

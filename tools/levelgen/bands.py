@@ -30,7 +30,8 @@ def play(args):
     """Runs the balance the bands are measured with; returns the run file's path."""
     binary = game_binary.find(args.binary)
     out = args.out or os.path.join(tempfile.mkdtemp(prefix="bands-"), "runs.jsonl")
-    cmd = [binary, "balance", "--runs", str(args.runs), "--policy", "steer,tap", "--out", out,
+    content = os.path.join(game_binary.ROOT, "content")
+    cmd = [binary, "balance", "--content", content, "--runs", str(args.runs), "--policy", "steer,tap", "--out", out,
            "--jobs", str(game_binary.jobs(args.jobs))]
     cmd += ["--scene", ",".join(args.scene)] if args.scene else ["--all"]
     if subprocess.run(cmd, stdout=subprocess.DEVNULL, check=False).returncode != 0:
