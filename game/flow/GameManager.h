@@ -20,6 +20,7 @@
 
 class Item;
 class FinalTower;
+class ItemHidden;
 class VirtualCamera;
 class Transposer;
 
@@ -53,6 +54,12 @@ public:
     Ref<VirtualCamera> endCam;          // the virtual camera on camPhase3
     Ref<Transposer> endCamTransposer;   // its follow-offset body
     float targetEndZCam = 0.0f;         // the offset z the end camera eases towards
+    // Logs lost this level, by what took them: the lose screen names the worst.
+    int logsLostToFire = 0;
+    int logsLostToPits = 0;
+    int logsLostOffTrack = 0;  // other dead zones: off the track's edge
+    int gatheredForTruckTwo = -1;  // logs the stack held at the hand-over (-1: not there yet)
+    Ref<ItemHidden> hiddenItem;  // written by a hidden item of the shown layout at its set-up
 
     // --- Engine callbacks ----------------------------------------------------------------------
     void Awake() override;

@@ -662,6 +662,7 @@ def rotation_speed(level):
 
 def level_scene(level):
     """A level scene from its settings (see levels.py): number, logs, aiming, bonus_heights, ..."""
+    import answers
     import scenery
     import screens
     aiming = level.get("aiming", False)
@@ -698,7 +699,7 @@ def level_scene(level):
         phase1,
         phase2,
         final_tower(list(bonus_heights)),
-    ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level)
+    ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level) + answers.answer_objects(level)
     return {
         "settings": {
             "gravity": [0, -9.81, 0],
@@ -723,7 +724,9 @@ def splash_scene(level_names):
                 comp("LevelManager", levels=list(level_names)),
             ]),
             obj("AudioManager", comps=[comp(
-                "AudioManager", winSfx={"clip": "win"}, bgMusic="music",
+                "AudioManager", winSfx={"clip": "win"}, bgMusic="music", gateSfx={"clip": "gate"},
+                puffSfx={"clip": "puff"}, burstSfx={"clip": "burst"}, bonusSfx={"clip": "bonus"},
+                itemSfx={"clip": "item"},
                 sfxAudioSrc="AudioManager/Sfx", bgAudioSrc="AudioManager/Music")], children=[
                 obj("Music", comps=[comp("AudioSource", loop=True, playOnAwake=False, volume=0.6)]),
                 obj("Sfx", comps=[comp("AudioSource", playOnAwake=False)]),
