@@ -73,9 +73,9 @@ void FeedbackManager::BonusLineReached(const Vector3& at, const std::string& lab
 }
 
 void FeedbackManager::ItemFinished(const Vector3& at, const std::string& title) {
-    if (!title.empty()) StartPop(at + Vector3{0, 3.2f, 0}, title, kBuilt, 1.8f);
+    if (!title.empty()) StartPop(at + Vector3{0, 2.2f, 0}, title, kBuilt, 1.0f);
     EmitAt(flash, at + Vector3{0, 1.2f, 0}, 1);
-    for (const Ref<ParticleSystem>& c : confetti) EmitAt(c, at + Vector3{0, 0.5f, 0}, 70);
+    for (const Ref<ParticleSystem>& c : confetti) EmitAt(c, at + Vector3{0, 0.5f, 0}, 35);
     PlaySfx(GameSfx::Item);
     Haptic(2);
 }
@@ -83,9 +83,12 @@ void FeedbackManager::ItemFinished(const Vector3& at, const std::string& title) 
 void FeedbackManager::Won() {
     if (const Camera* camera = Camera::main()) {
         const Transform* eye = camera->transform();
-        // Just in front of the camera and above the middle of the view, so it rains over the tower.
-        const Vector3 at = eye->position() + eye->forward() * 7.0f + eye->up() * 3.0f;
-        for (const Ref<ParticleSystem>& c : confetti) EmitAt(c, at, 90);
+        // Three cannons low in the view, left, middle and right, throw it up across the screen.
+        const Vector3 front = eye->position() + eye->forward() * 8.0f - eye->up() * 3.0f;
+        for (float side : {-2.5f, 0.0f, 2.5f}) {
+            const Vector3 at = front + eye->right() * side;
+            for (const Ref<ParticleSystem>& c : confetti) EmitAt(c, at, 40);
+        }
     }
     GameManager* gm = GameManager::sharedInstance.get();
     if (FinalTower* tower = gm ? gm->finalTower.get() : nullptr)

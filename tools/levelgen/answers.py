@@ -13,7 +13,7 @@ plays by itself; the manager emits a burst where the event is.
 import levelgen as lg
 
 POP_COUNT = 8        # pops showing at once at most: the oldest gives way to the newest
-POP_SIZE = 0.62      # world units, a gate's pop at its scale 1 (the manager scales bonus pops up)
+POP_SIZE = 0.9       # world units, a gate's pop at its scale 1 (the manager scales bonus pops up)
 
 
 def effect(name, seed, **fields):
@@ -57,8 +57,8 @@ CONFETTI_COLOURS = [("Red", "#FF3B5C", "#FF7A8E"), ("Gold", "#FFC21A", "#FFE680"
 def confetti():
     out = []
     for k, (name, lo, hi) in enumerate(CONFETTI_COLOURS):
-        c = effect(f"Confetti{name}", 10 + k, startLifetime=[1.6, 2.6], startSpeed=[5.0, 10.0],
-                   startSize=[0.18, 0.32], startColor={"min": lo, "max": hi}, gravityModifier=0.35,
+        c = effect(f"Confetti{name}", 10 + k, startLifetime=[2.2, 3.2], startSpeed=[5.0, 9.0],
+                   startSize=[0.13, 0.24], startColor={"min": lo, "max": hi}, gravityModifier=0.9,
                    shape="Cone", shapeAngle=55, shapeRadius=0.6, maxParticles=400)
         c["transform"]["rotation"] = [-90, 0, 0]  # the cone opens upwards
         out.append(c)

@@ -700,7 +700,8 @@ def level_scene(level):
         phase2,
         final_tower(list(bonus_heights)),
     ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level) + answers.answer_objects(level)
-    return {
+    import looks
+    return looks.dress({
         "settings": {
             "gravity": [0, -9.81, 0],
             "fixedDeltaTime": 0.02,
@@ -711,7 +712,7 @@ def level_scene(level):
                                       [LAYER_BONUS_LINE, LAYER_FRESH_LOG]],
         },
         "objects": objects,
-    }
+    }, level)
 
 
 def splash_scene(level_names):
@@ -748,6 +749,7 @@ def outputs():
     """Every file this generator owns, by path under content/."""
     import building_items
     import levels
+    import looks
     import pause_menu
     import scenery
     import screens
@@ -762,7 +764,7 @@ def outputs():
     for name, m in MATERIALS.items():
         files[f"materials/{name}.json"] = m
     # Feature modules add their own templates, materials and scenes.
-    for module in (track_elements, building_items, scenery, screens, pause_menu):
+    for module in (track_elements, building_items, scenery, screens, pause_menu, looks):
         files.update(module.extra_files())
     files.update({f"templates/{name}.json": doc for name, doc in SHARED_TEMPLATES.items()})
     return files

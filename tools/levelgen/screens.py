@@ -93,7 +93,7 @@ def title(name, text, color, pos=(0, 130)):
     """The headline of an end screen: big lettering with a deep shadow, grown in from nothing. It
     has no pill behind it, so it never reads as one more button beside the screen's control."""
     return ui(name, CENTRE, pos, (1040, 190), scale=0,
-              children=[ui("Text", STRETCH, comps=[label(text, 112, color), shadow(7, "B3")])])
+              children=[ui("Text", STRETCH, comps=[label(text, 96, color), shadow(7, "B3")])])
 
 
 def counter_pill(name, anchors, pos, size, sprite, text, font_size, extra=(), children=()):
@@ -158,10 +158,10 @@ def win_screen():
     win_panel = ui("WinPanel", active=False, children=[
         ui("Backdrop", comps=[image("", BRIGHT, raycast=True)]),
         title("WinLogo", "LEVEL COMPLETE", GOLD),
-        ui("Score", CENTRE, (0, -60), (900, 170), comps=[label("0 ft", 150), shadow(6, "99")]),
-        ui("NewBest", CENTRE, (0, -185), (700, 90), active=False,
-           comps=[label("NEW BEST!", 72, RED), shadow(4, "99")]),
-        ui("Level", CENTRE, (0, -290), (800, 100), comps=[label("Level 1", 64), shadow(3)]),
+        # The height counter above (the pre-win panel's) counts the score up again from nothing.
+        ui("NewBest", CENTRE, (0, -20), (700, 100), active=False,
+           comps=[label("NEW BEST!", 80, RED), shadow(5, "99")]),
+        ui("Level", CENTRE, (0, -140), (800, 100), comps=[label("Level 1", 64), shadow(3)]),
         big_button("ContinueButton", "OnClickNextLevel", "CONTINUE", GREEN, "Next", (0, 430)),
     ])
     # After the win panel, so the height stays bright above the backdrop.
@@ -223,7 +223,7 @@ def ui_manager():
         "heightPanel": c + "Win/PreWinPanel/HeightPanel",
         "continueButton": c + "Win/WinPanel/ContinueButton",
         "winLogo": c + "Win/WinPanel/WinLogo",
-        "winScore": lbl("Win/WinPanel/Score"),
+        "winScore": lbl("Win/PreWinPanel/HeightPanel/Height"),
         "newBest": c + "Win/WinPanel/NewBest",
         "loseReason": lbl("Lose/Reason"),
         "tapPrompt": c + "TapPrompt",
