@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "app/Session.h"
+#include "engine/platform/UsableCores.h"
 #include "game/GameEvents.h"
 
 extern char** environ;
@@ -358,7 +359,7 @@ bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
     // if its file is rebuilt or removed while the batch plays.
     const std::string binary = o.binary.empty() ? SelfBinary() : o.binary;
     const std::string program = o.binary.empty() && fs::exists("/proc/self/exe") ? "/proc/self/exe" : binary;
-    const int jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const int jobs = o.jobs > 0 ? o.jobs : UsableCores();
     const auto limit = std::chrono::duration<double>(o.maxSeconds);
     std::vector<Child> running;
     size_t next = 0, done = 0;

@@ -23,8 +23,11 @@ void ShowProgress(const ItemHidden& hidden) {
 }  // namespace
 
 void ItemHidden::Start() {
-    if (GameManager* gm = GameManager::sharedInstance.get()) gm->hiddenItem = this;
     currentStep = 0;
+    // Where the item area is this hidden item, it is the level's item: the game flow counts its
+    // steps as the logs needed and sends the logs left on to the tower once it is complete.
+    GameManager* gm = GameManager::sharedInstance.get();
+    if (gm && !gm->levelItem) gm->hiddenItem = this;
     ShowProgress(*this);
 }
 
@@ -50,6 +53,6 @@ void ItemHidden::UpdateItemProgression() {
             const Transform* treasure = invisableObject ? invisableObject.get() : transform();
             answers->ItemFinished(treasure->position(), "FOUND!");
         }
-        if (GameManager* gm = GameManager::sharedInstance.get()) gm->Win();
+        if (GameManager* gm = GameManager::sharedInstance.get()) gm->HiddenItemComplete(*this);
     }
 }
