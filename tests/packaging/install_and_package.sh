@@ -25,8 +25,9 @@ echo "== build (BUILD_TESTING=OFF, games layout)"
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_INSTALL_BINDIR=games -DCMAKE_INSTALL_DATADIR=share/games "${launcher[@]}" >"$scratch/configure.log" 2>&1 \
   || { cat "$scratch/configure.log"; exit 1; }
-if grep -q "GTest\|benchmark" "$build/CMakeCache.txt" && grep -q "^TIMBERYARD_TESTS:BOOL=ON" "$build/CMakeCache.txt"; then
-  echo "BUILD_TESTING=OFF left the tests on"; exit 1
+# BUILD_TESTING=OFF: GoogleTest and Google Benchmark are never even looked for.
+if grep -q "^GTest_DIR\|^benchmark_DIR\|^TIMBERYARD_TESTS:BOOL=ON\|^TIMBERYARD_BENCH:BOOL=ON" "$build/CMakeCache.txt"; then
+  echo "BUILD_TESTING=OFF left the tests or benchmarks on"; exit 1
 fi
 CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$src")} cmake --build "$build" -j4 >"$scratch/build.log" 2>&1 \
   || { tail -30 "$scratch/build.log"; exit 1; }

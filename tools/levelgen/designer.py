@@ -5,7 +5,11 @@ design file, tools/levelgen/designs/LevelNN.json (see docs/level-design.md):
 
     python3 tools/levelgen/designer.py Level07            # fills the variants the file lacks
     python3 tools/levelgen/designer.py Level07 --redo 9   # proposes variant 9 anew
-    python3 tools/levelgen/designer.py --all --seeds 6    # every level
+    python3 tools/levelgen/designer.py --all --seeds 6    # every design file
+    python3 tools/levelgen/designer.py Level21            # a new level: writes its design file
+
+It plays with the README's build (build/release/timberyard) or --binary PATH, one run per core
+it may use (--jobs J for fewer).
 
 The track has three lanes, the rails' two sides and the middle where a player who never steers
 sends every log. A design sets rows across the track: gates of different values side by side
