@@ -21,6 +21,7 @@
 #include "engine/core/Transform.h"
 
 class WoodStack;
+class WoodPiece;
 class TextLabel;
 class ParticleSystem;
 
@@ -77,6 +78,13 @@ public:
     void UpdateSecondWoodStack(int amount);
     void PlayTruckEffect();
     void RemoveAllWoodFromTheFieldEye();
+
+    // The track of phase one, as its logs see it: a log in play there is free under the log
+    // parent in phase one; the track runs down from truck one's creation point to the gathering
+    // stack, its middle halfway between the truck's bounds.
+    bool IsOnTheTrack(const WoodPiece& log) const;
+    Vector3 TrackDownhill() const;
+    float TrackMiddleX() const { return 0.5f * (minX + maxX); }
 
     // --- Engine ---------------------------------------------------------------------------------
     void Awake() override;
