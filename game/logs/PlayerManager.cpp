@@ -218,6 +218,15 @@ bool PlayerManager::IsOnTheTrack(const WoodPiece& log) const {
     return woodParent && log.transform()->parent() == woodParent.get();
 }
 
+bool PlayerManager::NothingMoreCanArrive() const {
+    if (currentWoodPieces != 0 || isCreating || !woodParent || woodParent->childCount() == 0) return false;
+    for (Transform* child : woodParent->children()) {
+        const WoodPiece* log = child->gameObject()->GetComponent<WoodPiece>();
+        if (log && !log->isFired && !log->isBuilding && !log->IsStuckForGood()) return false;
+    }
+    return true;
+}
+
 Vector3 PlayerManager::TrackDownhill() const {
     if (woodCreationPoint && secondStack) {
         const Vector3 d = secondStack->transform()->position() - woodCreationPoint->position();

@@ -84,6 +84,11 @@ public:
     // stack, its middle halfway between the truck's bounds.
     bool IsOnTheTrack(const WoodPiece& log) const;
     Vector3 TrackDownhill() const;
+    // The log is on the track with truck one spent: nothing more is coming down behind it.
+    bool IsTrackDraining(const WoodPiece& log) const { return currentWoodPieces == 0 && IsOnTheTrack(log); }
+    // Truck one is spent and every log still in play is burning away or stuck for good: no log
+    // can reach the gathering stack any more.
+    bool NothingMoreCanArrive() const;
     float TrackMiddleX() const { return 0.5f * (minX + maxX); }
 
     // --- Engine ---------------------------------------------------------------------------------

@@ -48,6 +48,10 @@ void WoodPiece::Update() {
     }
 
     WatchForJam(t);
+    if (!isBuilding && !isFired)
+        if (PlayerManager* pm = PlayerManager::sharedInstance.get(); pm && pm->IsTrackDraining(*this))
+            if (Rigidbody* body = Body(); body && !body->isKinematic())
+                body->AddForce(pm->TrackDownhill() * (kDrainPush * body->mass()), ForceMode::Force);
 
     // Logs are light for their size; a little extra weight keeps them on the track.
     if (Rigidbody* body = Body()) {
@@ -87,7 +91,8 @@ void WoodPiece::WatchForJam(float t) {
     const float side = pm->TrackMiddleX() - here.x;
     const Vector3 sideways = Vector3::right() * (side > 0.0f ? 1.0f : -1.0f) * std::min(1.0f, std::fabs(side));
     const float strength = kJamThrow * body->mass() * std::min(3.0f, 1.0f + 0.5f * static_cast<float>(jamThrows - 1));
-    body->AddForce((down * 1.0f + sideways * 0.6f + Vector3::up() * 0.5f) * strength, ForceMode::Impulse);
+    const float off = 0.6f + 0.4f * static_cast<float>(std::min(jamThrows - 1, 2));
+    body->AddForce((down * 1.0f + sideways * off + Vector3::up() * 0.5f) * strength, ForceMode::Impulse);
     Trace::Emit(GameEvents::kLogJammed, {{"x", Mathf::Round(here.x * 100.0f) / 100.0f},
                                          {"z", Mathf::Round(here.z * 100.0f) / 100.0f},
                                          {"throws", jamThrows}});

@@ -51,6 +51,10 @@ public:
     static constexpr float kJamRadius = 0.15f;
     static constexpr float kJamThrow = 3.0f;  // impulse of the first throw, per unit of mass
 
+    // Once truck one is spent, the logs still on the track are hurried on down it by this force
+    // per unit of mass, so the last of them gather quickly instead of trickling in.
+    static constexpr float kDrainPush = 3.0f;
+
     // --- Moving ---------------------------------------------------------------------------------
     float pushTimer = 0.0f;                       // standing-still time towards the next nudge
     Vector3 lastPosition{0, 0, 0};                // world position at the end of the last tick
@@ -81,6 +85,10 @@ public:
     void DestroyWood();                      // dead zones
     void DestryAfterTime(float amount);      // animation events
     void DisableAnimator();                  // animation events
+
+    // Jammed and thrown twice without coming clear of its spot: this log will not reach the end
+    // of the track by itself.
+    bool IsStuckForGood() const { return jamThrows >= 2; }
 
     // --- Engine ---------------------------------------------------------------------------------
     void Start() override;
