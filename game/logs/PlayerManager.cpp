@@ -159,7 +159,9 @@ void PlayerManager::ShootOne() {
             if (Rigidbody* body = log->GetComponent<Rigidbody>())
                 body->AddForce(aim->forward() * shootingPower, ForceMode::Impulse);
     }
-    if (!gamePlayControlIsAiming) SetLabelNumber(first ? truckCounterLogText1 : truckCounterLogText2, currentWoodPieces - 1);
+    // The truck's counter counts down in aiming levels too: a counter that kept the starting supply
+    // while the HUD counted down showed the player two different "logs left".
+    SetLabelNumber(first ? truckCounterLogText1 : truckCounterLogText2, currentWoodPieces - 1);
     if (WoodStack* stack = (first ? firstStack : secondStack).get()) stack->ConsumeWood();
 }
 
