@@ -93,9 +93,8 @@ void WoodPiece::WatchForJam(float t) {
     const float strength = kJamThrow * body->mass() * std::min(3.0f, 1.0f + 0.5f * static_cast<float>(jamThrows - 1));
     const float off = 0.6f + 0.4f * static_cast<float>(std::min(jamThrows - 1, 2));
     body->AddForce((down * 1.0f + sideways * off + Vector3::up() * 0.5f) * strength, ForceMode::Impulse);
-    Trace::Emit(GameEvents::kLogJammed, {{"x", Mathf::Round(here.x * 100.0f) / 100.0f},
-                                         {"z", Mathf::Round(here.z * 100.0f) / 100.0f},
-                                         {"throws", jamThrows}});
+    const auto cm = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+    Trace::Emit(GameEvents::kLogJammed, {{"x", cm(here.x)}, {"z", cm(here.z)}, {"throws", jamThrows}});
 }
 
 void WoodPiece::BuildingMove(float t) {
