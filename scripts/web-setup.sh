@@ -7,12 +7,13 @@
 #     /etc/apt/sources.list.d/timberyard-bookworm-src.sources, turns on Debian's source archive for
 #     bookworm (main), and `apt-get source --download-only bullet` fetches the upstream tarball into
 #     build/web-deps/. Nothing else in the machine's apt set-up is changed.
+#   - brotli: the release folder keeps a .br of each file beside it (tools/web/release.py).
 #   - with --browser: chromium and node (for tests/web/run.sh).
 # Quick when everything is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(emscripten nodejs python3 xz-utils)
+packages=(emscripten nodejs python3 xz-utils brotli)
 [[ "${1:-}" == "--browser" ]] && packages+=(chromium npm)
 
 sudo_cmd=()
