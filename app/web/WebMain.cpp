@@ -44,6 +44,7 @@ struct WebRun {
     double last = 0;
     bool first = true;
     bool soundUp = false;
+    bool touchSeen = false;
     double started = 0;
     // Frame costs, for the page's statistics: the time the game's frame takes on the CPU side
     // (the browser's drawing is not in it), and the interval between frames.
@@ -83,13 +84,12 @@ std::string Stats() {
     return line;
 }
 
-// The browser's sound device is opened in a task of its own, between two frames, so the touch
-// that allows it does not also pay for it inside the game's frame.
 void OpenSound(void*) {
     WebRun& r = Run();
     const double t0 = emscripten_get_now();
     InstallAudioSystem(AudioOutput::Device);
     r.soundOpenMs = emscripten_get_now() - t0;
+    Report("sound", std::to_string(r.soundOpenMs));
 }
 
 // While the phone is held sideways the page asks to be turned (index.html) and the game waits.
@@ -140,9 +140,13 @@ void Frame() {
         Haptics::UseGameControllers(true);
         r.firstFrameAt = now;
     }
-    // Browsers keep a page silent until the player first touches it; the sound device is opened
-    // then (until that, sounds play on in silence, exactly timed, as in a run without a card).
-    if (!r.soundUp && r.canvas.interacted) {
+    // The sound device is opened once the first picture is up, in a task of its own between two
+    // frames: making a browser's audio context takes long (over 100 ms on a slow phone), which
+    // the first touch must not pay. It stays silent until the player first touches the page
+    // (the page resumes it then, index.html); sounds until then play on in silence, exactly timed.
+    const bool firstTouch = !r.touchSeen && r.canvas.interacted;
+    if (firstTouch) r.touchSeen = true;
+    if (!r.soundUp && r.frames > 0) {
         r.soundUp = true;
         emscripten_async_call(OpenSound, nullptr, 0);
     }
@@ -159,6 +163,7 @@ void Frame() {
     Engine::Get().Frame(dt);
     const double work = emscripten_get_now() - now;
     if (r.work.size() < kKeptFrameCosts) r.work.push_back(static_cast<float>(work));
+    if (firstTouch) Report("first-touch-frame", std::to_string(work));
     r.workMs += work;
     if (work > r.worstWorkMs) r.worstWorkMs = work;
     ++r.frames;
@@ -216,6 +221,9 @@ std::string ParseArguments(int argc, char** argv, RunOptions& o) {
     return warnings;
 }
 }  // namespace
+
+// The page's way to ask for the frame statistics at any moment (tests read them mid-level).
+extern "C" EMSCRIPTEN_KEEPALIVE void timberyard_report_stats() { Report("stats", Stats()); }
 
 int main(int argc, char** argv) {
     WebRun& r = Run();

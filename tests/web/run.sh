@@ -23,7 +23,7 @@ for tool in emcc chromium node npm; do
 done
 
 [[ $build -eq 1 ]] && scripts/web.sh
-[[ -f build/web/timberyard.wasm ]] || { echo "tests/web: build/web has no build (run scripts/web.sh)" >&2; exit 1; }
+[[ -f build/web/files.json ]] || { echo "tests/web: build/web has no build (run scripts/web.sh)" >&2; exit 1; }
 
 work=build/web-test
 mkdir -p "$work"

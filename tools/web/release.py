@@ -203,7 +203,9 @@ def main(argv):
         page = f.read()
     if "/*RELEASE*/null" not in page:
         raise ReleaseError("app/web/index.html has no /*RELEASE*/null to fill in")
-    page = page.replace("/*RELEASE*/null", listing).replace("icon-180.png", files["icon-180.png"]["name"])
+    page = page.replace("/*RELEASE*/null", listing)
+    for n, name in icons:
+        page = page.replace(f'"icon-{n}.png"', f'"{name}"')
     with open(os.path.join(out, "index.html"), "w") as f:
         f.write(page)
     with open(os.path.join(PAGE_DIR, "sw.js")) as f:
