@@ -22,7 +22,10 @@ import puppeteer from 'puppeteer-core';
 
 const [folder, outDir] = process.argv.slice(2);
 const here = path.dirname(new URL(import.meta.url).pathname);
-const serveScript = process.env.TIMBERYARD_SERVE || path.join(here, '..', '..', 'tools', 'web', 'serve.py');
+// How the folder is served: TIMBERYARD_SERVE_CMD (a JSON list, "{PORT}" replaced), else the
+// release folder's own server.
+const serveCommand = process.env.TIMBERYARD_SERVE_CMD ? JSON.parse(process.env.TIMBERYARD_SERVE_CMD)
+  : ['python3', path.join(here, '..', '..', 'tools', 'web', 'serve.py'), folder, '--port', '{PORT}'];
 fs.mkdirSync(outDir, { recursive: true });
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'timberyard-chromium-'));
 const results = { checks: [], figures: {}, consoleErrors: [], consoleWarnings: [] };
@@ -54,13 +57,14 @@ const port = await freePort();
 const base = `http://127.0.0.1:${port}/`;
 let server = null;
 async function startServer() {
-  server = spawn('python3', [serveScript, folder, '--port', String(port)], { stdio: ['ignore', 'ignore', 'pipe'] });
+  const [command, ...args] = serveCommand.map((a) => a.replace('{PORT}', String(port)));
+  server = spawn(command, args, { stdio: ['ignore', 'ignore', 'pipe'] });
   server.stderr.on('data', () => {});
   const up = await waitFor('the server', () => new Promise((resolve) => {
     const c = net.connect(port, '127.0.0.1', () => { c.end(); resolve(true); });
     c.on('error', () => resolve(false));
   }), 10);
-  if (!up) throw new Error('tools/web/serve.py did not start');
+  if (!up) throw new Error(serveCommand.join(' ') + ' did not start');
 }
 function stopServer() {
   if (server) server.kill();

@@ -28,7 +28,8 @@ done
 work=build/web-test
 mkdir -p "$work"
 cp tests/web/browser.mjs "$work/browser.mjs"
-export TIMBERYARD_SERVE=$PWD/tools/web/serve.py
+# The folder is served the way the README says, scripts/web.sh --serve (here without building again).
+export TIMBERYARD_SERVE_CMD='["scripts/web.sh", "--no-build", "--serve", "{PORT}"]'
 if [[ ! -d $work/node_modules/puppeteer-core ]]; then
   # puppeteer-core drives the system's chromium and downloads no browser of its own.
   (cd "$work" && npm install --no-audit --no-fund --silent puppeteer-core@22 >/dev/null)
