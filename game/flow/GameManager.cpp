@@ -23,6 +23,7 @@
 #include "game/GameEvents.h"
 #include "game/audio/HapticManager.h"
 #include "game/building/Item.h"
+#include "game/building/ItemHidden.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodStack.h"
 #include "game/progress/GameData.h"
@@ -226,6 +227,26 @@ void GameManager::LogCaught(const CaughtLog& log) {
     }
 }
 
+void GameManager::HiddenItemComplete(ItemHidden& hidden) {
+    FinalTower* tower = finalTower.get();
+    if (phase != GamePhase::Second || gameState != GameState::InGame || levelItem || !tower) {
+        Win();
+        return;
+    }
+    winNotBefore = Time::time() + kTreasureShowSeconds;
+    SwitchToThirdPhase();
+    // The treasure, now fully out, rides up on the tower as a built item does.
+    if (Transform* treasure = hidden.invisableObject.get())
+        if (tower->bottomGround) treasure->SetParent(tower->bottomGround.get());
+}
+
+int GameManager::LogsNeeded() const {
+    if (Item* item = levelItem.get())
+        return item->logsParent ? item->logsParent->childCount() : static_cast<int>(item->logsRefrence.size());
+    if (ItemHidden* hidden = hiddenItem.get()) return hidden->maxSteps;
+    return 0;
+}
+
 void GameManager::SetGameState(GameState s) {
     if (gameState == s) return;
     gameState = s;
@@ -296,7 +317,17 @@ void GameManager::CheckSecondPhaseFinished() {
 }
 
 void GameManager::CheckThirdPhaseFinished() {
-    if (LogsSpent()) Win();
+    if (!LogsSpent()) return;
+    // A bonus batch still being made is score on its way: its last log asks again as it lands.
+    if (finalTower && finalTower->IsMakingBonusWood()) return;
+    // A hidden item's treasure stays in view a moment before the win screen covers it.
+    const double wait = winNotBefore - Time::time();
+    if (wait > 0.0) {
+        if (!IsInvoking("CheckThirdPhaseFinished"))
+            Invoke("CheckThirdPhaseFinished", static_cast<float>(wait), [this] { CheckThirdPhaseFinished(); });
+        return;
+    }
+    Win();
 }
 
 void GameManager::StartStuckWoodChecker() { StartCoroutine("CheckStuckWood", CheckStuckWood()); }

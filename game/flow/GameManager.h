@@ -19,6 +19,7 @@
 #include "game/flow/GameTypes.h"
 
 class Item;
+class ItemHidden;
 class FinalTower;
 class VirtualCamera;
 class Transposer;
@@ -47,6 +48,7 @@ public:
     float stuckTimer = 0.0f;          // s since the last sign of progress
     Ref<Item> levelItem;              // written by the item when it is created
     Ref<FinalTower> finalTower;       // written by the tower when it is created
+    Ref<ItemHidden> hiddenItem;       // the level's item area when it is a hidden item (it says so)
     int randomPhase1LayoutIndex = 0;
     Ref<GameObject> camPhase1, camPhase2, camPhase3;
     Ref<Transform> LevelPhase1, LevelPhase2;
@@ -75,6 +77,15 @@ public:
     //   Tower  the HUD's height, the stuck timer, the phase-three check
     // Whichever of them is absent from the scene is left out.
     static void LogCaught(const CaughtLog& log);
+    // The hidden item took its last log. Where it is the level's item and phase two is on, the
+    // logs left go up the tower as after any item, the treasure riding on the platform, and the
+    // win waits until the treasure has been in view for kTreasureShowSeconds. Anywhere else (a
+    // hidden item crowning a built item, or one met outside phase two) it wins at once.
+    void HiddenItemComplete(ItemHidden& hidden);
+    static constexpr float kTreasureShowSeconds = 2.0f;
+    // Logs the level's item needs (its reference points, or the hidden item's steps); 0 while
+    // the level has neither. The HUD shows it beside the count gathered in phase one.
+    int LogsNeeded() const;
 
     // --- Layouts --------------------------------------------------------------------------------
     void CreateLevelElementsPhase1();
@@ -89,6 +100,7 @@ public:
 
 private:
     bool breakLayoutLogic = false;  // lets a layout repeat; nothing in the game sets it
+    double winNotBefore = 0.0;      // game time before which phase three's end waits (a treasure in view)
 
     // A phase-finished watcher: CHECK now, then again every checkTimeInterval seconds. Each phase
     // files its own under the name of its check with "Routine" added.

@@ -80,6 +80,7 @@ void UIManager::Start() {
 void UIManager::OnClickStartGame() {
     SetActive(mainMenu, false);
     SetActive(hud, true);
+    UpdateStackWood();  // the item is chosen by now: the count shows what it needs
     ScreenShown("Hud");
 }
 
@@ -185,7 +186,14 @@ void UIManager::UpdateWoodRemaining() {
 void UIManager::UpdateStackWood() {
     PlayerManager* pm = PlayerManager::sharedInstance.get();
     WoodStack* stack = pm ? pm->secondStack.get() : nullptr;
-    if (stack) SetText(secondStackWood, std::to_string(stack->woodPieces.size()));
+    if (!stack) return;
+    // Beside the logs gathered, the logs the item will need ("12/30"): the player sees in phase one
+    // whether the run is on its way to a win.
+    std::string shown = std::to_string(stack->woodPieces.size());
+    GameManager* gm = GameManager::sharedInstance.get();
+    if (Item* item = gm ? gm->levelItem.get() : nullptr; item && !item->logsRefrence.empty())
+        shown += "/" + std::to_string(item->logsRefrence.size());
+    SetText(secondStackWood, shown);
 }
 
 void UIManager::UpdateItemWoodRemaining(bool isStart) {

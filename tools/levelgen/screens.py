@@ -94,12 +94,24 @@ def title(name, text, color):
               children=[ui("Text", STRETCH, comps=[label(text, 76), shadow(4)])])
 
 
-def counter_pill(name, anchors, pos, size, sprite, text, font_size, extra=(), children=()):
-    """A shaded pill with an icon on its left and a number; the label is on the pill's own
-    object, so hiding the label hides its pill."""
-    return ui(name, anchors, pos, size, comps=[image("Pill", SHADE), label(text, font_size)] + list(extra),
-              children=[icon("Icon", sprite, LEFT, (size[1] * 0.5 + 6, 0), (size[1] * 0.7, size[1] * 0.7))]
-              + list(children))
+def counter_pill(name, corner, sprite, text, font_size=58, text_width=226, height=100, margin=24):
+    """A shaded pill in a top corner of the screen (`corner` -1 left, 1 right): an icon, then the
+    number. The object's own rectangle is the number's room, right of the icon, so a long number
+    ("1234", "12/30") never slides under it; the pill's shape and the icon are children that
+    reach out from it. The label is on the pill's own object, so hiding the label hides its
+    pill."""
+    icon_size = height * 0.72
+    lead = height * 0.16 + icon_size + 8   # the pill's left end to the number's room
+    pad = height * 0.22                    # the number's room to the pill's right end
+    if corner < 0:
+        anchors, pivot, pos = TOP_LEFT, (0, 1), (margin + lead, -margin)
+    else:
+        anchors, pivot, pos = TOP_RIGHT, (1, 1), (-margin - pad, -margin)
+    return ui(name, anchors, pos, (text_width, height), pivot=pivot,
+              comps=[label(text, font_size), shadow(3)], children=[
+                  ui("Back", STRETCH, ((pad - lead) / 2, 0), (lead + pad, 0), comps=[image("Pill", SHADE)]),
+                  icon("Icon", sprite, LEFT, (-lead + height * 0.16 + icon_size / 2, 0), (icon_size, icon_size)),
+              ])
 
 
 # ---------------------------------------------------------------------------------------------
@@ -126,10 +138,12 @@ def main_menu(level):
 
 
 def hud():
+    # The pills stand in the top corners, clear of the middle of the screen's top, where phase
+    # one's view shows truck two and the yard, and phase two's the item.
     return ui("Hud", active=False, children=[
-        counter_pill("TruckLogs", TOP, (0, -130), (380, 140), "LogEnd", "10", 84, extra=[shadow(3)]),
-        counter_pill("Gathered", TOP, (0, -290), (300, 110), "Stack", "0", 64, extra=[shadow(3)]),
-        counter_pill("Building", TOP, (0, -290), (340, 110), "House", "0/0", 64, extra=[shadow(3)]),
+        counter_pill("TruckLogs", -1, "LogEnd", "10"),
+        counter_pill("Gathered", 1, "Stack", "0"),
+        counter_pill("Building", 1, "House", "0/0"),
     ])
 
 
