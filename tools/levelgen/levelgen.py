@@ -688,6 +688,7 @@ def rotation_speed(level):
 
 def level_scene(level):
     """A level scene from its settings (see levels.py): number, logs, aiming, bonus_heights, ..."""
+    import answers
     import scenery
     import screens
     aiming = level.get("aiming", False)
@@ -724,8 +725,9 @@ def level_scene(level):
         phase1,
         phase2,
         final_tower(list(bonus_heights)),
-    ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level)
-    return {
+    ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level) + answers.answer_objects(level)
+    import looks
+    return looks.dress({
         "settings": {
             "gravity": [0, -9.81, 0],
             "fixedDeltaTime": 0.02,
@@ -736,7 +738,7 @@ def level_scene(level):
                                       [LAYER_BONUS_LINE, LAYER_FRESH_LOG]],
         },
         "objects": objects,
-    }
+    }, level)
 
 
 def splash_scene(level_names):
@@ -749,7 +751,9 @@ def splash_scene(level_names):
                 comp("LevelManager", levels=list(level_names)),
             ]),
             obj("AudioManager", comps=[comp(
-                "AudioManager", winSfx={"clip": "win"}, bgMusic="music",
+                "AudioManager", winSfx={"clip": "win"}, bgMusic="music", gateSfx={"clip": "gate"},
+                puffSfx={"clip": "puff"}, burstSfx={"clip": "burst"}, bonusSfx={"clip": "bonus"},
+                itemSfx={"clip": "item"},
                 sfxAudioSrc="AudioManager/Sfx", bgAudioSrc="AudioManager/Music")], children=[
                 obj("Music", comps=[comp("AudioSource", loop=True, playOnAwake=False, volume=0.6)]),
                 obj("Sfx", comps=[comp("AudioSource", playOnAwake=False)]),
@@ -771,6 +775,7 @@ def outputs():
     """Every file this generator owns, by path under content/."""
     import building_items
     import levels
+    import looks
     import pause_menu
     import scenery
     import screens
@@ -785,7 +790,7 @@ def outputs():
     for name, m in MATERIALS.items():
         files[f"materials/{name}.json"] = m
     # Feature modules add their own templates, materials and scenes.
-    for module in (track_elements, building_items, scenery, screens, pause_menu):
+    for module in (track_elements, building_items, scenery, screens, pause_menu, looks):
         files.update(module.extra_files())
     files.update({f"templates/{name}.json": doc for name, doc in SHARED_TEMPLATES.items()})
     return files
