@@ -16,6 +16,7 @@ std::string& Current() {
     static std::string p = DefaultPath();
     return p;
 }
+bool (*gStoredCheck)() = nullptr;
 }  // namespace
 
 void DataFolder::Set(const std::string& path) {
@@ -25,3 +26,6 @@ void DataFolder::Set(const std::string& path) {
 }
 
 const std::string& DataFolder::Path() { return Current(); }
+
+bool DataFolder::Stored() { return !gStoredCheck || gStoredCheck(); }
+void DataFolder::SetStoredCheck(bool (*check)()) { gStoredCheck = check; }
