@@ -54,4 +54,5 @@ void PlayerHand::Drive(float control, float goal, float tolerance, double t, dou
     }
     finger_.MoveTo(p);
     fingerTravel_ += step;
+    travel_ += step;
 }

@@ -28,12 +28,15 @@ public:
                float height);
 
     float feel() const { return feel_; }
+    // How far the finger has dragged in all, pixels, rightwards positive (lifts and grips between
+    // drags do not count): what a player knows its hand did since it last looked.
+    float travel() const { return travel_; }
 
 private:
     void Feel(float control, double t);
 
     Finger finger_;
     float feel_;
-    float lastControl_ = 0, fingerTravel_ = 0, controlTravel_ = 0;
+    float lastControl_ = 0, fingerTravel_ = 0, controlTravel_ = 0, travel_ = 0;
     double feelSince_ = 0, liftedAt_ = -1;
 };
