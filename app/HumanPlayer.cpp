@@ -7,7 +7,7 @@
 //
 //   Grades     the numbers of each grade
 //   Eyes       a glimpse of the screen every frame, kept for as long as the player is slow
-//   Aim        on an aiming level, where a turn of the arrow sends the logs (learnt by watching)
+//   Aim        on an aiming level, where a turn of the arrow sends the logs (its line on screen)
 //   Plan       the lane it takes, every half second, from the glimpse its reaction allows
 //   Hand       where it believes the truck is now, and the drag there
 #include "app/HumanPlayer.h"
@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "app/PlayerBase.h"
@@ -43,6 +44,7 @@ constexpr Grade kGrades[3] = {{0.3, 10.0f, 0.0}, {0.6, 25.0f, 0.15}, {1.0, 40.0f
 
 constexpr float kWidthsPerSecond = 1.5f;  // the fastest a thumb drags across the screen
 constexpr double kPlanEvery = 0.5;        // seconds between two plans, at least
+constexpr double kDecideEvery = 2.0;      // seconds between two choices of a lane, at most
 constexpr float kSideLane = 1.9f / 2.2f;  // the side lanes, as a fraction of the reach
 constexpr float kLaneEdge = 0.95f / 2.2f; // halfway between the middle and a side lane
 
@@ -59,6 +61,7 @@ struct Glimpse {
     float control = 0;           // where the truck (or arrow) stood
     float travel = 0;            // the finger's travel so far
     bool sawControl = false;
+    float aimX = 0;              // on an aiming level: where the arrow's line met the track
 };
 
 // On screen: in front of the camera and inside the picture.
@@ -77,7 +80,6 @@ public:
         if (e.value("ev", "") == GameEvents::kShot && e.value("phase", "") == "First") {
             if (lastShot_ >= 0) shotGap_ = 0.7 * shotGap_ + 0.3 * (now_ - lastShot_);
             lastShot_ = now_;
-            if (reach_.found()) shots_.push_back({Ref<Transform>(), reach_.Fraction(reach_.Control()), now_, true});
         }
     }
 
@@ -91,14 +93,15 @@ protected:
     void NewLevel() override {
         glimpses_.clear();
         gates_.clear();
-        shots_.clear();
         index_ = SceneIndex{};
         indexedObjects_ = 0;
         nextPlan_ = 0;
         hasGoal_ = false;
+        decidedAt_ = 0;
         lastShot_ = -1;
         shotGap_ = 0.5;
-        aimSxf_ = aimSff_ = 0;
+        aimSlope_ = kAimSlopeGuess;
+        aimFrom_ = {};
     }
 
     void Look(double t) override {
@@ -124,13 +127,16 @@ protected:
         g.sawControl = reach_.found();
         g.control = reach_.found() ? reach_.Control() : 0;
         g.travel = hand_.travel();
+        if (reach_.aiming() && index_.arrow() && g.sawControl) {
+            g.aimX = AimedAt(index_.arrow(), g.track).x;
+            WatchAim(reach_.Fraction(g.control), g.aimX);
+        }
         glimpses_.push_back(std::move(g));
         // Only what is as old as the reaction is needed, and the one glimpse just before it.
         while (glimpses_.size() > 2 && glimpses_[1].t <= t - grade_.reaction) {
             spare_.push_back(std::move(glimpses_.front()));
             glimpses_.erase(glimpses_.begin());
         }
-        WatchAim();
     }
 
     void SteerFirstPhase(double t, double frameTime) override {
@@ -143,6 +149,7 @@ protected:
             nextPlan_ = t + kPlanEvery;
         }
         if (!hasGoal_) return;
+        hand_.LearnFeel(false);
         // Where the truck is now, as far as the player can tell: where it saw it, moved on by
         // what its finger has done since.
         const float judged = seen->control + hand_.feel() * (hand_.travel() - seen->travel);
@@ -163,47 +170,26 @@ private:
     // -----------------------------------------------------------------------------------------
 
     // Where across the track the logs go for a fraction of the reach: under a truck, straight down;
-    // from an arrow, as far as the logs have been seen to land for its turns (about the lanes'
-    // width at the limits before any has been watched).
-    float LandingX(float fraction) const {
+    // from an arrow, where its line on screen meets the track, for the turn it showed, and as far
+    // again as other turns have been seen to carry that line.
+    float LandingX(const Glimpse& seen, float fraction) const {
         if (!reach_.aiming()) return reach_.ControlAt(fraction);
-        const float k = aimSff_ > 0.05f ? aimSxf_ / aimSff_ : 2.2f;
-        return k * fraction;
+        return seen.aimX + aimSlope_ * (fraction - reach_.Fraction(seen.control));
     }
 
-    // Follows the first log of each shot to where it lands (it leaves nearest the truck).
-    void WatchAim() {
-        if (!reach_.aiming() || shots_.empty()) return;
-        GameObject* logs = index_.logs();
-        if (!logs) return;
-        for (Shot& s : shots_) {
-            if (!s.fresh) continue;
-            s.fresh = false;
-            Transform* first = nullptr;
-            float nearest = 1e9f;
-            for (Transform* c : logs->transform()->children()) {
-                bool followed = false;
-                for (const Shot& o : shots_) followed = followed || o.log.get() == c;
-                if (!followed && c->position().z < nearest) {
-                    first = c;
-                    nearest = c->position().z;
-                }
-            }
-            s.log = Ref<Transform>(first);
+    // How far the arrow's line moves across the track for a share of the turn, from two looks at
+    // it some way apart.
+    void WatchAim(float fraction, float x) {
+        if (std::fabs(x) > 9.0f) return;  // turned round to the side: its line misses the track
+        if (!aimFrom_.seen) {
+            aimFrom_ = {true, fraction, x};
+            return;
         }
-        for (size_t i = 0; i < shots_.size();) {
-            Shot& s = shots_[i];
-            Transform* log = s.log.get();
-            if (log && log->position().z >= kLanding) {
-                aimSxf_ += log->position().x * s.fraction;
-                aimSff_ += s.fraction * s.fraction;
-            }
-            if (!log || log->position().z >= kLanding || now_ - s.at > 3.0) {
-                shots_.erase(shots_.begin() + static_cast<long>(i));
-                continue;
-            }
-            ++i;
-        }
+        const float df = fraction - aimFrom_.fraction;
+        if (std::fabs(df) < 0.1f) return;
+        const float slope = (x - aimFrom_.x) / df;
+        if (slope > 0) aimSlope_ = 0.7f * aimSlope_ + 0.3f * slope;
+        aimFrom_ = {true, fraction, x};
     }
 
     // -----------------------------------------------------------------------------------------
@@ -215,7 +201,7 @@ private:
         const int left = remaining_ < 0 ? 10 : std::max(remaining_, 1);
         const Spread& spread = reach_.aiming() ? kArrowSpread : kTruckSpread;
         auto valueAt = [&](float fraction, double shotTime) {
-            return LaneValue(LandingX(fraction), seen.track, left, [&](const Element& e) {
+            return LaneValue(LandingX(seen, fraction), seen.track, left, [&](const Element& e) {
                 if (!e.moving) return e.x;
                 auto it = gates_.find(e.name);
                 if (it == gates_.end()) return e.x;
@@ -228,6 +214,7 @@ private:
         const float perFraction = std::max(1e-4f, std::fabs(reach_.ControlAt(1) - reach_.ControlAt(0)));
         const float speed = kWidthsPerSecond * w_ * std::fabs(reach_.FeelGuess()) / perFraction;
         float best = -1e9f, bestF = here;
+        float laneBest[3] = {-1e9f, -1e9f, -1e9f}, laneBestF[3] = {-kSideLane, 0, kSideLane};
         for (int i = -10; i <= 10; ++i) {
             const float f = i / 10.0f;
             const double travel = std::fabs(f - here) / std::max(speed, 0.1f);
@@ -238,25 +225,36 @@ private:
                 best = score;
                 bestF = f;
             }
+            if (float& b = laneBest[LaneOf(f) + 1]; score > b + 1e-4f) {
+                b = score;
+                laneBestF[LaneOf(f) + 1] = f;
+            }
         }
-        // A decision is the choice of a lane: the first, and each time the best lane is another
-        // than the one it is heading for. Otherwise it only follows the best place in its lane.
-        float goal = bestF;
+        // A decision is the choice of a lane. The player makes one at the first look, whenever what
+        // it sees changes (something comes into view or goes, a sign shows another number, the lane
+        // that looks best is another), and otherwise every two seconds; in between it keeps to its
+        // lane and only follows the best place in it. A wrong decision holds until the next one.
         const int bestLane = LaneOf(bestF);
-        if (!hasGoal_ || bestLane != goalLane_) {
+        const size_t sight = Signature(seen.track);
+        const bool decide = !hasGoal_ || bestLane != lastBestLane_ || sight != lastSight_ || t - decidedAt_ >= kDecideEvery;
+        lastBestLane_ = bestLane;
+        lastSight_ = sight;
+        float goal = laneBestF[goalLane_ + 1];
+        if (decide) {
             ++decisions_;
+            decidedAt_ = t;
+            goal = bestF;
             if (std::uniform_real_distribution<double>(0, 1)(rng_) < grade_.wrongLane) {
                 ++wrong_;
-                // One of the two other lanes, at its middle.
+                // One of the two other lanes, at its best place.
                 int other = std::uniform_int_distribution<int>(0, 1)(rng_) == 0 ? bestLane - 1 : bestLane + 1;
                 if (other < -1) other = 1;
                 if (other > 1) other = -1;
-                goal = static_cast<float>(other) * kSideLane;
+                goal = laneBestF[other + 1];
             }
             goalLane_ = LaneOf(goal);
-        } else if (std::fabs(goal - goalFraction_) < 0.05f) {
-            return;  // the same place: the hand keeps its aim
         }
+        if (hasGoal_ && std::fabs(goal - goalFraction_) < 0.05f) return;  // the same place: the hand keeps its aim
         // Where the finger lands: near the aim, not on it.
         const float off = std::uniform_real_distribution<float>(-grade_.scatter, grade_.scatter)(rng_);
         goalFraction_ = goal;
@@ -266,13 +264,21 @@ private:
         hasGoal_ = true;
     }
 
-    struct Shot {
-        Ref<Transform> log;  // its first log, once found
-        float fraction;      // where the arrow stood when it shot
-        double at;
-        bool fresh;          // the log is still to be picked out
+    // What it sees, without where the moving gates stand: the elements and their numbers.
+    static size_t Signature(const std::vector<Element>& track) {
+        size_t h = track.size();
+        for (const Element& e : track)
+            h = h * 1000003u ^ (std::hash<std::string>{}(e.name) + static_cast<size_t>(e.kind) * 31u +
+                                static_cast<size_t>(e.number) * 7919u);
+        return h;
+    }
+
+    struct AimLook {
+        bool seen = false;
+        float fraction = 0, x = 0;
     };
-    static constexpr float kLanding = 7.0f;  // where shot logs land on the track
+    // Before the arrow's line has been seen to move: a full turn carries it about to the side lanes.
+    static constexpr float kAimSlopeGuess = 2.2f;
 
     Grade grade_;
     std::mt19937_64 rng_;
@@ -284,12 +290,15 @@ private:
     std::map<std::string, GateWatch> gates_;
     LogWatch flights_;  // the default times of a log's way down (this player does not time logs)
     LaneScratch scratch_;
-    std::vector<Shot> shots_;
-    float aimSxf_ = 0, aimSff_ = 0;
+    float aimSlope_ = kAimSlopeGuess;
+    AimLook aimFrom_;
     bool hasGoal_ = false;
     int goalLane_ = 0;
     float goalFraction_ = 0, goalControl_ = 0;
     int decisions_ = 0, wrong_ = 0;
+    int lastBestLane_ = 0;
+    size_t lastSight_ = 0;
+    double decidedAt_ = 0;
 };
 
 }  // namespace

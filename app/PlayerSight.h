@@ -190,6 +190,34 @@ private:
     std::vector<Ref<GameObject>> truck_, arrow_, logs_;
 };
 
+// Where an arrow on screen points: from its foot to the farthest of its parts (the head), carried
+// on down the track to the first thing on it that the logs should meet or miss. The arrow is shown
+// only where the player aims, so this is what aiming shows.
+inline Vector3 AimedAt(GameObject* arrow, const std::vector<Element>& track) {
+    Transform* a = arrow->transform();
+    const Vector3 foot = a->position();
+    Vector3 tip = foot + a->forward();
+    float far = 0;
+    for (Transform* part : a->children()) {
+        const float d = (part->position() - foot).magnitude();
+        if (d > far) {
+            far = d;
+            tip = part->position();
+        }
+    }
+    const Vector3 dir = tip - foot;
+    float zRef = 8.0f;
+    for (const Element& e : track)
+        if (e.kind != Kind::Wall && e.z > foot.z + 1.0f) {
+            zRef = e.z;
+            break;
+        }
+    // Turned right round to the side: its line never reaches the track ahead.
+    if (dir.z < 0.2f * std::fabs(dir.x) || dir.z <= 0) return {foot.x + (dir.x < 0 ? -10.0f : 10.0f), foot.y, zRef};
+    const float k = (zRef - foot.z) / dir.z;
+    return {foot.x + dir.x * k, foot.y + dir.y * k, zRef};
+}
+
 // =============================================================================================
 // Gate watch
 // =============================================================================================

@@ -129,34 +129,7 @@ private:
         c.laneX = c.at.x;
         GameObject* arrow = index_.arrow();
         if (!arrow) return true;
-        // The arrow is shown only where the player aims. Where it points is what it shows: from
-        // its foot to the farthest of its parts (the head), carried on down the track to the
-        // first thing on it that the logs should meet or miss.
-        Transform* a = arrow->transform();
-        const Vector3 foot = a->position();
-        Vector3 tip = foot + a->forward();
-        float far = 0;
-        for (Transform* part : a->children()) {
-            const float d = (part->position() - foot).magnitude();
-            if (d > far) {
-                far = d;
-                tip = part->position();
-            }
-        }
-        const Vector3 dir = tip - foot;
-        float zRef = 8.0f;
-        for (const Element& e : track)
-            if (e.kind != Kind::Wall && e.z > foot.z + 1.0f) {
-                zRef = e.z;
-                break;
-            }
-        if (dir.z < 0.2f * std::fabs(dir.x) || dir.z <= 0) {
-            // Turned right round to the side: its line never reaches the track ahead.
-            c.at = {foot.x + (dir.x < 0 ? -10.0f : 10.0f), foot.y, zRef};
-        } else {
-            const float k = (zRef - foot.z) / dir.z;
-            c.at = {foot.x + dir.x * k, foot.y + dir.y * k, zRef};
-        }
+        c.at = AimedAt(arrow, track);
         c.laneX = c.at.x;
         return true;
     }
