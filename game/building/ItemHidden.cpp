@@ -8,6 +8,7 @@
 #include "game/building/Item.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/WoodPiece.h"
+#include "game/ui/FeedbackManager.h"
 #include "game/ui/UIManager.h"
 
 namespace {
@@ -48,6 +49,10 @@ void ItemHidden::UpdateItemProgression() {
     Trace::Emit(GameEvents::kHiddenItem, {{"step", currentStep}, {"maxSteps", maxSteps}});
     if (currentStep == maxSteps) {
         isComplete = true;
+        if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) {
+            const Transform* treasure = invisableObject ? invisableObject.get() : transform();
+            answers->ItemFinished(treasure->position(), "FOUND!");
+        }
         if (GameManager* gm = GameManager::sharedInstance.get()) gm->HiddenItemComplete(*this);
     }
 }

@@ -206,6 +206,7 @@ MATERIALS = {
     "Tyre": {"color": "#303030"},
     "Stone": {"color": "#8D9196"},
     "Arrow": {"color": "#FFD23F", "shader": "Unlit"},
+    "ArrowGlass": {"color": [1.0, 0.82, 0.25, 0.4], "renderMode": "Transparent", "shader": "Unlit"},
     "Marker": {"color": "#FFFFFF"},
     # The item's outline to fill: a pale wood, clear enough to read against the yard.
     "Preview": {"color": [1.0, 0.93, 0.8, 0.5], "renderMode": "Transparent", "shader": "Unlit"},
@@ -300,10 +301,12 @@ def truck(name, pos, body_mat, counter_value, params, states, transitions, clips
         # and swings to the side the chute throws to, as far as the logs go at the first row.
         pointer = math.degrees(math.atan2(POINTER_DROP, POINTER_REACH))
         length = math.hypot(POINTER_DROP, POINTER_REACH)
+        # The chute and the pointer's shaft hang between phase one's camera and the first rows:
+        # see-through, so the signs and counts behind them still read.
         arrow = obj(arrow_name, pos=nozzle, rot=arrow_rot, children=[
-            solid("Chute", (0, 0, 0.35), (0.3, 0.3, 0.7), "Arrow", collider=False),
-            solid("Shaft", (0, POINTER_REACH / 2, POINTER_DROP / 2), (0.12, length, 0.12), "Arrow", collider=False,
-                  rot=(pointer, 0, 0)),
+            solid("Chute", (0, 0, 0.35), (0.3, 0.3, 0.7), "ArrowGlass", collider=False),
+            solid("Shaft", (0, POINTER_REACH / 2, POINTER_DROP / 2), (0.12, length, 0.12), "ArrowGlass",
+                  collider=False, rot=(pointer, 0, 0)),
             solid("Head", (0, POINTER_REACH, POINTER_DROP), (0.42, 0.42, 0.12), "Arrow", collider=False,
                   rot=(pointer, 0, 45)),
         ])
@@ -688,6 +691,7 @@ def rotation_speed(level):
 
 def level_scene(level):
     """A level scene from its settings (see levels.py): number, logs, aiming, bonus_heights, ..."""
+    import answers
     import scenery
     import screens
     aiming = level.get("aiming", False)
@@ -724,8 +728,9 @@ def level_scene(level):
         phase1,
         phase2,
         final_tower(list(bonus_heights)),
-    ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level)
-    return {
+    ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level) + answers.answer_objects(level)
+    import looks
+    return looks.dress({
         "settings": {
             "gravity": [0, -9.81, 0],
             "fixedDeltaTime": 0.02,
@@ -736,7 +741,7 @@ def level_scene(level):
                                       [LAYER_BONUS_LINE, LAYER_FRESH_LOG]],
         },
         "objects": objects,
-    }
+    }, level)
 
 
 def splash_scene(level_names):
@@ -749,7 +754,9 @@ def splash_scene(level_names):
                 comp("LevelManager", levels=list(level_names)),
             ]),
             obj("AudioManager", comps=[comp(
-                "AudioManager", winSfx={"clip": "win"}, bgMusic="music",
+                "AudioManager", winSfx={"clip": "win"}, bgMusic="music", gateSfx={"clip": "gate"},
+                puffSfx={"clip": "puff"}, burstSfx={"clip": "burst"}, bonusSfx={"clip": "bonus"},
+                itemSfx={"clip": "item"},
                 sfxAudioSrc="AudioManager/Sfx", bgAudioSrc="AudioManager/Music")], children=[
                 obj("Music", comps=[comp("AudioSource", loop=True, playOnAwake=False, volume=0.6)]),
                 obj("Sfx", comps=[comp("AudioSource", playOnAwake=False)]),
@@ -771,6 +778,7 @@ def outputs():
     """Every file this generator owns, by path under content/."""
     import building_items
     import levels
+    import looks
     import pause_menu
     import scenery
     import screens
@@ -785,7 +793,7 @@ def outputs():
     for name, m in MATERIALS.items():
         files[f"materials/{name}.json"] = m
     # Feature modules add their own templates, materials and scenes.
-    for module in (track_elements, building_items, scenery, screens, pause_menu):
+    for module in (track_elements, building_items, scenery, screens, pause_menu, looks):
         files.update(module.extra_files())
     files.update({f"templates/{name}.json": doc for name, doc in SHARED_TEMPLATES.items()})
     return files
