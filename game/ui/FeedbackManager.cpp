@@ -91,7 +91,7 @@ void FeedbackManager::Won() {
         const Vector3 front = eye->position() + eye->forward() * 8.0f - eye->up() * 3.0f;
         for (float side : {-2.5f, 0.0f, 2.5f}) {
             const Vector3 at = front + eye->right() * side;
-            for (const Ref<ParticleSystem>& c : confetti) EmitAt(c, at, 40);
+            for (const Ref<ParticleSystem>& c : confetti) EmitAt(c, at, 24);
         }
     }
     GameManager* gm = GameManager::sharedInstance.get();
