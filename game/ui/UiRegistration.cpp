@@ -50,6 +50,7 @@ void RegisterGameUiComponents(ComponentRegistry& r) {
         .Method("OnClickSwitchAudioStatus", &UIManager::OnClickSwitchAudioStatus);
     r.Add<PauseMenu>("PauseMenu")
         .Field("panel", &PauseMenu::panel)
+        .Field("hint", &PauseMenu::hint)
         .Method("OnClickResume", &PauseMenu::OnClickResume)
         .Method("OnClickRestart", &PauseMenu::OnClickRestart)
         .Method("OnClickQuit", &PauseMenu::OnClickQuit);

@@ -206,6 +206,7 @@ MATERIALS = {
     "Tyre": {"color": "#303030"},
     "Stone": {"color": "#8D9196"},
     "Arrow": {"color": "#FFD23F", "shader": "Unlit"},
+    "ArrowGlass": {"color": [1.0, 0.82, 0.25, 0.4], "renderMode": "Transparent", "shader": "Unlit"},
     "Marker": {"color": "#FFFFFF"},
     # The item's outline to fill: a pale wood, clear enough to read against the yard.
     "Preview": {"color": [1.0, 0.93, 0.8, 0.5], "renderMode": "Transparent", "shader": "Unlit"},
@@ -300,10 +301,12 @@ def truck(name, pos, body_mat, counter_value, params, states, transitions, clips
         # and swings to the side the chute throws to, as far as the logs go at the first row.
         pointer = math.degrees(math.atan2(POINTER_DROP, POINTER_REACH))
         length = math.hypot(POINTER_DROP, POINTER_REACH)
+        # The chute and the pointer's shaft hang between phase one's camera and the first rows:
+        # see-through, so the signs and counts behind them still read.
         arrow = obj(arrow_name, pos=nozzle, rot=arrow_rot, children=[
-            solid("Chute", (0, 0, 0.35), (0.3, 0.3, 0.7), "Arrow", collider=False),
-            solid("Shaft", (0, POINTER_REACH / 2, POINTER_DROP / 2), (0.12, length, 0.12), "Arrow", collider=False,
-                  rot=(pointer, 0, 0)),
+            solid("Chute", (0, 0, 0.35), (0.3, 0.3, 0.7), "ArrowGlass", collider=False),
+            solid("Shaft", (0, POINTER_REACH / 2, POINTER_DROP / 2), (0.12, length, 0.12), "ArrowGlass",
+                  collider=False, rot=(pointer, 0, 0)),
             solid("Head", (0, POINTER_REACH, POINTER_DROP), (0.42, 0.42, 0.12), "Arrow", collider=False,
                   rot=(pointer, 0, 45)),
         ])

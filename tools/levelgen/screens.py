@@ -23,6 +23,8 @@ WHITE = "#FFFFFF"
 SHADE = "#22313F"        # pills behind counters over the 3D scene: solid, so nothing behind reads through
 DIM = "#000000A6"        # backdrop of the lose screen
 BRIGHT = "#FFF3C42E"     # the win's wash: warm light over the day sky
+BAND = "#22313FE6"       # the band under phase three's counters
+PRE_WIN_BAND = 340       # canvas units the band reaches down from the top
 GOLD = "#FFD23F"
 GREEN = "#34C759"
 ORANGE = "#FF9500"
@@ -179,12 +181,17 @@ def win_screen():
         big_button("ContinueButton", "OnClickNextLevel", "CONTINUE", GREEN, "Next", (0, 430)),
     ])
     # After the win panel, so the height stays bright above the backdrop.
+    # The height and best counters stand on a band across the top of the screen: the bonus lines
+    # come down into view from the top as the tower climbs, and pass behind the band rather than
+    # across the counters. The height panel grows with the tower to 1.45 times its size, within
+    # the band.
     pre_win = ui("PreWinPanel", active=False, children=[
-        ui("HeightPanel", TOP, (0, -420), (560, 200), comps=[image("Pill", SHADE)], children=[
-            ui("Height", STRETCH, comps=[label("0 ft", 120), shadow(5)]),
+        ui("Band", ([0, 1], [1, 1]), (0, 0), (0, PRE_WIN_BAND), pivot=(0.5, 1), comps=[image("", BAND)]),
+        ui("HeightPanel", TOP, (0, -116), (460, 156), comps=[image("Pill", SHADE)], children=[
+            ui("Height", STRETCH, comps=[label("0 ft", 100), shadow(5)]),
         ]),
-        ui("BestPanel", TOP, (0, -640), (440, 100), comps=[image("Pill", SHADE)], children=[
-            ui("Best", STRETCH, comps=[label("Best: 0", 58, GOLD), shadow(3)]),
+        ui("BestPanel", TOP, (0, -282), (380, 80), comps=[image("Pill", SHADE)], children=[
+            ui("Best", STRETCH, comps=[label("Best: 0", 50, GOLD), shadow(3)]),
         ]),
     ])
     return ui("Win", active=False, children=[win_panel, pre_win])
