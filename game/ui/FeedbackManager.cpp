@@ -71,7 +71,7 @@ void FeedbackManager::WallBroken(const Vector3& at) {
 }
 
 void FeedbackManager::BonusLineReached(const Vector3& at, const std::string& label) {
-    StartPop(at + Vector3{0, 0.6f, 0}, label, kBonus, 2.2f);
+    StartPop(at + Vector3{0, 0.5f, 0}, label, kBonus, 1.2f);
     EmitAt(sparkle, at, 40);
     PlaySfx(GameSfx::Bonus);
 }
