@@ -14,6 +14,7 @@ std::string& Current() {
     static std::string p = DefaultPath();
     return p;
 }
+bool (*gStoredCheck)() = nullptr;
 }  // namespace
 
 void DataFolder::Set(const std::string& path) {
@@ -23,3 +24,6 @@ void DataFolder::Set(const std::string& path) {
 }
 
 const std::string& DataFolder::Path() { return Current(); }
+
+bool DataFolder::Stored() { return !gStoredCheck || gStoredCheck(); }
+void DataFolder::SetStoredCheck(bool (*check)()) { gStoredCheck = check; }

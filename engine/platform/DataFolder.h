@@ -9,4 +9,10 @@ public:
     static void Set(const std::string& path);  // the --data-dir option; empty restores the default
     static const std::string& Path();          // without a trailing slash
     static std::string File(const std::string& name) { return Path() + "/" + name; }
+
+    // True once every file written into the folder is kept where it outlives the program. On a
+    // disk that is so as soon as the write returns; a browser copies the folder into its own
+    // storage a moment later, and says so through the check it installs here.
+    static bool Stored();
+    static void SetStoredCheck(bool (*check)());  // null: written is stored
 };
