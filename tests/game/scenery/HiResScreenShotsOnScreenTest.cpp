@@ -98,8 +98,8 @@ TEST_F(CaptureOnScreen, SWritesAJpegOfTheDrawnScreenBesideTheDataFolder) {
     EXPECT_TRUE(Open(Numbered(3)).jpeg);
 }
 
+// The level images' folder does not exist yet: the first capture makes it.
 TEST_F(CaptureOnScreen, TWritesAPngOfTheSceneWithoutTheTutorialCanvasAndBackground) {
-    rig.LevelImageFolder();
     GameObject* canvas = Cover("Canvas Tutorial");
     Cover("Background")->transform()->setPosition({0, 0, 4});
     CaptureRig::MakeTool();
