@@ -17,7 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/AtomicFile.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -299,9 +302,29 @@ ReplayWriter::~ReplayWriter() {
 
 bool ReplayWriter::Open(const std::string& path, const ReplayHeader& h, std::string* error) {
     path_ = path;
-    file_ = std::fopen((path + ".recording").c_str(), "w");
+    error_ = 0;
+    // Only a regular file is ever replaced: a rename over a device node would swap it for a file.
+    if (std::string why = CheckOutputPath(path); !why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
+    const std::string temp = path + ".recording";
+    // O_NONBLOCK and O_NOFOLLOW: a FIFO or a link left under the temporary name is refused, not
+    // waited on or written through.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+        // ENXIO: a FIFO with nobody reading it.
+        const int err = fd < 0 ? (errno == ENXIO ? 0 : errno) : (S_ISREG(st.st_mode) ? errno : 0);
+        if (fd >= 0) ::close(fd);
+        if (error) *error = temp + ": " + (err ? std::strerror(err) : "not a regular file");
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, "w");
     if (!file_) {
-        if (error) *error = path + ".recording: " + std::strerror(errno);
+        ::close(fd);
+        if (error) *error = temp + ": " + std::strerror(errno);
         return false;
     }
     Json j{{"format", kFormat}, {"version", h.version}, {"seed", std::to_string(h.seed)}, {"scene", h.scene},
@@ -310,9 +333,21 @@ bool ReplayWriter::Open(const std::string& path, const ReplayHeader& h, std::str
     Json files = Json::object();
     for (const auto& [name, bytes] : h.files) files[name] = ToBase64(bytes);
     j["files"] = files;
-    std::fprintf(file_, "%s\n", j.dump().c_str());
-    std::fflush(file_);
+    Put(j.dump() + "\n");
+    if (error_) {
+        if (error) *error = temp + ": " + std::strerror(error_);
+        std::fclose(file_);
+        file_ = nullptr;
+        ::unlink(temp.c_str());
+        return false;
+    }
     return true;
+}
+
+void ReplayWriter::Put(const std::string& line) {
+    if (!file_ || error_) return;
+    // One write per line: a kill leaves whole lines.
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) error_ = errno ? errno : EIO;
 }
 
 void ReplayWriter::WriteFrame(const ReplayFrame& f) {
@@ -329,28 +364,33 @@ void ReplayWriter::WriteFrame(const ReplayFrame& f) {
         j["p"] = p;
     }
     if (f.screen) j["s"] = {f.screen->first.first, f.screen->first.second, f.screen->second};
-    // One write per frame: a kill leaves whole lines.
-    const std::string line = j.dump() + "\n";
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    Put(j.dump() + "\n");
 }
 
-void ReplayWriter::Finish(const std::string& endReason, int64_t frames) {
-    if (!file_) return;
-    std::fprintf(file_, "%s\n", Json{{"end", endReason}, {"frames", frames}}.dump().c_str());
-    std::fflush(file_);
-    fsync(fileno(file_));
-    std::fclose(file_);
+std::string ReplayWriter::Finish(const std::string& endReason, int64_t frames) {
+    if (!file_) return {};
+    Put(Json{{"end", endReason}, {"frames", frames}}.dump() + "\n");
+    if (!error_ && fsync(fileno(file_)) != 0 && errno != EINVAL) error_ = errno;
+    if (std::fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
     file_ = nullptr;
-    std::error_code ec;
-    fs::rename(path_ + ".recording", path_, ec);
-    if (!ec) {
-        // The rename reaches the disk with its folder.
-        const std::string dir = fs::path(path_).parent_path().empty() ? "." : fs::path(path_).parent_path().string();
-        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd >= 0) {
-            fsync(fd);
-            ::close(fd);
-        }
+    const std::string temp = path_ + ".recording";
+    if (error_) {
+        ::unlink(temp.c_str());
+        return path_ + ": the replay could not be written (" + std::strerror(error_) + "); nothing was kept";
     }
+    if (std::string why = CheckOutputPath(path_); !why.empty()) {
+        ::unlink(temp.c_str());
+        return why;
+    }
+    std::error_code ec;
+    fs::rename(temp, path_, ec);
+    if (ec) return temp + ": cannot be renamed to " + path_ + ": " + ec.message();
+    // The rename reaches the disk with its folder.
+    const std::string dir = fs::path(path_).parent_path().empty() ? "." : fs::path(path_).parent_path().string();
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+    return {};
 }

@@ -176,10 +176,18 @@ void Session::Finish(const std::string& reason, double wall) {
     const double t = Time::time();
     Trace::Emit(SessionEvents::kEnd, {{"reason", reason}});
     Trace::SetListener(nullptr);
-    Trace::Close();
+    // Every output asked for is whole, or said not to be (and the run exits 1).
+    if (std::string err = Trace::Close(); !err.empty()) {
+        std::fprintf(stderr, "timberyard: --trace: %s\n", err.c_str());
+        outputFailed_ = true;
+    }
     Trace::SetPathAlias("", "");
     Input::SetDeliveryObserver(nullptr);
-    if (recorder_.isOpen()) recorder_.Finish(reason, framesRecorded_);
+    if (recorder_.isOpen())
+        if (std::string err = recorder_.Finish(reason, framesRecorded_); !err.empty()) {
+            std::fprintf(stderr, "timberyard: --record: %s\n", err.c_str());
+            outputFailed_ = true;
+        }
     if (!opts_.checkTrace.empty()) CheckTrace();
     Debug::OpenLogFile("");
     std::string result = lastState_ == "Win"    ? "won, score " + std::to_string(static_cast<long long>(lastScore_)) + " ft"

@@ -34,8 +34,9 @@ public:
     // Writes the trace's `end` event and prints a short summary to standard output.
     void Finish(const std::string& reason, double wallSeconds);
     const std::string& endReason() const { return endReason_; }
-    // True when the run stopped on an error (a scene that cannot be read): exit 1.
-    bool failed() const { return failed_; }
+    // True when the run stopped on an error (a scene that cannot be read), or an output asked
+    // for (the trace, the recording) could not be written whole: exit 1.
+    bool failed() const { return failed_ || outputFailed_; }
     // A replay whose trace differs from the one it was checked against: exit 1.
     bool checkFailed() const { return checkFailed_; }
     bool replaying() const { return replay_.has_value(); }
@@ -56,6 +57,7 @@ private:
     int scenesLoaded_ = 0;
     bool untilReached_ = false;
     bool failed_ = false;
+    bool outputFailed_ = false;
     bool checkFailed_ = false;
 
     std::string SetupReplay(RunOptions& o);

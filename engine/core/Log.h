@@ -10,6 +10,10 @@ public:
     static void Log(const std::string& text);
     static void LogWarning(const std::string& text);
     static void LogError(const std::string& text);
+    // What this machine's devices say (no sound card, no controllers): a warning on the terminal
+    // and in the log file, but no trace event. The trace is the game's alone, so a session
+    // recorded on one machine replays and checks out on any other.
+    static void LogDeviceWarning(const std::string& text);
     // Tests and tools may silence standard error (the trace still gets every line).
     static void SetQuiet(bool quiet);
     // Whether plain (info) lines reach standard error too; on by default. The game turns it off

@@ -41,20 +41,49 @@ TEST(Replay, AHeadlessRunPlaysAgainWithTheSameTrace) {
     EXPECT_EQ(EventsNamed(play, "save").front()["path"], "$DATA/player.xr");
 }
 
+// On a machine with a sound device and on one without (a driver that cannot open): what the
+// devices say is no part of the game's trace, so the headless replay checks out either way.
 TEST(Replay, AWindowSessionReplayedHeadlessGivesTheIdenticalTrace) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     auto dir = FreshDir("replay-window");
     // Real frame times and the mouse of a scripted finger: press, steer, let go, pause, resume.
     std::ofstream(dir / "in.txt") << "0.6 down 270 330\n1.0 move 380 330\n1.6 move 150 330\n2.0 up 150 330\n"
                                      "3.0 key escape\n3.5 key escape\n";
-    const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 540x960x24' '" TIMBERYARD_BINARY
-                            "' --scene Level03 --seed 5 --max-seconds 5 --input '" + (dir / "in.txt").string() +
-                            "' --data-dir '" + (dir / "data").string() + "' --record '" + (dir / "w.tyreplay").string() +
-                            "' --trace '" + (dir / "rec.jsonl").string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(dir / "out.txt");
-    RunResult play = RunGame("--replay '" + (dir / "w.tyreplay").string() + "' --check '" + (dir / "rec.jsonl").string() + "'");
-    EXPECT_EQ(play.exitCode, 0) << play.output;
-    EXPECT_NE(play.output.find("replay matches"), std::string::npos) << play.output;
+    for (const std::string driver : {"dummy", "no-such-sound-device"}) {
+        const std::string cmd = "SDL_AUDIODRIVER=" + driver + " xvfb-run -a -s '-screen 0 540x960x24' '" TIMBERYARD_BINARY
+                                "' --scene Level03 --seed 5 --max-seconds 5 --input '" + (dir / "in.txt").string() +
+                                "' --data-dir '" + (dir / ("data-" + driver)).string() + "' --record '" + (dir / "w.tyreplay").string() +
+                                "' --trace '" + (dir / "rec.jsonl").string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(dir / "out.txt");
+        if (driver != "dummy")
+            EXPECT_NE(Slurp(dir / "out.txt").find("audio: "), std::string::npos) << "the terminal still hears of it";
+        RunResult play = RunGame("--replay '" + (dir / "w.tyreplay").string() + "' --check '" + (dir / "rec.jsonl").string() + "'");
+        EXPECT_EQ(play.exitCode, 0) << driver << "\n" << play.output;
+        EXPECT_NE(play.output.find("replay matches"), std::string::npos) << driver << "\n" << play.output;
+    }
+}
+
+// The data folder's name stands for it in the file only, as a whole path: a folder named like
+// a phase, a state or a letter of the game's words changes neither what the game reads (the
+// autoplay, --until) nor the replay's check.
+TEST(Replay, ADataFolderNamedLikeTheGamesWordsChangesNothingButItsPaths) {
+    auto dir = FreshDir("replay-alias");
+    for (const char* name : {"rd", "Win", "d", "Level"}) {
+        const std::string at = "cd " + std::string("'") + dir.string() + "' && ";
+        RunResult rec = RunGame(std::string("--headless --scene Level04 --seed 3 --autoplay sweep --until win --max-seconds 200 "
+                                            "--data-dir ") + name + " --record " + name + ".tyreplay --trace '" +
+                                    (dir / (std::string(name) + ".jsonl")).string() + "'",
+                                {}, at);
+        ASSERT_EQ(rec.exitCode, 0) << name << "\n" << rec.output;
+        EXPECT_NE(rec.output.find("ended by until win"), std::string::npos) << name << "\n" << rec.output;
+        const std::string trace = Slurp(dir / (std::string(name) + ".jsonl"));
+        EXPECT_NE(trace.find("\"path\":\"$DATA/player.xr\""), std::string::npos) << name;
+        EXPECT_NE(trace.find("\"value\":\"Third\""), std::string::npos) << name;
+        EXPECT_NE(trace.find("\"value\":\"Win\""), std::string::npos) << name;
+        RunResult play = RunGame(std::string("--replay ") + name + ".tyreplay --check '" + (dir / (std::string(name) + ".jsonl")).string() + "'",
+                                 {}, at);
+        EXPECT_EQ(play.exitCode, 0) << name << "\n" << play.output;
+    }
 }
 
 TEST(Replay, ARecordingKilledMidRunReplaysUpToItsLastFrame) {
