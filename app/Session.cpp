@@ -30,15 +30,34 @@ namespace {
 constexpr double kHeadlessDefaultLimit = 600.0;  // game seconds: a safety net for unattended runs
 
 // The game's debug log goes to DATA/timberyard.log; the previous run's is kept as .log.1. A
-// folder that cannot be written costs the file, never the run.
+// folder that cannot be written costs the file, never the run. The log is only ever a regular
+// file inside the data folder: a link there (even a dangling one) or a FIFO is left alone and
+// the run goes without a log file, and a previous log that cannot be set aside is added to
+// rather than emptied.
 void OpenDebugLog() {
     std::error_code ec;
     const fs::path dir = DataFolder::Path();
     fs::create_directories(dir, ec);
-    const fs::path log = dir / "timberyard.log";
-    if (fs::is_regular_file(log, ec)) fs::rename(log, dir / "timberyard.log.1", ec);
+    const fs::path log = dir / "timberyard.log", previous = dir / "timberyard.log.1";
+    const fs::file_status st = fs::symlink_status(log, ec);
+    bool append = false;
+    if (fs::is_symlink(st) || (fs::exists(st) && !fs::is_regular_file(st))) {
+        std::fprintf(stderr, "timberyard: warning: no log file: %s is not a regular file\n", log.string().c_str());
+        return;
+    }
+    if (fs::is_regular_file(st)) {
+        const fs::file_status old = fs::symlink_status(previous, ec);
+        if (fs::exists(old) && (fs::is_directory(old) || fs::is_symlink(old) || !fs::is_regular_file(old))) ec = std::make_error_code(std::errc::is_a_directory);
+        else fs::rename(log, previous, ec);
+        if (ec) {
+            std::fprintf(stderr, "timberyard: warning: %s cannot be kept as %s (%s): this run's log is added to it\n",
+                         log.string().c_str(), previous.string().c_str(),
+                         fs::is_directory(old) ? "a folder is in the way" : ec.message().c_str());
+            append = true;
+        }
+    }
     std::string err;
-    if (!Debug::OpenLogFile(log.string(), &err)) std::fprintf(stderr, "timberyard: warning: no log file: %s\n", err.c_str());
+    if (!Debug::OpenLogFile(log.string(), &err, append)) std::fprintf(stderr, "timberyard: warning: no log file: %s\n", err.c_str());
 }
 }  // namespace
 
@@ -61,7 +80,8 @@ std::string Session::Setup(const RunOptions& options) {
     }
     std::string traceFile = o.traceFile;
     if (traceFile.empty() && !o.checkTrace.empty()) {
-        replayTrace_ = (fs::temp_directory_path() / ("timberyard-check-" + std::to_string(::getpid()) + ".jsonl")).string();
+        // In the replay's own fresh folder: a fixed name in TMPDIR could be anyone's link.
+        replayTrace_ = (fs::path(replayDataDir_.empty() ? fs::temp_directory_path().string() : replayDataDir_) / "check.jsonl").string();
         traceFile = replayTrace_;
     }
     if (!traceFile.empty()) {
@@ -156,6 +176,12 @@ bool Session::BeforeFrame() {
 Session::~Session() {
     autoplay_.reset();
     Engine::Get().Shutdown();
+    // A replay's own data folder (the save, backup, preferences and log it played with).
+    if (!replayDataDir_.empty()) {
+        Debug::OpenLogFile("");
+        std::error_code ec;
+        fs::remove_all(replayDataDir_, ec);
+    }
 }
 
 double Session::FrameDelta(double realDelta) {
@@ -215,6 +241,7 @@ std::string Session::SetupReplay(RunOptions& o) {
     // never touches the player's own files.
     std::string dir = (fs::temp_directory_path() / "timberyard-replay-XXXXXX").string();
     if (!::mkdtemp(dir.data())) return o.replayFile + ": no folder to replay in: " + std::strerror(errno);
+    replayDataDir_ = dir;
     for (const auto& [name, bytes] : r->header.files) {
         std::ofstream out(fs::path(dir) / name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -65,6 +65,7 @@ private:
     void CheckTrace();
     std::optional<Replay> replay_;
     size_t replayFrame_ = 0;
+    std::string replayDataDir_;  // made fresh for a replay and removed with the session
     std::string replayTrace_;    // where a checked replay writes its trace when no --trace is given
     ReplayWriter recorder_;
     ReplayFrame recording_;      // the frame being played, as it will be written

@@ -1,5 +1,9 @@
 #include "engine/core/Log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,11 +46,30 @@ void Debug::SetQuiet(bool q) { quiet = q; }
 void Debug::SetEchoInfo(bool echo) { echoInfo = echo; }
 void Debug::SetListener(std::function<void(const std::string&, const std::string&)> l) { Listener() = std::move(l); }
 
-bool Debug::OpenLogFile(const std::string& path, std::string* error) {
+bool Debug::OpenLogFile(const std::string& path, std::string* error, bool append) {
     if (logFile) std::fclose(logFile);
     logFile = nullptr;
     if (path.empty()) return true;
-    logFile = std::fopen(path.c_str(), "w");
-    if (!logFile && error) *error = path + ": " + std::strerror(errno);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0), 0644);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // ELOOP: a link; ENXIO: a FIFO nobody reads.
+        const int err = fd < 0 ? errno : 0;
+        if (fd >= 0) ::close(fd);
+        if (error) *error = path + ": " + (err == 0 || err == ELOOP || err == ENXIO ? "not a regular file" : std::strerror(err));
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!append && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (error) *error = path + ": " + std::strerror(err);
+        return false;
+    }
+    logFile = ::fdopen(fd, append ? "a" : "w");
+    if (!logFile) {
+        ::close(fd);
+        if (error) *error = path + ": " + std::strerror(errno);
+    }
     return logFile != nullptr;
 }

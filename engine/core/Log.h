@@ -19,9 +19,10 @@ public:
     // Whether plain (info) lines reach standard error too; on by default. The game turns it off
     // and keeps them in its log file unless asked to be verbose.
     static void SetEchoInfo(bool echo);
-    // Appends every line, with its level, to `path` (truncated first). Empty closes the file.
-    // False with the reason when the file cannot be opened; the log goes on without it.
-    static bool OpenLogFile(const std::string& path, std::string* error = nullptr);
+    // Appends every line, with its level, to `path` (truncated first unless `append`). Empty
+    // closes the file. Only a regular file is written: a link is not followed and a FIFO is not
+    // waited on. False with the reason when the file cannot be opened; the log goes on without it.
+    static bool OpenLogFile(const std::string& path, std::string* error = nullptr, bool append = false);
     // Extra listener for every line (tests record the log with it); pass null to remove.
     static void SetListener(std::function<void(const std::string& level, const std::string& text)> listener);
 };

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "tests/e2e/RunSupport.h"
 
@@ -86,6 +88,70 @@ TEST(HostileInput, DataFilesThatAreFifosOrFoldersNeitherHangNorStopTheSaves) {
     ASSERT_EQ(load.size(), 1u) << next.output;
     EXPECT_EQ(load[0]["source"], "file");
     EXPECT_EQ(load[0]["fakeLevelNumber"], 2);
+}
+
+// The debug log is a regular file inside the data folder or nothing: a link there (dangling or
+// not) is never written through, a FIFO never waited on, and a previous log that cannot be set
+// aside (a folder named timberyard.log.1) is added to with a warning, not emptied.
+TEST(HostileInput, TheDebugLogIsNeverWrittenThroughALinkOrAFifo) {
+    auto dir = FreshDir("hostile-log");
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* warning;
+    };
+    const fs::path outside = dir / "outside.log";
+    const Case cases[] = {
+        {"dangling link", [&](const fs::path& d) { fs::create_symlink(outside, d / "timberyard.log"); }, "is not a regular file"},
+        {"link to a file",
+         [&](const fs::path& d) {
+             std::ofstream(outside) << "someone else's\n";
+             fs::create_symlink(outside, d / "timberyard.log");
+         },
+         "is not a regular file"},
+        {"fifo", [](const fs::path& d) { ::mkfifo((d / "timberyard.log").c_str(), 0600); }, "is not a regular file"},
+        {"previous is a folder",
+         [](const fs::path& d) {
+             std::ofstream(d / "timberyard.log") << "the previous run\n";
+             fs::create_directories(d / "timberyard.log.1");
+         },
+         "this run's log is added to it"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        const fs::path data = dir / "data";
+        fs::create_directories(data);
+        c.make(data);
+        RunResult r = RunGame("--headless --scene Level01 --max-seconds 1 --data-dir " + Q(data), {}, "timeout 30 env ");
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.warning), std::string::npos) << c.name << "\n" << r.output;
+        if (std::string(c.name) == "dangling link") EXPECT_FALSE(fs::exists(outside)) << "nothing made outside the folder";
+        if (std::string(c.name) == "link to a file") {
+            std::ifstream in(outside);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(text, "someone else's\n");
+        }
+        if (std::string(c.name) == "previous is a folder") {
+            std::ifstream in(data / "timberyard.log");
+            std::string first;
+            std::getline(in, first);
+            EXPECT_EQ(first, "the previous run") << "kept, not emptied";
+        }
+    }
+}
+
+// A replay plays in a folder of its own, made fresh and removed when it ends, --check's trace
+// with it: nothing of it stays in TMPDIR.
+TEST(HostileInput, AReplayLeavesNothingInTheTemporaryFolder) {
+    auto dir = FreshDir("hostile-replay-tmp");
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    RunResult rec = RunGame("--headless --scene Level01 --seed 3 --max-seconds 2 --data-dir " + Q(dir / "data") + " --record " +
+                                Q(dir / "r.tyreplay") + " --trace " + Q(dir / "t.jsonl"));
+    ASSERT_EQ(rec.exitCode, 0) << rec.output;
+    RunResult play = RunGame("--replay " + Q(dir / "r.tyreplay") + " --check " + Q(dir / "t.jsonl"), {}, "TMPDIR=" + Q(tmp) + " ");
+    EXPECT_EQ(play.exitCode, 0) << play.output;
+    EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
 }
 
 }  // namespace

@@ -24,9 +24,17 @@ TEST(Preview, EveryVariantOfTheLevelOnOneSheet) {
     if (!HaveXvfb()) GTEST_SKIP() << "needs xvfb-run";
     auto dir = FreshDir("preview");
     const auto sheet = dir / "sheet.png";
+    // The preview plays in a data folder of its own, made fresh and removed whole: someone
+    // else's folder of a like name is left alone.
+    const auto tmp = dir / "tmp";
+    std::filesystem::create_directories(tmp / "timberyard-preview-1");
+    std::ofstream(tmp / "timberyard-preview-1" / "keep.txt") << "not the preview's";
     RunResult r = RunGame("preview --content '" TIMBERYARD_FIXTURES_DIR "/track' --scene GatePair --out '" + sheet.string() + "'",
-                          {}, kXvfb);
+                          {}, kXvfb + "TMPDIR='" + tmp.string() + "' ");
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("error"), std::string::npos) << "the fixture is complete: " << r.output;
+    EXPECT_TRUE(std::filesystem::exists(tmp / "timberyard-preview-1" / "keep.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp), std::filesystem::directory_iterator()), 1);
     EXPECT_NE(r.output.find("18 phase-one and 18 phase-two variants"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("variant 17: Track17"), std::string::npos) << r.output;
     // 18 rows in two blocks of nine, four tiles of 180 x 320 a row, 4-pixel gaps.
