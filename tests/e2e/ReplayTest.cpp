@@ -2,6 +2,8 @@
 // headless, from a run killed mid-way, and never from a damaged file or other content.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -145,4 +147,39 @@ TEST(Replay, DamagedFilesAndOtherContentAreRefusedWithTheirPlace) {
     RunResult r = RunGame("--replay '" + (dir / "good.tyreplay").string() + "' --content '" + other.string() + "'");
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("recorded with other content"), std::string::npos) << r.output;
+}
+
+// A recording digests only what the game may load, under the limits it loads with: content
+// holding a link to a file that never ends, a FIFO and a file far past the limit (sparse, so it
+// costs no disk) is recorded in a moment, and the replay checks out against it.
+TEST(Replay, ContentThatNeverEndsIsDigestedWithinItsLimits) {
+    auto dir = FreshDir("replay-digest");
+    const auto content = dir / "content";
+    std::filesystem::copy(TIMBERYARD_SOURCE_DIR "/content", content, std::filesystem::copy_options::recursive);
+    std::filesystem::create_symlink("/proc/self/pagemap", content / "levels" / "Endless.json");
+    ASSERT_EQ(::mkfifo((content / "templates" / "Pipe.json").c_str(), 0600), 0);
+    std::filesystem::resize_file((std::ofstream(content / "sounds" / "Huge.wav"), content / "sounds" / "Huge.wav"), 3ull << 30);
+    RunResult rec = RunGame("--headless --scene Level01 --seed 3 --max-seconds 2 --content '" + content.string() + "' --data-dir '" +
+                                (dir / "data").string() + "' --record '" + (dir / "r.tyreplay").string() + "' --trace '" +
+                                (dir / "t.jsonl").string() + "'",
+                            {}, "timeout 60 env ");
+    ASSERT_EQ(rec.exitCode, 0) << rec.output;
+    RunResult play = RunGame("--replay '" + (dir / "r.tyreplay").string() + "' --content '" + content.string() + "' --check '" +
+                                 (dir / "t.jsonl").string() + "'",
+                             {}, "timeout 60 env ");
+    EXPECT_EQ(play.exitCode, 0) << play.output;
+    std::filesystem::remove_all(dir);
+}
+
+// A replay past the size a real session reaches is refused with the sizes, before it is read
+// (a sparse file: the size is all it has).
+TEST(Replay, AReplayLargerThanASessionIsRefusedBeforeItIsRead) {
+    auto dir = FreshDir("replay-huge");
+    const auto big = dir / "big.tyreplay";
+    std::ofstream(big) << "{}\n";
+    std::filesystem::resize_file(big, 300ull << 20);
+    RunResult r = RunGame("--replay '" + big.string() + "'", {}, "timeout 60 env ");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find(big.string() + ": is 300 MB, larger than a replay can be (256 MB)"), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir);
 }
