@@ -22,11 +22,15 @@
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameEvents.h"
 #include "game/progress/GameData.h"
+#include "game/scenery/ContentProblemBanner.h"
 #include "game/scenery/DevTools.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+// The scenes a player plays (the splash, or the stand-in for missing content, are not).
+bool IsLevel(const std::string& scene) { return !scene.empty() && scene != "Splash" && scene != "Empty"; }
+
 constexpr double kHeadlessDefaultLimit = 600.0;  // game seconds: a safety net for unattended runs
 
 // The game's debug log goes to DATA/timberyard.log; the previous run's is kept as .log.1. A
@@ -139,11 +143,28 @@ bool Session::BeforeFrame() {
     // The run's own clock: frames of real time, which keep counting while the game is paused
     // (time scale 0), so a paused run still ends and scripted keys can unpause it.
     const double t = Time::unscaledTime();
-    // A scene that does not parse would play as an empty screen: stop, the problem is reported.
-    if (SceneLibrary::Default().TakeUnreadableScene()) {
-        failed_ = true;
-        endReason_ = "unreadable scene";
-        return false;
+    // A scene, template or level record that does not read would play as an empty screen or a
+    // level without logs. At the start the run stops on it (the problem is reported with its
+    // file and place); at a level change (a file being rewritten in place by an editor or the
+    // generator) the player stays in the game: the level they were playing starts again and the
+    // problem shows on screen.
+    const std::string active = SceneManager::activeSceneName();
+    if (std::optional<SceneLibrary::Unreadable> bad = SceneLibrary::Default().TakeUnreadable()) {
+        const std::string old = active != currentLevel_ ? currentLevel_ : previousLevel_;
+        if (old.empty() || !IsLevel(old) || !SceneManager::Has(old)) {
+            failed_ = true;
+            endReason_ = "unreadable " + bad->kind;
+            return false;
+        }
+        const std::string text = bad->problem.ToString() + "\n" + old + " starts again";
+        Debug::LogError(old + " starts again: " + bad->problem.file + " could not be read");
+        ContentProblemBanner::Show(text);
+        SceneManager::LoadScene(old);
+        if (active != currentLevel_) previousLevel_.clear();
+        currentLevel_ = old;
+    } else if (active != currentLevel_) {
+        if (IsLevel(currentLevel_)) previousLevel_ = currentLevel_;
+        currentLevel_ = active;
     }
     if (replay_) {
         // Exactly the recorded frames, each with the input it delivered, and the recorded ending.

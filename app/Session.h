@@ -53,6 +53,7 @@ private:
     std::string endReason_;
     std::string lastState_ = "-";
     std::string lastScene_;
+    std::string currentLevel_, previousLevel_;  // what a scene that cannot be read falls back to
     double lastScore_ = 0;  // the tower's height of the last won level, ft
     int scenesLoaded_ = 0;
     bool untilReached_ = false;

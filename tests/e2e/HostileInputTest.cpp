@@ -154,4 +154,46 @@ TEST(HostileInput, AReplayLeavesNothingInTheTemporaryFolder) {
     EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
 }
 
+// A level record or a template that does not parse stops the run at the start with its file and
+// place, as a scene does, rather than sit on the splash or play a level without logs.
+TEST(HostileInput, ALevelRecordOrTemplateThatDoesNotParseStopsTheStartWithItsPlace) {
+    auto dir = FreshDir("hostile-records");
+    for (const char* broken : {"levels/Level01.json", "templates/Log.json", "scenes/Level01.json"}) {
+        const fs::path content = dir / "content";
+        fs::remove_all(content);
+        fs::copy(TIMBERYARD_SOURCE_DIR "/content", content, fs::copy_options::recursive);
+        std::ofstream(content / broken) << "{\n  \"sceneName\": \n";
+        RunResult r = RunGame("--headless --autoplay sweep --seed 1 --max-seconds 120 --content " + Q(content) + " --data-dir " +
+                              Q(dir / "data"), dir / "t.jsonl");
+        EXPECT_EQ(r.exitCode, 1) << broken << "\n" << r.output;
+        EXPECT_NE(r.output.find((content / broken).string() + ":3:1: not valid JSON"), std::string::npos) << broken << "\n" << r.output;
+        ASSERT_FALSE(r.trace.empty());
+        EXPECT_EQ(r.trace.back()["reason"].get<std::string>().rfind("unreadable ", 0), 0u) << broken << " " << r.trace.back();
+        EXPECT_LT(r.trace.back()["t"].get<double>(), 5.0) << broken << ": stopped at once, not at the time limit";
+    }
+}
+
+// The next level's scene being rewritten in place when the player reaches it: the player stays in
+// the game, the level they were playing starts again, and the problem is on screen and in the log.
+TEST(HostileInput, ASceneThatCannotBeReadAtALevelChangeRestartsTheOldOne) {
+    auto dir = FreshDir("hostile-level-change");
+    const fs::path content = dir / "content";
+    fs::copy(TIMBERYARD_SOURCE_DIR "/content", content, fs::copy_options::recursive);
+    // Half of the file, as an editor writing in place leaves it.
+    std::ifstream whole(content / "scenes" / "Level02.json");
+    std::string text((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    std::ofstream(content / "scenes" / "Level02.json", std::ios::trunc) << text.substr(0, text.size() / 2);
+    // Level01 is won at 43 s with this seed; then the continue control (bottom centre).
+    std::ofstream(dir / "in.txt") << "48 down 270 215\n48.1 up 270 215\n";
+    RunResult r = RunGame("--headless --scene Level01 --autoplay sweep --seed 1 --max-seconds 60 --input " + Q(dir / "in.txt") +
+                              " --content " + Q(content) + " --data-dir " + Q(dir / "data"),
+                          dir / "t.jsonl");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> loads;
+    for (auto& e : EventsNamed(r, "scene_loaded")) loads.push_back(e["name"]);
+    EXPECT_EQ(loads, (std::vector<std::string>{"Splash", "Level01", "Level02", "Level01"})) << r.output;
+    EXPECT_EQ(r.trace.back()["reason"], "time limit");
+    EXPECT_NE(r.output.find("Level01 starts again"), std::string::npos) << r.output;
+}
+
 }  // namespace
