@@ -76,7 +76,9 @@ std::string Session::Setup(const RunOptions& options) {
     // Recorded and replayed runs name the data folder the same way, wherever it is.
     if (!o.recordFile.empty() || o.recordByDefault || replay_) Trace::SetPathAlias(DataFolder::Path(), "$DATA");
     Debug::SetEchoInfo(o.verbose);
-    OpenDebugLog();
+    // A second game on the same folder plays on without saving, and leaves the first one's log.
+    if (std::string busy = DataFolder::Claim(); !busy.empty()) std::fprintf(stderr, "timberyard: warning: %s\n", busy.c_str());
+    else OpenDebugLog();
     Preferences::Reload();
     const uint64_t seed = SeedRandom(o.seed);
     if (!o.recordFile.empty() || (o.recordByDefault && !replay_)) {

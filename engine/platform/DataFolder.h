@@ -9,4 +9,15 @@ public:
     static void Set(const std::string& path);  // the --data-dir option; empty restores the default
     static const std::string& Path();          // without a trailing slash
     static std::string File(const std::string& name) { return Path() + "/" + name; }
+
+    // One game at a time keeps its progress in a folder: the first takes the folder's lock
+    // (DIR/timberyard.lock, held until the process ends, released by the kernel even on a
+    // crash). Empty when this game holds it; else a line saying the folder is in use, and from
+    // then on this game plays without saving (the save and preferences are not written), so it
+    // never overwrites the other game's newer progress.
+    static std::string Claim();
+    // False while another game holds the folder: writes of progress are skipped.
+    static bool savingAllowed();
+    // Lets go of the lock (a test's, or a session's end); saving is allowed again.
+    static void Release();
 };

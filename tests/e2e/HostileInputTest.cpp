@@ -3,7 +3,9 @@
 // plain exit code (or plays on), never a crash, a hang or unbounded memory.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -194,6 +196,50 @@ TEST(HostileInput, ASceneThatCannotBeReadAtALevelChangeRestartsTheOldOne) {
     EXPECT_EQ(loads, (std::vector<std::string>{"Splash", "Level01", "Level02", "Level01"})) << r.output;
     EXPECT_EQ(r.trace.back()["reason"], "time limit");
     EXPECT_NE(r.output.find("Level01 starts again"), std::string::npos) << r.output;
+}
+
+// Two games on one data folder: the one that came second says so and plays without saving, so
+// the first one's progress is never overwritten by the other's (here: a win of level 1 by the
+// second game while the first still sits in its level).
+TEST(HostileInput, ASecondGameOnTheSameDataFolderPlaysWithoutSaving) {
+    auto dir = FreshDir("hostile-two-games");
+    const fs::path data = dir / "data";
+    const std::string first = std::string("SDL_AUDIODRIVER=dummy '") + TIMBERYARD_BINARY + "' --headless --scene Level03 --level-number 5 "
+                              "--autoplay none --max-seconds 100000 --data-dir " + Q(data) + " >/dev/null 2>&1 & echo $!";
+    FILE* p = popen(first.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    int pid = 0;
+    ASSERT_EQ(std::fscanf(p, "%d", &pid), 1);
+    pclose(p);
+    // The first game holds the folder once its lock names it.
+    std::string holder;
+    for (int i = 0; i < 200 && holder != std::to_string(pid) + "\n"; ++i) {
+        ::usleep(25000);
+        std::ifstream in(data / "timberyard.lock");
+        holder.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_EQ(holder, std::to_string(pid) + "\n");
+    std::ifstream saved(data / "player.xr", std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(before.empty()) << "the first game wrote its record at level 5";
+
+    RunResult second = RunGame("--headless --scene Level01 --autoplay sweep --seed 1 --until win --data-dir " + Q(data), dir / "t.jsonl");
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find(data.string() + " is in use by another game (process " + std::to_string(pid) +
+                                 "): this one plays without saving"), std::string::npos) << second.output;
+    EXPECT_EQ(second.trace.back()["reason"], "until win");
+    std::ifstream after(data / "player.xr", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before)
+        << "the second game's win did not overwrite the first game's record";
+
+    // With the first game gone, the folder is free again: the next game saves.
+    for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i) ::usleep(20000);
+    RunResult third = RunGame("--headless --scene Level01 --autoplay sweep --seed 1 --until win --data-dir " + Q(data), dir / "t3.jsonl");
+    EXPECT_EQ(third.output.find("in use"), std::string::npos) << third.output;
+    auto load = EventsNamed(third, "load");
+    ASSERT_EQ(load.size(), 1u);
+    EXPECT_EQ(load[0]["fakeLevelNumber"], 5) << "the first game's record";
 }
 
 }  // namespace
