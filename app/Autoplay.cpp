@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/Finger.h"
+#include "app/PlainPlayers.h"
 #include "app/SteerPlayer.h"
 #include "engine/platform/Input.h"
 #include "game/GameEvents.h"
@@ -153,10 +154,18 @@ std::unique_ptr<Autoplay> Autoplay::Make(const std::string& policy, unsigned lon
     if (policy == "sweep") return std::make_unique<TouchPlayer>(true);
     if (policy == "steer") return MakeSteerPlayer();
     if (policy == "random") return std::make_unique<RandomPlayer>(seed);
+    if (policy == "lanes") return MakeLanesPlayer(seed);
+    if (float x = 0; ParseHoldFraction(policy, x)) return MakeHoldPlayer(x);
     return nullptr;
 }
 
+bool Autoplay::Known(const std::string& policy) {
+    const auto& names = Policies();
+    float x = 0;
+    return std::find(names.begin(), names.end(), policy) != names.end() || ParseHoldFraction(policy, x);
+}
+
 const std::vector<std::string>& Autoplay::Policies() {
-    static const std::vector<std::string> names{"none", "tap", "sweep", "steer", "random"};
+    static const std::vector<std::string> names{"none", "tap", "sweep", "steer", "random", "lanes"};
     return names;
 }

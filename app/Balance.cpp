@@ -27,6 +27,7 @@
 
 #include "app/Session.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/UsableCores.h"
 #include "game/GameEvents.h"
 
 extern char** environ;
@@ -89,6 +90,19 @@ std::vector<std::string> CatalogueScenes(const std::string& contentDir, std::str
     return scenes;
 }
 
+const std::vector<std::string>& HoldPositions() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        for (int i = -5; i <= 5; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "hold:%g", i / 5.0);
+            v.push_back(name);
+        }
+        return v;
+    }();
+    return names;
+}
+
 std::vector<BalanceRun> PlanRuns(const BalanceOptions& o, const std::vector<std::string>& catalogue) {
     std::vector<std::string> scenes = o.all ? catalogue : o.scenes;
     std::vector<BalanceRun> runs;
@@ -100,10 +114,14 @@ std::vector<BalanceRun> PlanRuns(const BalanceOptions& o, const std::vector<std:
         } else if (auto at = std::find(catalogue.begin(), catalogue.end(), scene); at != catalogue.end()) {
             levelNumber = static_cast<int>(at - catalogue.begin()) + 1;
         }
-        for (const std::string& policy : o.policies)
-            for (int i = 0; i < o.runs; ++i, ++index)
-                if (index % static_cast<size_t>(o.shardCount) == static_cast<size_t>(o.shardIndex - 1))
-                    runs.push_back({index, scene, levelNumber, policy, o.seed + static_cast<unsigned long long>(i)});
+        for (const std::string& asked : o.policies) {
+            const bool holds = asked == "holds";
+            for (const std::string& policy : holds ? HoldPositions() : std::vector<std::string>{asked})
+                for (int i = 0; i < o.runs; ++i, ++index)
+                    if (index % static_cast<size_t>(o.shardCount) == static_cast<size_t>(o.shardIndex - 1))
+                        runs.push_back({index, scene, levelNumber, policy, o.seed + static_cast<unsigned long long>(i),
+                                        holds ? "holds" : ""});
+        }
     }
     return runs;
 }
@@ -118,6 +136,7 @@ json RunRecord(const BalanceRun& run, const ChildEnd& end, const std::vector<jso
               {"levelNumber", run.levelNumber ? json(run.levelNumber) : json(nullptr)},
               {"policy", run.policy},
               {"seed", run.seed}};
+    if (!run.of.empty()) r["of"] = run.of;
 
     std::string lastState, endReason;
     bool ended = false;
@@ -210,6 +229,21 @@ json RunRecord(const BalanceRun& run, const ChildEnd& end, const std::vector<jso
     r["gatesPassed"] = std::count_if(gateList.begin(), gateList.end(), [](const json& g) { return g["cuts"].get<int>() > 0; });
     r["lost"] = lost;
     r["score"] = result == "win" ? score : 0.0;
+    // "Timberyard: player lanes: 4 lane changes, at -0.86 of the reach at truck 1's last shot, 0.4 finger
+    // turns a second"
+    if (const size_t at = end.playerLine.find(": ", 19); at != std::string::npos) {
+        int changes = 0;
+        float reach = 0, turns = 0;
+        int burst = 0;
+        const int n = std::sscanf(end.playerLine.c_str() + at + 2,
+                                  "%d lane changes, at %f of the reach at truck 1's last shot, %f finger turns a second, "
+                                  "at most %d in one",
+                                  &changes, &reach, &turns, &burst);
+        if (n >= 1) r["laneChanges"] = changes;
+        if (n >= 2) r["reachAtLastShot"] = std::round(static_cast<double>(reach) * 100) / 100;
+        if (n >= 3) r["fingerTurnsPerSecond"] = std::round(static_cast<double>(turns) * 100) / 100;
+        if (n >= 4) r["mostFingerTurnsInASecond"] = burst;
+    }
     if (!message.empty()) r["message"] = message;
     r["wallSeconds"] = std::round(end.wallSeconds * 1000) / 1000;
     return r;
@@ -239,12 +273,13 @@ std::string SelfBinary() {
 
 // The reason a run gives for stopping: its last error line ("timberyard: ..."; the usage that
 // follows a refused option says nothing), else its last line.
-std::string LastLine(const fs::path& file) {
+std::string LastLine(const fs::path& file, std::string* playerLine = nullptr) {
     std::ifstream in(file);
     std::string line, last, error;
     while (std::getline(in, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         last = line;
+        if (playerLine && line.rfind("Timberyard: player ", 0) == 0) *playerLine = line;
         if (line.rfind("timberyard: ", 0) == 0) error = line;
     }
     if (!error.empty()) last = error;
@@ -367,7 +402,7 @@ bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
     // if its file is rebuilt or removed while the batch plays.
     const std::string binary = o.binary.empty() ? SelfBinary() : o.binary;
     const std::string program = o.binary.empty() && fs::exists("/proc/self/exe") ? "/proc/self/exe" : binary;
-    const int jobs = o.jobs > 0 ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const int jobs = o.jobs > 0 ? o.jobs : UsableCores();
     const auto limit = std::chrono::duration<double>(o.maxSeconds);
     std::vector<Child> running;
     size_t next = 0, done = 0;
@@ -423,7 +458,7 @@ bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
                 end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
                 end.killedAtLimit = c.killed;
                 end.wallSeconds = std::chrono::duration<double>(now - c.started).count();
-                end.lastOutput = LastLine(c.dir / "output.txt");
+                end.lastOutput = LastLine(c.dir / "output.txt", &end.playerLine);
                 finish(c, end);
                 running.erase(running.begin() + static_cast<long>(i));
                 reaped = true;
@@ -484,7 +519,45 @@ json Spread(const std::vector<double>& v) {
 }
 
 std::string GroupKey(const json& r) {
-    return r.value("scene", "") + "\n" + r["levelNumber"].dump() + "\n" + r.value("policy", "");
+    return r.value("scene", "") + "\n" + r["levelNumber"].dump() + "\n" + r.value("policy", "") + "\n" +
+           r.value("of", "");
+}
+
+// The groups of a set's members, level by level, folded into one: the best member's, named.
+json FoldSets(const json& groups) {
+    json out = json::array();
+    std::map<std::string, size_t> setAt;  // scene, level number, set -> its place in OUT
+    for (const json& g : groups) {
+        const std::string of = g.value("of", "");
+        if (of.empty()) {
+            out.push_back(g);
+            continue;
+        }
+        const std::string key = g.value("scene", "") + "\n" + g["levelNumber"].dump() + "\n" + of;
+        json member = {{"policy", g["policy"]}, {"winRate", g["winRate"]}, {"scoreMedian", g["score"]["median"]}};
+        auto at = setAt.find(key);
+        if (at == setAt.end()) {
+            json folded = g;
+            folded["best"] = g["policy"];
+            folded["policy"] = of;
+            folded["members"] = json::array({member});
+            setAt[key] = out.size();
+            out.push_back(folded);
+            continue;
+        }
+        json& folded = out[at->second];
+        folded["members"].push_back(member);
+        auto median = [](const json& x) { return x["score"]["median"].is_number() ? x["score"]["median"].get<double>() : -1.0; };
+        const double rate = g["winRate"].get<double>(), bestRate = folded["winRate"].get<double>();
+        if (rate > bestRate || (rate == bestRate && median(g) > median(folded))) {
+            json members = std::move(folded["members"]);
+            folded = g;
+            folded["best"] = g["policy"];
+            folded["policy"] = of;
+            folded["members"] = std::move(members);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -501,7 +574,7 @@ json Summarise(const std::vector<json>& records) {
     for (const std::string& key : order) {
         const auto& runs = groups[key];
         std::map<std::string, int> results = {{"win", 0}, {"lose", 0}, {"stalled", 0}, {"crashed", 0}};
-        std::vector<double> scores, seconds;
+        std::vector<double> scores, seconds, laneChanges;
         std::map<std::string, std::vector<double>> phases;
         std::map<std::string, double> lost = {{"fire", 0}, {"pit", 0}, {"deadzone", 0}};
         for (const json* r : runs) {
@@ -511,6 +584,7 @@ json Summarise(const std::vector<json>& records) {
             scores.push_back(r->value("score", 0.0));
             if (result == "stalled") continue;  // its times run to the limit, not to an outcome
             if ((*r)["seconds"].is_number()) seconds.push_back((*r)["seconds"].get<double>());
+            if (r->contains("laneChanges")) laneChanges.push_back((*r)["laneChanges"].get<double>());
             for (const char* p : {"first", "second", "third"})
                 if (r->contains("phaseSeconds") && (*r)["phaseSeconds"][p].is_number())
                     phases[p].push_back((*r)["phaseSeconds"][p].get<double>());
@@ -524,6 +598,7 @@ json Summarise(const std::vector<json>& records) {
         json g = {{"scene", runs.front()->value("scene", "")},
                   {"levelNumber", (*runs.front())["levelNumber"]},
                   {"policy", runs.front()->value("policy", "")},
+                  {"of", runs.front()->value("of", "")},
                   {"runs", runs.size()},
                   {"results", results},
                   {"winRate", played ? static_cast<double>(results["win"]) / played : 0.0},
@@ -531,6 +606,7 @@ json Summarise(const std::vector<json>& records) {
                   {"winRateHigh", ci.high},
                   {"score", Spread(scores)},
                   {"seconds", Spread(seconds)},
+                  {"laneChanges", Spread(laneChanges)},
                   {"scores", scores}};
         json phaseSpread = json::object();
         for (const char* p : {"first", "second", "third"}) phaseSpread[p] = Spread(phases[p]);
@@ -538,16 +614,19 @@ json Summarise(const std::vector<json>& records) {
         json lostPerRun = json::object();
         for (auto& [kind, total] : lost) lostPerRun[kind] = played ? std::round(total / played * 1000) / 1000 : 0.0;
         g["lostPerRun"] = lostPerRun;
+        if (g["of"] == "") g.erase("of");
         out["groups"].push_back(g);
     }
+    out["groups"] = FoldSets(out["groups"]);
     return out;
 }
 
 std::string SummaryTable(const json& summary) {
     std::ostringstream t;
     char line[512];
-    std::snprintf(line, sizeof line, "%-12s %5s %-8s %5s  %-19s  %-21s  %-21s %7s %7s\n", "level", "no.", "policy",
-                  "runs", "win rate (95% CI)", "score p50 [p10-p90]", "seconds p50 [p10-p90]", "stalled", "crashed");
+    std::snprintf(line, sizeof line, "%-12s %5s %-12s %5s  %-19s  %-21s  %-21s %7s %7s %5s\n", "level", "no.", "policy",
+                  "runs", "win rate (95% CI)", "score p50 [p10-p90]", "seconds p50 [p10-p90]", "stalled", "crashed",
+                  "lanes");
     t << line;
     for (const json& g : summary["groups"]) {
         const json& s = g["score"];
@@ -566,10 +645,20 @@ std::string SummaryTable(const json& summary) {
                           d["p90"].get<double>());
         else
             std::snprintf(secs, sizeof secs, "-");
-        std::snprintf(line, sizeof line, "%-12s %5s %-8s %5d  %-19s  %-21s  %-21s %7d %7d\n",
-                      g["scene"].get<std::string>().c_str(), number.c_str(), g["policy"].get<std::string>().c_str(),
+        // A set shows which of its players did best: "holds (0.8)".
+        std::string policy = g["policy"].get<std::string>();
+        if (g.contains("best")) {
+            const std::string best = g["best"].get<std::string>();
+            policy += " (" + best.substr(best.find(':') + 1) + ")";
+        }
+        // The median of truck 1's lane changes, where the player says them.
+        char lanes[16] = "-";
+        if (g.contains("laneChanges") && g["laneChanges"]["median"].is_number())
+            std::snprintf(lanes, sizeof lanes, "%g", g["laneChanges"]["median"].get<double>());
+        std::snprintf(line, sizeof line, "%-12s %5s %-12s %5d  %-19s  %-21s  %-21s %7d %7d %5s\n",
+                      g["scene"].get<std::string>().c_str(), number.c_str(), policy.c_str(),
                       g["runs"].get<int>(), rate, score, secs, g["results"]["stalled"].get<int>(),
-                      g["results"]["crashed"].get<int>());
+                      g["results"]["crashed"].get<int>(), lanes);
         t << line;
     }
     return t.str();
@@ -747,6 +836,10 @@ std::string NotARun(const json& r) {
     };
     for (const std::string& c : checks)
         if (!c.empty()) return c;
+    // What some players add: the set a run belongs to, and how the finger moved.
+    if (r.contains("of") && !r["of"].is_string()) return "\"of\" must be text";
+    for (const char* k : {"laneChanges", "reachAtLastShot", "fingerTurnsPerSecond", "mostFingerTurnsInASecond"})
+        if (r.contains(k) && !number(r[k])) return std::string("\"") + k + "\" must be a number";
     if (r.contains("phaseSeconds")) {
         const json& p = r["phaseSeconds"];
         if (!p.is_object()) return "\"phaseSeconds\" must be an object";

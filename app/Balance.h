@@ -23,7 +23,11 @@ struct BalanceRun {
     int levelNumber = 0;      // 0: the save's own (a new record starts at 1)
     std::string policy;
     unsigned long long seed = 0;
+    std::string of;           // the set of players it is one of ("holds"), or empty
 };
+
+// The players `holds` stands for: hold:-1, hold:-0.8, ..., hold:1.
+const std::vector<std::string>& HoldPositions();
 
 // Scenes of the level catalogue in catalogue order (the splash scene's LevelManager), or an
 // empty list with the reason in ERROR.
@@ -44,6 +48,7 @@ struct ChildEnd {
     bool killedAtLimit = false;  // the runner's wall-clock guard killed it
     double wallSeconds = 0;
     std::string lastOutput;    // the last line it printed (the reason of a refusal or a crash)
+    std::string playerLine;    // what the built-in player said of its play ("Timberyard: player ...")
 };
 
 // The line of --out for RUN, from its trace events and how its process ended.
@@ -60,7 +65,10 @@ Interval WilsonInterval(int wins, int n);
 // The P-th percentile (0..100) of VALUES by linear interpolation between order statistics.
 double Percentile(std::vector<double> values, double p);
 
-// The numbers per level and policy (groups in the order they first appear in RECORDS).
+// The numbers per level and policy (groups in the order they first appear in RECORDS). The runs
+// of a set (`holds`) make one group of the set's name: its best player's numbers (the highest win
+// rate, then the highest median score), that player's name in "best" and every member's win rate
+// and median score in "members".
 nlohmann::json Summarise(const std::vector<nlohmann::json>& records);
 // The table printed at the end of a batch.
 std::string SummaryTable(const nlohmann::json& summary);

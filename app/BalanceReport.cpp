@@ -136,7 +136,7 @@ const summary = /*SUMMARY*/;
   const spread = x => x.median === null ? '-' : x.p10 + ' / ' + x.median + ' / ' + x.p90;
   for (const g of groups) {
     const r = g.results;
-    const cells = [label(g), g.policy, g.runs, r.win, r.lose, r.stalled, r.crashed, pct(g.winRate) + '%',
+    const cells = [label(g), g.best ? g.policy + ' (best ' + g.best + ')' : g.policy, g.runs, r.win, r.lose, r.stalled, r.crashed, pct(g.winRate) + '%',
       pct(g.winRateLow) + '-' + pct(g.winRateHigh) + '%', spread(g.score), spread(g.seconds)];
     const tr = document.createElement('tr');
     for (const c of cells) { const td = document.createElement('td'); td.textContent = c; tr.appendChild(td); }

@@ -27,7 +27,8 @@ const char* const kUsage =
     "                          [--shard I/N] [--max-seconds S]\n"
     "       timberyard balance merge A.jsonl B.jsonl ... [--out FILE] [--report DIR]\n"
     "       timberyard --help | --version\n"
-    "POLICY: none, tap, sweep, steer (a good player) or random\n";
+    "POLICY: none, tap, sweep, steer (a good player), random, hold:X (X from -1 to 1), lanes;\n"
+    "        balance also takes holds (hold:-1, -0.8 ... 1, the best of them as one line)\n";
 
 namespace {
 // False, with the reason printed, when the session cannot honour the options.

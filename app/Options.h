@@ -41,7 +41,7 @@ struct BalanceOptions {
     unsigned long long seed = 1;      // run i of a scene and policy uses seed + i
     std::vector<std::string> policies{"sweep"};
     std::optional<int> levelNumber;   // play every scene at this level number
-    int jobs = 0;                     // runs at the same time; 0: one per core
+    int jobs = 0;                     // runs at the same time; 0: one per core this process may use
     std::string outFile;              // one JSON line per run
     std::string reportDir;            // index.html and summary.json
     int shardIndex = 1, shardCount = 1;  // the I-th of N slices of the run set

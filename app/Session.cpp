@@ -242,6 +242,9 @@ void Session::Finish(const std::string& reason, double wall) {
     std::string result = lastState_ == "Win"    ? "won, score " + std::to_string(static_cast<long long>(lastScore_)) + " ft"
                          : lastState_ == "Lose" ? std::string("lost")
                                                 : "not finished (state " + lastState_ + ")";
+    if (autoplay_)
+        if (const std::string said = autoplay_->Summary(); !said.empty())
+            std::printf("Timberyard: player %s: %s\n", opts_.autoplay.c_str(), said.c_str());
     std::printf("Timberyard: %s %s; ended by %s after %.1f game s (%.2f s real, %.0fx real time)\n",
                 lastScene_.empty() ? "no scene" : lastScene_.c_str(), result.c_str(), reason.c_str(), t, wall,
                 wall > 0 ? t / wall : 0.0);

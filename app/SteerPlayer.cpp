@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/Finger.h"
+#include "app/PlayerBase.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -369,6 +370,14 @@ private:
 // A log meets what overlaps it across its length (half of it is 0.5); a lane counts on a little
 // less, so the player aims well inside a gate rather than at its edge.
 constexpr float kLogHalfLength = 0.3f;
+// How far to either side of the lane its logs go, and how near a pit or a fire may take them. A
+// truck that drives over a lane drops its logs straight into it; an arrow throws them there, and
+// they land where they are thrown, but its copies then fly on sideways, so the arrow is held
+// nearer the hazards rather than sending the copies over the rail.
+struct Spread {
+    float aim, hazard;
+};
+constexpr Spread kTruckSpread{0.3f, 0.6f}, kArrowSpread{0.2f, 0.3f};
 
 // Logs going down the track side by side: a share of one shot's logs at one place across it.
 struct Bunch {
@@ -395,13 +404,17 @@ struct LaneScratch {
 };
 
 template <class GateAt>
-float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, GateAt gateAt, LaneScratch& scratch) {
+float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, GateAt gateAt, LaneScratch& scratch,
+                const Spread& spread) {
     std::vector<Bunch>& bunches = scratch.bunches;
     std::vector<Bunch>& next = scratch.next;
     bunches.clear();
-    Jostle(bunches, x, 1.0f, -1e9f, 0.2f);
+    // Where the truck stands is not quite where its logs go: they leave a little to either side.
+    Jostle(bunches, x, 1.0f, -1e9f, spread.aim);
     for (const Element& e : track) {
-        const float h = e.halfWidth + kLogHalfLength;
+        // What takes logs away is feared over the whole log's length, and more: logs wander.
+        const bool hazard = e.kind == Kind::Pit || e.kind == Kind::Obstacle;
+        const float h = e.halfWidth + (hazard ? spread.hazard : kLogHalfLength);
         if (e.kind == Kind::Wall) {
             // The stream piles up against a wall until enough logs press on it at once; a stream
             // too thin to ever gather that many stays behind it.
@@ -411,7 +424,9 @@ float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, GateA
             continue;
         }
         next.clear();
-        float budget = static_cast<float>(e.number);
+        // A fire burns its count of logs in all and then burns down: the shots still to come share
+        // it (after a gate that multiplies them, it takes only the first few).
+        float budget = static_cast<float>(e.number) / static_cast<float>(std::max(shotsLeft, 1));
         const float gx = e.kind == Kind::Gate ? gateAt(e) : e.x;
         for (const Bunch& b : bunches) {
             const bool meets = std::fabs(b.x - gx) < h;
@@ -502,6 +517,10 @@ public:
                 lastShot_ = now_;
                 remaining_ = e.value("remaining", 0);
                 flights_.Shot(now_);
+                if (remaining_ == 0 && reach_.found()) {
+                    lanes_.LastShot(reach_.Fraction(reach_.Control()));
+                    lanes_.Steered(finger_.turns(), finger_.mostTurnsInASecond(), now_ - firstTouch_);
+                }
             } else if (phase == "Second" && stage_ == Stage::WaitTruck2) {
                 stage_ = Stage::Done;
                 finger_.Lift();
@@ -514,6 +533,8 @@ public:
             }
         }
     }
+
+    std::string Summary() const override { return lanes_.Summary(); }
 
     void Frame(double t) override {
         frameTime_ = std::clamp(t - now_, 1.0 / 240.0, 1.0 / 20.0);
@@ -629,6 +650,7 @@ private:
             finger_.Lift();
             return;
         }
+        if (reach_.found() || reach_.Find()) lanes_.See(reach_.Fraction(reach_.Control()), t);
         Drive(c, cam, t);
     }
 
@@ -654,7 +676,7 @@ private:
                 auto it = gates_.find(e.name);
                 if (it == gates_.end()) return e.x;
                 return it->second.Predict(shotTime + flights_.ArrivalAfterShot(e.z) - it->second.seenAt);
-            }, scratch_);
+            }, scratch_, index_.arrow() ? kArrowSpread : kTruckSpread);
             if (timeless) known_.emplace(x, v);
             return v;
         };
@@ -755,6 +777,14 @@ private:
         const float maxStep = gentle_ * w_ / 0.3f * static_cast<float>(frameTime_);
         const float feel = feel_ > 0 ? std::max(feel_, 0.01f) : std::min(feel_, -0.01f);
         float step = std::clamp(0.6f * error / feel, -maxStep, maxStep);
+        // A person does not twitch: once the finger has turned back, it keeps its way (or rests) a
+        // moment before it turns again, whatever the moving gates seem to promise meanwhile.
+        const int heading = step > 0 ? 1 : -1;
+        if (heading != lastHeading_) {
+            if (lastHeading_ != 0 && t - turnedAt_ < kTurnGap) return;
+            if (lastHeading_ != 0) turnedAt_ = t;
+            lastHeading_ = heading;
+        }
         if (std::fabs(step) < maxStep || gentle_ < 1.0f) fullSpeed_ = false;
         Vector2 p = finger_.position();
         p.x += step;
@@ -768,6 +798,8 @@ private:
     }
 
     Finger finger_;
+    ControlReach reach_;  // only to tell which lane it is in
+    LaneLog lanes_;
     Stage stage_ = Stage::Idle;
     double now_ = 0, frameTime_ = 1.0 / 60.0, sceneAt_ = 0, secondAt_ = 0, pressedAt_ = -1, liftedAt_ = -1, firstTouch_ = -1;
     double lastShot_ = -1, shotGap_ = 0.5, nextPlan_ = 0;
@@ -791,6 +823,9 @@ private:
     double feelSince_ = 0;
     bool fullSpeed_ = true;
     float gentle_ = 1.0f;  // share of the full drag speed the player allows itself
+    int lastHeading_ = 0;  // the way the finger last moved: +1 right, -1 left
+    double turnedAt_ = -1;
+    static constexpr double kTurnGap = 0.4;  // seconds between two turns of the finger, at least
 };
 
 }  // namespace

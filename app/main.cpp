@@ -109,8 +109,16 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", run.headless, "Play without a window, as fast as possible");
     app.add_option("--input", run.inputFile, "Scripted input file (SECONDS down|move|up X Y / key NAME)");
     app.add_option("--autoplay", run.autoplay,
-                   "Built-in player: none (one touch), tap, sweep, steer (a good player), random (fuzzing)")
-        ->check(CLI::IsMember(Autoplay::Policies()));
+                   "Built-in player: none (one touch), tap, sweep, steer (a good player), random (fuzzing), "
+                   "hold:X (holds fraction X of the reach, -1 to 1), lanes (a random lane every 2-3 s)")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                if (Autoplay::Known(s)) return std::string();
+                std::string names;
+                for (const std::string& n : Autoplay::Policies()) names += n + ", ";
+                return "unknown player '" + s + "' (" + names + "hold:X with X from -1 to 1)";
+            },
+            "POLICY"));
     app.add_option("--max-seconds", run.maxSeconds, "Stop after this many seconds of the run (frames of 1/60 s headless)")->check(AtLeastZero());
     app.add_option("--until", run.until, "Stop when the level is won, lost, or either")->check(CLI::IsMember({"win", "lose", "end"}));
     app.add_option("--trace", run.traceFile, "Write the trace (JSON lines) to FILE");

@@ -15,6 +15,7 @@ struct State {
     std::function<void(const std::vector<std::pair<std::string, bool>>&, const std::vector<PointerEvent>&)> observer;
     Vector2 pointer;
     bool pointerHeld = false;
+    bool lastTouch = false;
     int width = 540, height = 960;
 };
 
@@ -43,6 +44,7 @@ bool Input::GetKey(const std::string& key) { return S().held.count(key) != 0; }
 bool Input::GetKeyUp(const std::string& key) { return S().up.count(key) != 0; }
 Vector2 Input::pointerPosition() { return S().pointer; }
 bool Input::pointerHeld() { return S().pointerHeld; }
+bool Input::lastPointerWasTouch() { return S().lastTouch; }
 int Input::screenWidth() { return S().width; }
 int Input::screenHeight() { return S().height; }
 
@@ -72,6 +74,7 @@ void Input::BeginFrame() {
     s.queuedPointer.clear();
     for (const PointerEvent& e : events) {
         s.pointer = e.position;
+        s.lastTouch = e.touch;
         if (e.phase == PointerPhase::Down) s.pointerHeld = true;
         if (e.phase == PointerPhase::Up) s.pointerHeld = false;
         auto listeners = s.listeners;  // a listener may add another

@@ -19,6 +19,7 @@ struct PointerEvent {
     PointerPhase phase;
     Vector2 position;
     int pointerId = 0;  // 0 for the mouse / first finger
+    bool touch = false; // from a finger on a touch screen (not the mouse, not a script)
 };
 
 class Input {
@@ -36,6 +37,8 @@ public:
     static bool GetKeyUp(const std::string& key);
     static Vector2 pointerPosition();
     static bool pointerHeld();
+    // Whether the latest pointer event came from a finger: hints name a key or a touch by it.
+    static bool lastPointerWasTouch();
     static int screenWidth();
     static int screenHeight();
 

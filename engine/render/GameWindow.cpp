@@ -152,14 +152,14 @@ std::string KeyNameForInput(int keycode) {
     return name;
 }
 
-void GameWindow::Pointer(int phase, float x, float y, int id) {
+void GameWindow::Pointer(int phase, float x, float y, int id, bool touch) {
     if (passive_) return;
     // Window points to drawable pixels, and the origin to the bottom left.
     float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
     float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
     lastX_ = x * sx;
     lastY_ = static_cast<float>(drawableH_) - y * sy;
-    Input::QueuePointer({static_cast<PointerPhase>(phase), {lastX_, lastY_}, id});
+    Input::QueuePointer({static_cast<PointerPhase>(phase), {lastX_, lastY_}, id, touch});
 }
 
 bool GameWindow::PumpEvents() {
@@ -226,7 +226,7 @@ bool GameWindow::PumpEvents() {
                 PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::Down
                                      : e.type == SDL_FINGERUP ? PointerPhase::Up
                                                               : PointerPhase::Move;
-                Pointer(static_cast<int>(phase), x, y, slot);
+                Pointer(static_cast<int>(phase), x, y, slot, true);
                 if (e.type == SDL_FINGERUP) fingers_[slot] = -1;
                 break;
             }

@@ -63,7 +63,7 @@ public:
 
 private:
     void UpdateSize();
-    void Pointer(int phase, float x, float y, int id);
+    void Pointer(int phase, float x, float y, int id, bool touch = false);
 
     struct SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

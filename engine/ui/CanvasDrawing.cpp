@@ -1,8 +1,10 @@
 // Canvas drawing: images as picture runs, labels as screen texts, in canvas order.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/Log.h"
 #include "engine/render/TextDrawing.h"
 #include "engine/scene_io/AssetCatalogue.h"
@@ -95,12 +97,33 @@ void DrawLabel(const TextLabel& label, const UiPlacement& place) {
 
 }  // namespace
 
-// Elements draw in hierarchy order, each picture and text in its turn (the renderer keeps the
-// order it is given): a later sibling covers an earlier one.
+// Elements draw in hierarchy order (the renderer keeps the order it is given): a later sibling
+// covers an earlier one. An element's text waits until its children's pictures are drawn, so a
+// counter's number lies over the pill and icon its children draw.
 void DrawCanvases(std::set<std::string>& warned) {
+    struct Pending {
+        const GameObject* object;
+        const TextLabel* label;
+        UiPlacement place;
+    };
+    std::vector<Pending> waiting;  // labels of the element being drawn and of its ancestors
+    auto within = [](const GameObject* child, const GameObject* ancestor) {
+        for (const Transform* t = child->transform()->parent(); t; t = t->parent())
+            if (t->gameObject() == ancestor) return true;
+        return false;
+    };
     for (const UiElement& e : UiLayout::Collect()) {
+        while (!waiting.empty() && !within(e.object, waiting.back().object)) {
+            DrawLabel(*waiting.back().label, waiting.back().place);
+            waiting.pop_back();
+        }
         if (const Image* image = e.object->GetComponent<Image>(); Live(image)) DrawImage(*image, e.place, warned);
-        if (const TextLabel* label = e.object->GetComponent<TextLabel>(); Live(label)) DrawLabel(*label, e.place);
+        if (const TextLabel* label = e.object->GetComponent<TextLabel>(); Live(label))
+            waiting.push_back({e.object, label, e.place});
+    }
+    while (!waiting.empty()) {
+        DrawLabel(*waiting.back().label, waiting.back().place);
+        waiting.pop_back();
     }
 }
 

@@ -1,6 +1,7 @@
 // ItemHidden: a hidden item. Every log that falls into its trigger volume dissolves in a shimmer
-// and the hidden object under it rises one step out of the ground; the log that completes it wins
-// the level at once, whatever the phase.
+// and the hidden object under it rises one step out of the ground. The log that completes it
+// tells the game flow: as the level's item in phase two, the logs left then go up the tower as
+// after any item, the treasure riding on top; anywhere else the level is won at once.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -22,10 +22,12 @@
 #include "game/GameEvents.h"
 #include "game/audio/HapticManager.h"
 #include "game/building/Item.h"
+#include "game/building/ItemHidden.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodStack.h"
 #include "game/progress/GameData.h"
 #include "game/tower/FinalTower.h"
+#include "game/ui/FeedbackManager.h"
 #include "game/ui/UIManager.h"
 
 namespace {
@@ -124,6 +126,7 @@ void GameManager::SwitchToSecondPhase() {
     // The second truck takes its logs from the top of the gathered pile.
     if (pm && pm->secondStack)
         pm->secondStack->currentWoodIndex = static_cast<int>(pm->secondStack->woodPieces.size()) - 1;
+    gatheredForTruckTwo = pm && pm->secondStack ? static_cast<int>(pm->secondStack->woodPieces.size()) : 0;
     StopCoroutine("CheckFirstPhaseFinishedRoutine");
     SetPhase(GamePhase::Second);
     SetActive(camPhase1, false);
@@ -159,6 +162,7 @@ void GameManager::Win() {
     if (GameData* d = GameData::sharedInstance.get()) d->AdvanceLevel();
     SetGameState(GameState::Win);
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowWinScreen();
+    if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) answers->Won();
 }
 
 void GameManager::Lose() {
@@ -167,6 +171,12 @@ void GameManager::Lose() {
     // report the level as failed and let RETRY replay it under the next level's number.
     if (gameState == GameState::Lose || gameState == GameState::Win) return;
     SetGameState(GameState::Lose);
+    // A level lost at the hand-over (nothing gathered) stays on the track where the logs went,
+    // rather than flying on to a yard with nothing in it.
+    if (phase == GamePhase::Second && gatheredForTruckTwo == 0) {
+        SetActive(camPhase2, false);
+        SetActive(camPhase1, true);
+    }
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowLoseScreen();
     Analytics::LevelFinished(false, 0.0f, std::to_string(LevelNumber()));
 }
@@ -210,6 +220,26 @@ void GameManager::LogCaught(const CaughtLog& log) {
             }
             break;
     }
+}
+
+void GameManager::HiddenItemComplete(ItemHidden& hidden) {
+    FinalTower* tower = finalTower.get();
+    if (phase != GamePhase::Second || gameState != GameState::InGame || levelItem || !tower) {
+        Win();
+        return;
+    }
+    winNotBefore = Time::time() + kTreasureShowSeconds;
+    SwitchToThirdPhase();
+    // The treasure, now fully out, rides up on the tower as a built item does.
+    if (Transform* treasure = hidden.invisableObject.get())
+        if (tower->bottomGround) treasure->SetParent(tower->bottomGround.get());
+}
+
+int GameManager::LogsNeeded() const {
+    if (Item* item = levelItem.get())
+        return item->logsParent ? item->logsParent->childCount() : static_cast<int>(item->logsRefrence.size());
+    if (ItemHidden* hidden = hiddenItem.get()) return hidden->maxSteps;
+    return 0;
 }
 
 void GameManager::SetGameState(GameState s) {
@@ -282,7 +312,17 @@ void GameManager::CheckSecondPhaseFinished() {
 }
 
 void GameManager::CheckThirdPhaseFinished() {
-    if (LogsSpent()) Win();
+    if (!LogsSpent()) return;
+    // A bonus batch still being made is score on its way: its last log asks again as it lands.
+    if (finalTower && finalTower->IsMakingBonusWood()) return;
+    // A hidden item's treasure stays in view a moment before the win screen covers it.
+    const double wait = winNotBefore - Time::time();
+    if (wait > 0.0) {
+        if (!IsInvoking("CheckThirdPhaseFinished"))
+            Invoke("CheckThirdPhaseFinished", static_cast<float>(wait), [this] { CheckThirdPhaseFinished(); });
+        return;
+    }
+    Win();
 }
 
 void GameManager::StartStuckWoodChecker() { StartCoroutine("CheckStuckWood", CheckStuckWood()); }

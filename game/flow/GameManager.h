@@ -20,6 +20,7 @@
 
 class Item;
 class FinalTower;
+class ItemHidden;
 class VirtualCamera;
 class Transposer;
 
@@ -47,12 +48,18 @@ public:
     float stuckTimer = 0.0f;          // s since the last sign of progress
     Ref<Item> levelItem;              // written by the item when it is created
     Ref<FinalTower> finalTower;       // written by the tower when it is created
+    Ref<ItemHidden> hiddenItem;       // the level's item area when it is a hidden item (it says so)
     int randomPhase1LayoutIndex = 0;
     Ref<GameObject> camPhase1, camPhase2, camPhase3;
     Ref<Transform> LevelPhase1, LevelPhase2;
     Ref<VirtualCamera> endCam;          // the virtual camera on camPhase3
     Ref<Transposer> endCamTransposer;   // its follow-offset body
     float targetEndZCam = 0.0f;         // the offset z the end camera eases towards
+    // Logs lost this level, by what took them: the lose screen names the worst.
+    int logsLostToFire = 0;
+    int logsLostToPits = 0;
+    int logsLostOffTrack = 0;  // other dead zones: off the track's edge
+    int gatheredForTruckTwo = -1;  // logs the stack held at the hand-over (-1: not there yet)
 
     // --- Engine callbacks ----------------------------------------------------------------------
     void Awake() override;
@@ -75,6 +82,15 @@ public:
     //   Tower  the HUD's height, the stuck timer, the phase-three check
     // Whichever of them is absent from the scene is left out.
     static void LogCaught(const CaughtLog& log);
+    // The hidden item took its last log. Where it is the level's item and phase two is on, the
+    // logs left go up the tower as after any item, the treasure riding on the platform, and the
+    // win waits until the treasure has been in view for kTreasureShowSeconds. Anywhere else (a
+    // hidden item crowning a built item, or one met outside phase two) it wins at once.
+    void HiddenItemComplete(ItemHidden& hidden);
+    static constexpr float kTreasureShowSeconds = 2.0f;
+    // Logs the level's item needs (its reference points, or the hidden item's steps); 0 while
+    // the level has neither. The HUD shows it beside the count gathered in phase one.
+    int LogsNeeded() const;
 
     // --- Layouts --------------------------------------------------------------------------------
     void CreateLevelElementsPhase1();
@@ -89,6 +105,7 @@ public:
 
 private:
     bool breakLayoutLogic = false;  // lets a layout repeat; nothing in the game sets it
+    double winNotBefore = 0.0;      // game time before which phase three's end waits (a treasure in view)
 
     // A phase-finished watcher: CHECK now, then again every checkTimeInterval seconds. Each phase
     // files its own under the name of its check with "Routine" added.

@@ -7,6 +7,8 @@
 //   Counters      truck 2's counter and effects
 #include "game/logs/PlayerManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -129,12 +131,14 @@ Routine PlayerManager::CreateAndShoot() {
             isCreating = false;
             co_return;
         }
-        ShootOne();
-        gm->ResetStuckTime();
-        currentWoodPieces -= 1;
-        UpdateHudWoodRemaining();
-        Trace::Emit(GameEvents::kShot, {{"phase", GamePhaseName(gm->phase)}, {"remaining", currentWoodPieces}});
-        if (currentWoodPieces == 0) CheckForNextSequenceOrFailture();
+        for (int k = 0; k < shotsPerStep && currentWoodPieces > 0; ++k) {
+            ShootOne();
+            gm->ResetStuckTime();
+            currentWoodPieces -= 1;
+            UpdateHudWoodRemaining();
+            Trace::Emit(GameEvents::kShot, {{"phase", GamePhaseName(gm->phase)}, {"remaining", currentWoodPieces}});
+            if (currentWoodPieces == 0) CheckForNextSequenceOrFailture();
+        }
         co_await WaitForSeconds(creationRate);
     }
 }
@@ -154,7 +158,9 @@ void PlayerManager::ShootOne() {
             if (Rigidbody* body = log->GetComponent<Rigidbody>())
                 body->AddForce(aim->forward() * shootingPower, ForceMode::Impulse);
     }
-    if (!gamePlayControlIsAiming) SetLabelNumber(first ? truckCounterLogText1 : truckCounterLogText2, currentWoodPieces - 1);
+    // The truck's counter counts down in aiming levels too: a counter that kept the starting supply
+    // while the HUD counted down showed the player two different "logs left".
+    SetLabelNumber(first ? truckCounterLogText1 : truckCounterLogText2, currentWoodPieces - 1);
     if (WoodStack* stack = (first ? firstStack : secondStack).get()) stack->ConsumeWood();
 }
 
@@ -194,7 +200,11 @@ void PlayerManager::ReadyPhase2() {
         if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowTapPrompt();
 }
 
-void PlayerManager::SwitchToThirdPhase() { creationRate = 0.05f; }
+void PlayerManager::SwitchToThirdPhase() {
+    creationRate = 0.05f;
+    const float steps = kThirdPhaseShootingSeconds / creationRate;
+    shotsPerStep = std::max(1, static_cast<int>(std::ceil(static_cast<float>(currentWoodPieces) / steps)));
+}
 
 void PlayerManager::RemoveAllWoodFromTheFieldEye() {
     if (!woodParent) return;

@@ -57,6 +57,12 @@ public:
     // --- Running counters -----------------------------------------------------------------------
     int currentWoodPieces = 0;  // logs still to shoot in this phase
     bool isCreating = false;    // the shooting routine is running
+    int shotsPerStep = 1;       // logs each step of the routine shoots (more in a big phase three)
+
+    // Phase three shoots every creationRate seconds; a supply too big to be shot in this time
+    // goes up in volleys of several logs a step instead, so the tower never keeps the player
+    // waiting on the same column of logs.
+    static constexpr float kThirdPhaseShootingSeconds = 7.0f;
 
     // --- Operations -----------------------------------------------------------------------------
     void MoveTruck(float amount);    // steering mode: `amount` pixels of drag

@@ -76,7 +76,9 @@ void FinalTower::ShowBonusLines(bool shown) {
 void FinalTower::OnTriggerEnter(Collider* other) {
     WoodPiece* log = other->gameObject()->GetComponent<WoodPiece>();
     GameManager* gm = GameManager::sharedInstance.get();
-    if (!log || log->isBuilding || !gm || gm->gameState != GameState::InGame) return;
+    // A burning or dissolving log (one a hidden item took just before the tower opened over it)
+    // is spent already and shrinking away: it would leave a gap in the ring.
+    if (!log || log->isBuilding || log->isFired || !gm || gm->gameState != GameState::InGame) return;
     // A tower without slots has no place for a log: it lets it fall through.
     if (woodPiecesRefrence.empty()) return;
     const int slots = static_cast<int>(woodPiecesRefrence.size());
@@ -102,6 +104,15 @@ void FinalTower::OnTriggerEnter(Collider* other) {
 
     tempSkyColor = Color::Lerp(tempSkyColor, EndSkyCOlor, 0.015f * Time::deltaTime());
     PaintSky(skyBoxMat, tempSkyColor);
+
+    // A platform that rises by several logs between two physics steps can carry its sensor past
+    // a line's thin trigger without the two ever overlapping: a line the platform has risen
+    // past is reached all the same.
+    if (Transform* ground = bottomGround.get()) {
+        const float groundY = ground->position().y;
+        for (const Ref<BonusLine>& line : bonusLines)
+            if (line && !line->isActive && line->transform()->position().y <= groundY) line->Activate();
+    }
 
     const float height = bottomGround ? bottomGround->localPosition().y : 0.0f;
     score = Mathf::RoundToInt((height + 0.2f) * 10.0f);
@@ -131,20 +142,34 @@ void FinalTower::OnTriggerEnter(Collider* other) {
     GameManager::LogCaught({.by = LogCatcher::Tower, .count = score});
 }
 
-void FinalTower::AddFakeWood() {
+void FinalTower::AddFakeWood() { MakeFakeWood(); }
+
+WoodPiece* FinalTower::MakeFakeWood() {
     PlayerManager* pm = PlayerManager::sharedInstance.get();
     GameObject* tmpl = pm ? pm->woodTemplate.get() : nullptr;
-    if (!tmpl || !fakeWoodCreationPoint) return;
+    if (!tmpl || !fakeWoodCreationPoint) return nullptr;
     // Outside the log parent: a fake log never holds back the end of the phase.
     GameObject* copy = Instantiate(tmpl, fakeWoodCreationPoint->position(), tmpl->transform()->rotation());
-    if (WoodPiece* log = copy ? copy->GetComponent<WoodPiece>() : nullptr) log->isReal = false;
+    WoodPiece* log = copy ? copy->GetComponent<WoodPiece>() : nullptr;
+    if (log) log->isReal = false;
+    return log;
 }
 
-void FinalTower::AddBonusWood(int amount) { StartCoroutine("AddBonusWoodRoutine", AddBonusWoodRoutine(amount)); }
+bool FinalTower::IsMakingBonusWood() {
+    if (bonusWoodPending > 0) return true;
+    std::erase_if(bonusWoodInFlight, [](const Ref<WoodPiece>& log) { return !log || log->isBuilding; });
+    return !bonusWoodInFlight.empty();
+}
+
+void FinalTower::AddBonusWood(int amount) {
+    if (amount > 0) bonusWoodPending += amount;
+    StartCoroutine("AddBonusWoodRoutine", AddBonusWoodRoutine(amount));
+}
 
 Routine FinalTower::AddBonusWoodRoutine(int amount) {
     for (int i = 0; i < amount; ++i) {
-        AddFakeWood();
+        bonusWoodPending -= 1;
+        if (WoodPiece* log = MakeFakeWood()) bonusWoodInFlight.push_back(log);
         co_await WaitForSeconds(0.01f);
     }
 }

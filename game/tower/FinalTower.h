@@ -47,10 +47,16 @@ public:
     void SwitchOnCollider();
     void AddFakeWood();
     void AddBonusWood(int amount);
+    // True while a bonus line's batch is still being made or on its way in: the level is not
+    // over until its last log has come.
+    bool IsMakingBonusWood();
 
 private:
     Color tempSkyColor;
+    int bonusWoodPending = 0;  // bonus logs promised and not yet made
+    std::vector<Ref<WoodPiece>> bonusWoodInFlight;  // made and perhaps not yet taken
 
     Routine AddBonusWoodRoutine(int amount);
+    WoodPiece* MakeFakeWood();  // the log made, or null
     void ShowBonusLines(bool shown);
 };

@@ -13,6 +13,7 @@
 #include "engine/ui/Tween.h"
 #include "game/GameEvents.h"
 #include "game/logs/WoodPiece.h"
+#include "game/ui/FeedbackManager.h"
 
 void BreakableWood::Start() {
     anim = GetComponent<Animator>();
@@ -58,6 +59,7 @@ void BreakableWood::Break() {
     if (anim) anim->SetTrigger("break");
     if (numberTobreakText)
         if (Transform* label = numberTobreakText->transform()->parent()) DOScale(label, 0.0f, 0.5f);
+    if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) answers->WallBroken(transform()->position());
     Trace::Emit(GameEvents::kWallBroken, {{"wall", gameObject()->name}, {"logs", currentWoodNumber}});
 }
 

@@ -8,7 +8,9 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/Tween.h"
 #include "game/GameEvents.h"
+#include "game/flow/GameManager.h"
 #include "game/logs/WoodPiece.h"
+#include "game/ui/FeedbackManager.h"
 
 void Obstacle::Start() {
     if (smokeEffect) smokeEffect->SetActive(false);
@@ -20,6 +22,9 @@ void Obstacle::OnTriggerEnter(Collider* other) {
     if (!log || log->isFired) return;
     log->GetFire();
     Trace::Emit(GameEvents::kLogLost, {{"by", "fire"}, {"obstacle", gameObject()->name}});
+    if (GameManager* gm = GameManager::sharedInstance.get()) gm->logsLostToFire += 1;
+    if (FeedbackManager* answers = FeedbackManager::sharedInstance.get())
+        answers->LogLostToFire(log->transform()->position());
     amountToBurn -= 1;
     ShowCount();
     // Only the step from one to zero burns the block down; logs that still reach it afterwards

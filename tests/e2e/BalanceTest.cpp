@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "tests/e2e/RunSupport.h"
@@ -206,6 +207,11 @@ TEST(Balance, MergeRefusesEveryLineThatIsNotARunWithItsPlace) {
     for (const char* nested : {R"({"fire": "many"})", R"({"fire": null})", "[0,1]"}) {
         json bad = good;
         bad["lost"] = json::parse(nested);
+        hostile.push_back(bad.dump());
+    }
+    for (const char* optional : {"of", "laneChanges"}) {
+        json bad = good;
+        bad[optional] = json::array({1});
         hostile.push_back(bad.dump());
     }
     json badPhase = good;
@@ -456,4 +462,65 @@ TEST(Balance, TheReportLoadsInChromiumWithNoErrorsAndDrawsItsCharts) {
     EXPECT_NE(dom.find("<pre id=\"errors\"></pre>"), std::string::npos) << "errors while drawing";
     EXPECT_NE(dom.find("data-charts=\"4\""), std::string::npos) << "four charts drawn";
     EXPECT_NE(dom.find("Level01"), std::string::npos);
+}
+
+// `holds` is eleven players, hold:-1 to hold:1, and one line: the best of them by win rate, then by
+// median score, named. A hold asked for by itself stays a line of its own.
+TEST(Balance, HoldsIsOneLineTheBestPositionNamed) {
+    auto dir = FreshDir("balance-holds");
+    {
+        std::ofstream out(dir / "runs.jsonl");
+        auto member = [](const char* policy, const char* result, double score, int lanes) {
+            json l = Line("Level01", policy, result, score, 30);
+            l["of"] = "holds";
+            l["laneChanges"] = lanes;
+            return l;
+        };
+        for (json l : {member("hold:-1", "lose", 0, 1), member("hold:0", "win", 10, 0), member("hold:0.6", "win", 20, 1),
+                       member("hold:1", "win", 30, 1), member("hold:1", "win", 40, 1), member("hold:0.6", "win", 20, 1),
+                       member("hold:0", "lose", 0, 0), member("hold:-1", "lose", 0, 1), Line("Level01", "hold:0", "lose", 0, 9)})
+            out << l.dump() << "\n";
+    }
+    RunResult r = RunGame("balance merge " + Q(dir / "runs.jsonl") + " --report " + Q(dir / "report"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(dir / "report" / "summary.json");
+    const json summary = json::parse(in);
+    ASSERT_EQ(summary["groups"].size(), 2u) << summary.dump(1);
+    const json& holds = summary["groups"][0];
+    EXPECT_EQ(holds["policy"], "holds");
+    EXPECT_EQ(holds["best"], "hold:1") << "hold:0.6 wins as often, hold:1 scores more";
+    EXPECT_EQ(holds["members"].size(), 4u);
+    EXPECT_DOUBLE_EQ(holds["score"]["median"].get<double>(), 35);
+    EXPECT_DOUBLE_EQ(holds["laneChanges"]["median"].get<double>(), 1);
+    EXPECT_EQ(summary["groups"][1]["policy"], "hold:0");
+    EXPECT_FALSE(summary["groups"][1].contains("best"));
+    EXPECT_NE(r.output.find("holds (1)"), std::string::npos) << r.output;
+}
+
+// Played for real: a balance of `holds` runs the eleven positions, each run saying where truck 1
+// stood at its last shot, and the table names the position that did best (the fixture's only
+// gate is off to the right on seed 1: a hold on the left loses).
+TEST(Balance, HoldsPlaysElevenPositionsAndNamesTheBest) {
+    auto dir = FreshDir("balance-holds-play");
+    RunResult r = RunGame("balance --content " + Q(std::string(TIMBERYARD_FIXTURES_DIR) + "/steer") +
+                          " --scene OffCentre --runs 1 --seed 1 --policy holds --jobs 4 --out " + Q(dir / "runs.jsonl"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream in(dir / "runs.jsonl");
+    std::map<std::string, json> byPolicy;
+    for (std::string line; std::getline(in, line);) {
+        json l = json::parse(line);
+        byPolicy[l["policy"]] = l;
+        EXPECT_EQ(l["of"], "holds");
+    }
+    ASSERT_EQ(byPolicy.size(), 11u);
+    for (int i = -5; i <= 5; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "hold:%g", i / 5.0);
+        ASSERT_TRUE(byPolicy.count(name)) << name;
+        EXPECT_NEAR(byPolicy[name]["reachAtLastShot"].get<double>(), i / 5.0, 0.02) << name;
+    }
+    EXPECT_EQ(byPolicy["hold:1"]["result"], "win");
+    EXPECT_EQ(byPolicy["hold:-1"]["result"], "lose");
+    const std::regex best(R"(OffCentre +- holds \((0\.\d|1)\) +1 +100%)");  // a position on the gate's side
+    EXPECT_TRUE(std::regex_search(r.output, best)) << r.output;
 }

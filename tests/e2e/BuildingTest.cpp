@@ -75,13 +75,21 @@ TEST(BuildingScenes, TheHiddenItemTakesLogsStepByStepAndWinsOnTheLastOne) {
                       {"shot", "phase", "Second"},
                       {"hidden_item", "step", "1"},
                       {"hidden_item", "step", std::to_string(maxSteps).c_str()},
+                      {"phase", "value", "Third"},
+                      {"caught", "by", "tower"},
                       {"analytics", "report", "level_finished"},
                       {"state", "value", "Win"},
                       {"end", "reason", "until end"}});
+    // The logs left go up the tower as after any item: the win has a score.
+    const auto third = Where(r, {"phase", "value", "Third"});
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(third[0]["frame"], steps.back()["frame"]) << "phase three begins with the last log";
     const auto win = Where(r, {"state", "value", "Win"});
     ASSERT_EQ(win.size(), 1u);
-    EXPECT_EQ(win[0]["frame"], steps.back()["frame"]) << "won in the frame of the last log";
-    EXPECT_TRUE(Where(r, {"phase", "value", "Third"}).empty()) << "a hidden item wins in phase two";
+    EXPECT_GE(win[0]["t"].get<double>() - steps.back()["t"].get<double>(), 2.0) << "the treasure is seen out first";
+    const auto finished = Where(r, {"analytics", "report", "level_finished"});
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_GT(finished[0]["score"].get<double>(), 0.0);
     EXPECT_TRUE(Where(r, {"state", "value", "Lose"}).empty());
     EXPECT_TRUE(Where(r, {"caught", "by", "item"}).empty());
 }

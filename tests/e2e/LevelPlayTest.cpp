@@ -113,9 +113,9 @@ TEST(LevelPlay, APlayerStartsAtTheSplashWhichLoadsTheirLevelAndAWinIsSaved) {
     EXPECT_EQ(started.front()["level"], "2");
 }
 
-// A level whose item area is a hidden item is won in phase two, with truck two's watchers still
-// running; it stays won past the moment they would have called for a loss, and continue goes on
-// to the next level of the catalogue.
+// A level whose item area is a hidden item: once the hidden item is complete the logs left go up
+// the tower, the level is won with a score, and continue goes on to the next level of the
+// catalogue.
 TEST(LevelPlay, AHiddenItemWonInPhaseTwoStaysWonAndContinueLoadsTheNextLevel) {
     auto dir = FreshDir("hidden-win");
     // The continue control on the 540 x 960 screen: bottom centre, 215 pixels up.
@@ -130,13 +130,16 @@ TEST(LevelPlay, AHiddenItemWonInPhaseTwoStaysWonAndContinueLoadsTheNextLevel) {
     ASSERT_GE(won, 0) << r.output;
     ASSERT_LT(t[won]["t"].get<double>() + 4.0, kContinueAt) << "the win must come well before the touch on continue";
     EXPECT_GE(Find(t, 0, "hidden_item"), 0);
-    EXPECT_LT(Find(t, 0, "phase", "value", "Third"), 0) << "won in phase two";
+    const int third = Find(t, 0, "phase", "value", "Third");
+    ASSERT_GE(third, 0) << "the logs left go up the tower";
+    EXPECT_LT(third, won);
 
     std::vector<nlohmann::json> finished;
     for (auto& e : EventsNamed(r, "analytics"))
         if (e["report"] == "level_finished") finished.push_back(e);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0]["completed"], true);
+    EXPECT_GT(finished[0]["score"].get<double>(), 0.0);
     EXPECT_EQ(finished[0]["level"], "1");
     EXPECT_GE(Find(t, static_cast<size_t>(won), "screen", "name", "Win"), 0);
     EXPECT_LT(Find(t, 0, "screen", "name", "Lose"), 0);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <future>
 #include <map>
+#include <regex>
 
 #include "tests/e2e/RunSupport.h"
 
@@ -13,6 +15,34 @@ namespace {
 // Written by tools/levelgen/steer_fixtures.py: one gate off to the side, an item bigger than the
 // truck's supply; OffCentre steers the truck, AimOffCentre turns the arrow.
 const std::string kFixture = std::string(TIMBERYARD_FIXTURES_DIR) + "/steer";
+
+// What a dragging player said of its play: "Timberyard: player P: N lane changes, at F of the
+// reach at truck 1's last shot, ...".
+struct PlayerSaid {
+    bool found = false;
+    int laneChanges = 0;
+    double reach = 0;
+    int mostTurnsInASecond = 0;
+};
+PlayerSaid Said(const RunResult& r) {
+    PlayerSaid p;
+    std::smatch m;
+    static const std::regex line(
+        R"(Timberyard: player [^ ]+: (\d+) lane changes, at (-?[0-9.]+) of the reach at truck 1's last shot, [0-9.]+ finger turns a second, at most (\d+) in one)");
+    if (std::regex_search(r.output, m, line)) {
+        p.found = true;
+        p.laneChanges = std::stoi(m[1]);
+        p.reach = std::stod(m[2]);
+        p.mostTurnsInASecond = std::stoi(m[3]);
+    }
+    return p;
+}
+
+int LostTo(const RunResult& r, const std::string& by) {
+    int n = 0;
+    for (const auto& e : EventsNamed(r, "log_lost")) n += e.value("by", "") == by ? 1 : 0;
+    return n;
+}
 
 std::string LastState(const RunResult& r) {
     auto states = EventsNamed(r, "state");
@@ -52,8 +82,9 @@ TEST(Players, EveryPolicyPlaysTheSameRunTwiceForASeed) {
         const char* policy;
         const char* scene;  // one with moving gates where the player's timing shows
     };
-    const Case cases[] = {{"none", "Level04"}, {"tap", "Level04"}, {"sweep", "Level04"},
-                          {"steer", "Level04"}, {"steer", "Level08"}, {"random", "Level04"}};
+    const Case cases[] = {{"none", "Level04"},   {"tap", "Level04"},      {"sweep", "Level04"},
+                          {"steer", "Level04"},  {"steer", "Level08"},    {"random", "Level04"},
+                          {"lanes", "Level04"},  {"hold:0.6", "Level06"}};
     std::vector<std::function<std::pair<RunResult, RunResult>()>> jobs;
     for (const Case& c : cases) {
         const std::string tag = std::string(c.policy) + "-" + c.scene;
@@ -157,6 +188,96 @@ TEST(Players, SteerTakesTheHigherOfTwoGatesSideBySideAndKeepsItsLogsOutOfTheFire
         for (const auto& e : EventsNamed(r, "shot")) shots += e["phase"] == "First" ? 1 : 0;
         for (const auto& e : EventsNamed(r, "caught")) stacked += e["by"] == "stack" ? 1 : 0;
         EXPECT_GE(stacked * 4, shots * high * 3) << "at most a quarter of the logs lost to the fire";
+        EXPECT_EQ(LastState(r), "Win");
+    }
+}
+
+// hold:X drags truck 1 (or turns its arrow) to fraction X of its reach and keeps it there to the
+// last shot: the ends are the truck's bounds, and just inside the arrow's limit (a turn past it is
+// undone whole, so the hand stops at 97 %).
+TEST(Players, HoldKeepsTruckOneAtItsFractionOfTheReach) {
+    auto dir = FreshDir("players-hold");
+    struct Case {
+        const char* scene;
+        const char* policy;
+        double reach;
+        int laneChanges;
+    };
+    const Case cases[] = {{"OffCentre", "hold:1", 1.0, 1},         {"OffCentre", "hold:-1", -1.0, 1},
+                          {"OffCentre", "hold:0", 0.0, 0},         {"OffCentre", "hold:-0.3", -0.3, 0},
+                          {"OffCentreTouchy", "hold:0.6", 0.6, 1}, {"AimOffCentre", "hold:1", 0.97, 1},
+                          {"AimOffCentre", "hold:-0.5", -0.485, 1}, {"AimOffCentreTouchy", "hold:-1", -0.97, 1}};
+    std::vector<std::function<RunResult()>> jobs;
+    for (const Case& c : cases)
+        jobs.push_back([&dir, c] { return Play(kFixture, c.scene, c.policy, 1, dir, std::string(c.scene) + c.policy); });
+    auto runs = InParallel(jobs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.policy) + " on " + c.scene);
+        ASSERT_EQ(runs[i].exitCode, 0) << runs[i].output;
+        const PlayerSaid said = Said(runs[i]);
+        ASSERT_TRUE(said.found) << runs[i].output;
+        EXPECT_NEAR(said.reach, c.reach, 0.02);
+        EXPECT_EQ(said.laneChanges, c.laneChanges);
+        EXPECT_LE(said.mostTurnsInASecond, 1) << "one drag there (a touchy arrow may overshoot once) and then still";
+    }
+    // A position out of the reach, or no number, is refused by name.
+    for (const char* bad : {"hold:1.5", "hold:", "hold:x", "hold:-2"}) {
+        RunResult r = RunGame(std::string("--headless --autoplay ") + bad);
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_NE(r.output.find("unknown player"), std::string::npos) << r.output;
+    }
+}
+
+// lanes takes a new lane every 2 to 3 s from its own generator: a seed replays it, another seed
+// plays differently, and over a phase one of about 16 s it makes about five decisions, two in
+// three of them a change (a drag through the middle to the far side is one change).
+TEST(Players, LanesChangesLaneOnItsScheduleFromItsOwnSeed) {
+    auto dir = FreshDir("players-lanes");
+    std::vector<std::function<RunResult()>> jobs;
+    for (int seed = 1; seed <= 12; ++seed)
+        jobs.push_back([&dir, seed] { return Play("", "Level05", "lanes", seed, dir, "lanes" + std::to_string(seed)); });
+    auto runs = InParallel(jobs);
+    int changes = 0;
+    std::set<int> counts;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("seed " + std::to_string(i + 1));
+        ASSERT_EQ(runs[i].exitCode, 0) << runs[i].output;
+        const PlayerSaid said = Said(runs[i]);
+        ASSERT_TRUE(said.found) << runs[i].output;
+        double first = -1, last = -1;
+        for (const auto& e : EventsNamed(runs[i], "shot"))
+            if (e["phase"] == "First") (first < 0 ? first : last) = e["t"].get<double>();
+        const double seconds = last - first + 1.0;  // the first touch is a second before the first shot
+        EXPECT_LE(said.laneChanges, static_cast<int>(seconds / 2.0) + 1) << "no more than one change every 2 s";
+        changes += said.laneChanges;
+        counts.insert(said.laneChanges);
+    }
+    // Twelve phases one of about 16 s: some 75 decisions, about 50 of them changes.
+    EXPECT_GE(changes, 30);
+    EXPECT_LE(changes, 70);
+    EXPECT_GE(counts.size(), 2u) << "the seeds draw different lanes";
+}
+
+// A side gate that rolls 0 is gone, and the lane it stood in is the only way past the pit in the
+// middle (the other side's gate leads into a fire that never burns down). The player must take
+// that lane well clear of the pit's edge: a truck held beside the pit loses its logs into it.
+TEST(Players, SteerKeepsClearOfThePitBesideAGateThatRolledAway) {
+    auto dir = FreshDir("players-zero-gate");
+    // The seeds whose variant and roll take the gate away (the level's first variants soften it).
+    const std::vector<int> seeds{2, 4, 5, 6};
+    std::vector<std::function<RunResult()>> jobs;
+    for (int seed : seeds)
+        jobs.push_back([&dir, seed] { return Play(kFixture, "ZeroSideGate", "steer", seed, dir, std::to_string(seed)); });
+    auto runs = InParallel(jobs);
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        SCOPED_TRACE("seed " + std::to_string(seeds[i]));
+        const RunResult& r = runs[i];
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        const auto gates = EventsNamed(r, "gate");
+        EXPECT_TRUE(std::any_of(gates.begin(), gates.end(), [](const auto& g) { return g["multiplyValue"] <= 0; }))
+            << "one side gate rolled away";
+        EXPECT_LE(LostTo(r, "pit"), 1);
         EXPECT_EQ(LastState(r), "Win");
     }
 }

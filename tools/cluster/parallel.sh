@@ -6,8 +6,23 @@
 # HOSTS is a comma-separated list of ssh logins (":" is this machine). TIMBERYARD names the game
 # binary on the hosts (default: timberyard on their PATH); the local one does the merge.
 set -euo pipefail
+usage() {
+  cat <<'TEXT'
+usage: tools/cluster/parallel.sh HOSTS OUTDIR [balance options...]
+  e.g. tools/cluster/parallel.sh build1,build2,build3 balance-out --all --runs 500 --policy tap,sweep
+
+Runs one balance shard per host over ssh with GNU parallel (each shard uses all the cores of its
+host), brings the shards' run files back to OUTDIR and merges them into OUTDIR/runs.jsonl and
+OUTDIR/report. HOSTS is a comma-separated list of ssh logins (":" is this machine). TIMBERYARD
+names the game binary on the hosts (default: timberyard on their PATH).
+TEXT
+}
+if [[ "${1:-}" == "-h" || "${1:-}" == "--help" ]]; then
+  usage
+  exit 0
+fi
 if [[ $# -lt 2 ]]; then
-  sed -n '2,8p' "$0" >&2
+  usage >&2
   exit 2
 fi
 hosts=$1 out=$2

@@ -20,6 +20,12 @@ import os
 import sys
 import tempfile
 
+# Run as a program, this file is "__main__"; the feature modules import it as "levelgen". Both
+# names must be the one module, or the templates the feature modules register (the track
+# elements' looks) land in a second copy's register and are never written.
+if __name__ == "__main__":
+    sys.modules.setdefault("levelgen", sys.modules["__main__"])
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
@@ -201,10 +207,12 @@ MATERIALS = {
     "Tyre": {"color": "#303030"},
     "Stone": {"color": "#8D9196"},
     "Arrow": {"color": "#FFD23F", "shader": "Unlit"},
+    "ArrowGlass": {"color": [1.0, 0.82, 0.25, 0.4], "renderMode": "Transparent", "shader": "Unlit"},
     "Marker": {"color": "#FFFFFF"},
     # The item's outline to fill: a pale wood, clear enough to read against the yard.
     "Preview": {"color": [1.0, 0.93, 0.8, 0.5], "renderMode": "Transparent", "shader": "Unlit"},
     "Platform": {"color": "#F4D35E"},
+    "CounterPlate": {"color": "#22313F", "shader": "Unlit"},
     "BonusLine": {"color": "#FFFFFF", "shader": "Unlit"},
     "Eagle": {"color": "#F6AE2D"},
     "Bumper": {"color": "#EE964B"},
@@ -283,7 +291,8 @@ def track_y_at(z):
 
 
 def truck(name, pos, body_mat, counter_value, params, states, transitions, clips, creation_name,
-          arrow_name, arrow_rot, counter_name, nozzle=None, counter_pos=(0, 2.6, 0), counter_size=0.9):
+          arrow_name, arrow_rot, counter_name, nozzle=None, counter_pos=(0, 2.6, 0), counter_size=0.9,
+          counter_facing=0.0):
     """A truck with its creation point and arrow. `nozzle` (local position) makes the arrow an
     aiming nozzle there instead: it points along its own forward, which rests straight down over
     the track, and the creation point sits at its tip."""
@@ -293,10 +302,12 @@ def truck(name, pos, body_mat, counter_value, params, states, transitions, clips
         # and swings to the side the chute throws to, as far as the logs go at the first row.
         pointer = math.degrees(math.atan2(POINTER_DROP, POINTER_REACH))
         length = math.hypot(POINTER_DROP, POINTER_REACH)
+        # The chute and the pointer's shaft hang between phase one's camera and the first rows:
+        # see-through, so the signs and counts behind them still read.
         arrow = obj(arrow_name, pos=nozzle, rot=arrow_rot, children=[
-            solid("Chute", (0, 0, 0.35), (0.3, 0.3, 0.7), "Arrow", collider=False),
-            solid("Shaft", (0, POINTER_REACH / 2, POINTER_DROP / 2), (0.12, length, 0.12), "Arrow", collider=False,
-                  rot=(pointer, 0, 0)),
+            solid("Chute", (0, 0, 0.35), (0.3, 0.3, 0.7), "ArrowGlass", collider=False),
+            solid("Shaft", (0, POINTER_REACH / 2, POINTER_DROP / 2), (0.12, length, 0.12), "ArrowGlass",
+                  collider=False, rot=(pointer, 0, 0)),
             solid("Head", (0, POINTER_REACH, POINTER_DROP), (0.42, 0.42, 0.12), "Arrow", collider=False,
                   rot=(pointer, 0, 45)),
         ])
@@ -322,8 +333,18 @@ def truck(name, pos, body_mat, counter_value, params, states, transitions, clips
               rot=(0, 0, 90)),
         creation,
         arrow,
-        text(counter_name, counter_pos, counter_value, size=counter_size, color="#FFFFFF", rot=(0, 0, 0)),
+        counter(counter_name, counter_pos, counter_value, counter_size, counter_facing),
     ])
+
+
+def counter(name, pos, value, size, facing):
+    """A truck's log count: white figures on a dark plate (the cabs are white), leaning back
+    `facing` degrees to face the camera that reads it. The plate is the label's child, so it
+    shows, hides and shrinks with the number."""
+    label = text(name, pos, value, size=size, color="#FFFFFF", rot=(facing, 0, 0))
+    label["children"] = [solid("Plate", (0, 0, 0.04), (size * 1.9, size * 1.05, 0.04), "CounterPlate",
+                               collider=False)]
+    return label
 
 
 # Where the aiming chute of truck one hangs (truck space): out in front, high over the top of the
@@ -351,7 +372,8 @@ def trucks(aiming, chute=True):
                states=[{"name": "Idle"}, {"name": "Open", "clip": "open"}],
                transitions=[{"from": "*", "to": "Open", "conditions": [{"trigger": "open"}]}],
                clips=truck1_clips, creation_name="CreationPoint1", arrow_name="Arrow1",
-               arrow_rot=arrow1_rest, counter_name="Counter1", nozzle=NOZZLE if aiming and chute else None)
+               arrow_rot=arrow1_rest, counter_name="Counter1", nozzle=NOZZLE if aiming and chute else None,
+               counter_pos=(0, 2.3, -0.5), counter_size=0.46, counter_facing=COUNTER1_FACING)
     truck2_clips = [trigger_clip("ready", 0.4, [scale_punch_track("", 1.1, 0.4)]),
                     trigger_clip("open", 0.3, [scale_punch_track("Bed", 1.25)])]
     t2 = truck("Truck2", (0, 0, TRUCK2_Z), "TruckBlue", "0",
@@ -361,8 +383,9 @@ def trucks(aiming, chute=True):
                             {"from": "*", "to": "Open", "conditions": [{"trigger": "open"}]}],
                clips=truck2_clips, creation_name="CreationPoint2", arrow_name="Arrow2",
                arrow_rot=arrow_rest, counter_name="Counter2",
-               # Low over the cab, at the foot of the view of phase two, clear of the item beyond.
-               counter_pos=(0, 1.95, -0.8), counter_size=0.6)
+               # Just over the cab, whole at the foot of the view of phase two and clear of the
+               # item beyond; it leans back to face both that camera and phase one's.
+               counter_pos=(0, 1.95, -0.8), counter_size=0.36, counter_facing=32.0)
     t2["children"].append(confetti_effect("StackEffect", (0, 2.0, 0), count=12))
     return t1, t2
 
@@ -602,12 +625,18 @@ CAM2_FOV = 24
 CAM3_OFFSET = (0, 6.0, -11.0)
 CAM3_AIM_ABOVE = 1.3
 CAM3_FOV = 50
-# Phase one's camera: high over the top of the track and looking steeply down it, so the truck
-# stands at the foot of the screen, the whole width of the track shows with room to spare beside
-# either bound of the truck, and a gate's sign does not hide the row of elements behind it.
-CAM1_POS = (0, TRACK_TOP_Y + 25.0, -3.5)
-CAM1_LOOK = (0, 0.0, 11.5)
-CAM1_FOV = 53
+# Phase one's camera: behind and above truck one, looking down the length of the track, so the
+# near rows fill the screen's width (the slope's top some three quarters of it at 9:16), the far
+# rows and the gathering pen are still read large, and truck two and the yard stand small at the
+# top, between the HUD's corner pills. It stays put while truck one shoots: every row is in view
+# the whole time the player steers or aims.
+CAM1_POS = (0, TRACK_TOP_Y + 18.2, -11.0)
+CAM1_LOOK = (0, -1.0, 12.0)
+CAM1_FOV = 33
+# How far signs and counters lean back from upright to face that camera (degrees, about x): a
+# gate's sign far down the track, and truck one's counter right under it.
+SIGN_FACING = 39.0
+COUNTER1_FACING = 58.0
 
 
 def cameras():
@@ -663,6 +692,7 @@ def rotation_speed(level):
 
 def level_scene(level):
     """A level scene from its settings (see levels.py): number, logs, aiming, bonus_heights, ..."""
+    import answers
     import scenery
     import screens
     aiming = level.get("aiming", False)
@@ -699,8 +729,9 @@ def level_scene(level):
         phase1,
         phase2,
         final_tower(list(bonus_heights)),
-    ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level)
-    return {
+    ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level) + answers.answer_objects(level)
+    import looks
+    return looks.dress({
         "settings": {
             "gravity": [0, -9.81, 0],
             "fixedDeltaTime": 0.02,
@@ -711,7 +742,7 @@ def level_scene(level):
                                       [LAYER_BONUS_LINE, LAYER_FRESH_LOG]],
         },
         "objects": objects,
-    }
+    }, level)
 
 
 def splash_scene(level_names):
@@ -724,7 +755,9 @@ def splash_scene(level_names):
                 comp("LevelManager", levels=list(level_names)),
             ]),
             obj("AudioManager", comps=[comp(
-                "AudioManager", winSfx={"clip": "win"}, bgMusic="music",
+                "AudioManager", winSfx={"clip": "win"}, bgMusic="music", gateSfx={"clip": "gate"},
+                puffSfx={"clip": "puff"}, burstSfx={"clip": "burst"}, bonusSfx={"clip": "bonus"},
+                itemSfx={"clip": "item"},
                 sfxAudioSrc="AudioManager/Sfx", bgAudioSrc="AudioManager/Music")], children=[
                 obj("Music", comps=[comp("AudioSource", loop=True, playOnAwake=False, volume=0.6)]),
                 obj("Sfx", comps=[comp("AudioSource", playOnAwake=False)]),
@@ -746,6 +779,7 @@ def outputs():
     """Every file this generator owns, by path under content/."""
     import building_items
     import levels
+    import looks
     import pause_menu
     import scenery
     import screens
@@ -760,7 +794,7 @@ def outputs():
     for name, m in MATERIALS.items():
         files[f"materials/{name}.json"] = m
     # Feature modules add their own templates, materials and scenes.
-    for module in (track_elements, building_items, scenery, screens, pause_menu):
+    for module in (track_elements, building_items, scenery, screens, pause_menu, looks):
         files.update(module.extra_files())
     files.update({f"templates/{name}.json": doc for name, doc in SHARED_TEMPLATES.items()})
     return files

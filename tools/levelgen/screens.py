@@ -21,7 +21,10 @@ LAYER_UI = 5
 # Colours.
 WHITE = "#FFFFFF"
 SHADE = "#22313F"        # pills behind counters over the 3D scene: solid, so nothing behind reads through
-DIM = "#000000A6"        # backdrop of the end screens
+DIM = "#000000A6"        # backdrop of the lose screen
+BRIGHT = "#FFF3C42E"     # the win's wash: warm light over the day sky
+BAND = "#22313FE6"       # the band under phase three's counters
+PRE_WIN_BAND = 340       # canvas units the band reaches down from the top
 GOLD = "#FFD23F"
 GREEN = "#34C759"
 ORANGE = "#FF9500"
@@ -88,18 +91,31 @@ def big_button(name, method, text, color, sprite, pos):
               ])
 
 
-def title(name, text, color):
-    """The headline of an end screen: a coloured ribbon, grown in from nothing."""
-    return ui(name, CENTRE, (0, 40), (880, 190), scale=0, comps=[image("Pill", color)],
-              children=[ui("Text", STRETCH, comps=[label(text, 76), shadow(4)])])
+def title(name, text, color, pos=(0, 130)):
+    """The headline of an end screen: big lettering with a deep shadow, grown in from nothing. It
+    has no pill behind it, so it never reads as one more button beside the screen's control."""
+    return ui(name, CENTRE, pos, (1040, 190), scale=0,
+              children=[ui("Text", STRETCH, comps=[label(text, 96, color), shadow(7, "B3")])])
 
 
-def counter_pill(name, anchors, pos, size, sprite, text, font_size, extra=(), children=()):
-    """A shaded pill with an icon on its left and a number; the label is on the pill's own
-    object, so hiding the label hides its pill."""
-    return ui(name, anchors, pos, size, comps=[image("Pill", SHADE), label(text, font_size)] + list(extra),
-              children=[icon("Icon", sprite, LEFT, (size[1] * 0.5 + 6, 0), (size[1] * 0.7, size[1] * 0.7))]
-              + list(children))
+def counter_pill(name, corner, sprite, text, font_size=58, text_width=226, height=100, margin=24):
+    """A shaded pill in a top corner of the screen (`corner` -1 left, 1 right): an icon, then the
+    number. The object's own rectangle is the number's room, right of the icon, so a long number
+    ("1234", "12/30") never slides under it; the pill's shape and the icon are children that
+    reach out from it. The label is on the pill's own object, so hiding the label hides its
+    pill."""
+    icon_size = height * 0.72
+    lead = height * 0.16 + icon_size + 8   # the pill's left end to the number's room
+    pad = height * 0.22                    # the number's room to the pill's right end
+    if corner < 0:
+        anchors, pivot, pos = TOP_LEFT, (0, 1), (margin + lead, -margin)
+    else:
+        anchors, pivot, pos = TOP_RIGHT, (1, 1), (-margin - pad, -margin)
+    return ui(name, anchors, pos, (text_width, height), pivot=pivot,
+              comps=[label(text, font_size), shadow(3)], children=[
+                  ui("Back", STRETCH, ((pad - lead) / 2, 0), (lead + pad, 0), comps=[image("Pill", SHADE)]),
+                  icon("Icon", sprite, LEFT, (-lead + height * 0.16 + icon_size / 2, 0), (icon_size, icon_size)),
+              ])
 
 
 # ---------------------------------------------------------------------------------------------
@@ -126,10 +142,12 @@ def main_menu(level):
 
 
 def hud():
+    # The pills stand in the top corners, clear of the middle of the screen's top, where phase
+    # one's view shows truck two and the yard, and phase two's the item.
     return ui("Hud", active=False, children=[
-        counter_pill("TruckLogs", TOP, (0, -130), (380, 140), "LogEnd", "10", 84, extra=[shadow(3)]),
-        counter_pill("Gathered", TOP, (0, -290), (300, 110), "Stack", "0", 64, extra=[shadow(3)]),
-        counter_pill("Building", TOP, (0, -290), (340, 110), "House", "0/0", 64, extra=[shadow(3)]),
+        counter_pill("TruckLogs", -1, "LogEnd", "10"),
+        counter_pill("Gathered", 1, "Stack", "0"),
+        counter_pill("Building", 1, "House", "0/0"),
     ])
 
 
@@ -152,19 +170,28 @@ def tap_prompt():
 
 
 def win_screen():
+    # A light, warm wash over the bright day sky and the confetti: the scene stays in view.
     win_panel = ui("WinPanel", active=False, children=[
-        ui("Backdrop", comps=[image("", DIM, raycast=True)]),
-        title("WinLogo", "LEVEL COMPLETE", GREEN),
-        ui("Level", CENTRE, (0, -140), (800, 110), comps=[label("Level 1", 70), shadow(3)]),
+        ui("Backdrop", comps=[image("", BRIGHT, raycast=True)]),
+        title("WinLogo", "LEVEL COMPLETE", GOLD),
+        # The height counter above (the pre-win panel's) counts the score up again from nothing.
+        ui("NewBest", CENTRE, (0, -20), (700, 100), active=False,
+           comps=[label("NEW BEST!", 80, RED), shadow(5, "99")]),
+        ui("Level", CENTRE, (0, -140), (800, 100), comps=[label("Level 1", 64), shadow(3)]),
         big_button("ContinueButton", "OnClickNextLevel", "CONTINUE", GREEN, "Next", (0, 430)),
     ])
     # After the win panel, so the height stays bright above the backdrop.
+    # The height and best counters stand on a band across the top of the screen: the bonus lines
+    # come down into view from the top as the tower climbs, and pass behind the band rather than
+    # across the counters. The height panel grows with the tower to 1.45 times its size, within
+    # the band.
     pre_win = ui("PreWinPanel", active=False, children=[
-        ui("HeightPanel", TOP, (0, -420), (560, 200), comps=[image("Pill", SHADE)], children=[
-            ui("Height", STRETCH, comps=[label("0 ft", 120), shadow(5)]),
+        ui("Band", ([0, 1], [1, 1]), (0, 0), (0, PRE_WIN_BAND), pivot=(0.5, 1), comps=[image("", BAND)]),
+        ui("HeightPanel", TOP, (0, -116), (460, 156), comps=[image("Pill", SHADE)], children=[
+            ui("Height", STRETCH, comps=[label("0 ft", 100), shadow(5)]),
         ]),
-        ui("BestPanel", TOP, (0, -640), (440, 100), comps=[image("Pill", SHADE)], children=[
-            ui("Best", STRETCH, comps=[label("Best: 0", 58, GOLD), shadow(3)]),
+        ui("BestPanel", TOP, (0, -282), (380, 80), comps=[image("Pill", SHADE)], children=[
+            ui("Best", STRETCH, comps=[label("Best: 0", 50, GOLD), shadow(3)]),
         ]),
     ])
     return ui("Win", active=False, children=[win_panel, pre_win])
@@ -174,7 +201,9 @@ def lose_screen():
     return ui("Lose", active=False, children=[
         ui("Backdrop", comps=[image("", DIM, raycast=True)]),
         title("LoseLogo", "LEVEL FAILED", RED),
-        ui("Level", CENTRE, (0, -140), (800, 110), comps=[label("Level 1", 70), shadow(3)]),
+        ui("Level", CENTRE, (0, -20), (800, 100), comps=[label("Level 1", 64), shadow(3)]),
+        # Why: how far short of the item, and what took the most logs.
+        ui("Reason", CENTRE, (0, -190), (1000, 200), comps=[label("", 60, "#FFE9C7"), shadow(3)]),
         big_button("RestartButton", "OnClickRestart", "RETRY", ORANGE, "Restart", (0, 430)),
     ])
 
@@ -215,6 +244,9 @@ def ui_manager():
         "heightPanel": c + "Win/PreWinPanel/HeightPanel",
         "continueButton": c + "Win/WinPanel/ContinueButton",
         "winLogo": c + "Win/WinPanel/WinLogo",
+        "winScore": lbl("Win/PreWinPanel/HeightPanel/Height"),
+        "newBest": c + "Win/WinPanel/NewBest",
+        "loseReason": lbl("Lose/Reason"),
         "tapPrompt": c + "TapPrompt",
         "tapPromptTarget": "Truck2",
     }}

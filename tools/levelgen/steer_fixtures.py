@@ -12,6 +12,7 @@ miss the gate and the item cannot be finished. Logs steered through the gate are
     AimOffCentre    aiming: the truck stays put and a drag turns its arrow towards the gate
     ...Touchy       the same with a drag five times as strong
     SideBySide      two gates side by side and a fire behind them in the middle
+    ZeroSideGate    two side gates around a pit, one of them always rolled away
 
 In the aiming level both arrows rest pitched 148 degrees about x (quaternion x about 0.96, well
 above the 0.67 under which a turn is undone) and the trucks shoot with a negative power, along the
@@ -49,6 +50,13 @@ AIM_OFF_CENTRE = dict(number=1, logs=LOGS, aiming=True, chute=False, track=[[GAT
 # a log is long, so no log is cut by both at once.
 SIDE_BY_SIDE = dict(number=1, logs=LOGS, track=[[("gate", 8.0, -1.75, 2.0, 3), ("gate", 8.0, 1.75, 2.0, 3),
                                                  ("obstacle", 13.0, 0.0, 1.0, 99)]])
+
+# Two side gates with a pit between them, where the left gate always rolls 0 and is gone, and a
+# fire that never burns down behind the right one: the one good way is the open left lane, past the
+# pit's edge, to a gate further down. A truck held near the pit loses its logs into it.
+ZERO_SIDE_GATE = dict(number=1, logs=LOGS, track=[[("gate", 7.0, 1.9, 1.6, 3), ("gate", 7.0, -1.9, 1.6, -2),
+                                                  ("pit", 7.0, 0.0, 1.6, 1.2), ("obstacle", 11.5, 1.9, 1.6, 99),
+                                                  ("gate", 16.0, -1.9, 1.6, 3)]])
 
 # The same levels with a drag five times as strong as a shipped level's (a pixel of drag moves the
 # truck 4 cm, and a finger's sweep crosses the track five times): a player who watches the truck
@@ -104,7 +112,7 @@ def fixture_outputs():
     scenes = {"OffCentre": fixture_scene(OFF_CENTRE), "AimOffCentre": fixture_scene(AIM_OFF_CENTRE),
               "OffCentreTouchy": fixture_scene(OFF_CENTRE, TOUCHY),
               "AimOffCentreTouchy": fixture_scene(AIM_OFF_CENTRE, TOUCHY),
-              "SideBySide": fixture_scene(SIDE_BY_SIDE)}
+              "SideBySide": fixture_scene(SIDE_BY_SIDE), "ZeroSideGate": fixture_scene(ZERO_SIDE_GATE)}
     shipped = lg.outputs()
     files = {f"scenes/{name}.json": scene for name, scene in scenes.items()}
     for name in sorted(te.templates_named(list(scenes.values()))):

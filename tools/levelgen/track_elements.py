@@ -61,6 +61,7 @@ MATERIALS = {
     "PusherPad": {"color": "#FF8A1F"},
     "Pit": {"color": "#17120F"},
     "Hazard": {"color": "#F2C230"},
+    "CountPlate": {"color": "#1E1410", "shader": "Unlit"},
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -68,11 +69,24 @@ MATERIALS = {
 # ---------------------------------------------------------------------------------------------
 
 GATE_HEIGHT = 1.9      # the beam over the track
-SAW_YAW = 40.0         # blades turned part way towards the camera, so they read as discs
+SAW_YAW = 62.0         # blades turned most of the way towards the camera, so they read as discs
 SAW_HEIGHT = 0.62      # the blade's centre: low enough to meet a rolling log
-SAW_DIAMETER = 0.72
+SAW_DIAMETER = 0.86
 SAW_TEETH_SQUARES = 4  # four teeth each
 PUSHER_TILT = 15.0     # degrees the pad's push leans down the track from the track's normal
+
+
+# Sign and count figures (font size: a figure's height is about three quarters of it), big enough
+# for the far end of the track at phone size: a gate's value some 25 px tall at 540 x 960, a
+# block's or wall's count some 22 px.
+GATE_TEXT = 0.86
+GATE_SIGN_WIDTH = 1.72  # within a lane: lanes stand 1.9 apart
+HAZARD_TEXT = 0.74
+
+
+def sign_facing():
+    """A sign's lean on the tilted track: back from upright until it faces phase one's camera."""
+    return (lg.SIGN_FACING - lg.track_pitch(), 0, 0)
 
 
 def on_track(x, z, lift=0.0):
@@ -205,9 +219,11 @@ def gate(root, name, z, x, width, base, cap=None, moving=None):
         lg.solid("PostLeft", (-half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
         lg.solid("PostRight", (half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
         lg.solid("Beam", (0, GATE_HEIGHT, 0), (width + 0.32, 0.2, 0.2), "GateFrame", collider=False),
-        lg.obj("Sign", pos=(0, GATE_HEIGHT + 0.45, 0), children=[
-            lg.solid("Board", (0, 0, 0.05), (1.15, 0.62, 0.06), "GateSign", collider=False),
-            lg.text("Label", (0, 0, -0.03), "", size=0.48, color="#FFFFFF"),
+        # On the beam rather than over it (a sign up high hides the row behind it), leaning back
+        # to face the camera; its figures stay readable at the far end of the track.
+        lg.obj("Sign", pos=(0, GATE_HEIGHT + 0.3, 0), rot=sign_facing(), children=[
+            lg.solid("Board", (0, 0, 0.05), (GATE_SIGN_WIDTH, 0.98, 0.06), "GateSign", collider=False),
+            lg.text("Label", (0, 0, -0.03), "", size=GATE_TEXT, color="#FFFFFF"),
         ]),
         saw("Saw"),
         chips_effect("Chips", (0, 0.3, 0.15)),
@@ -233,11 +249,15 @@ def obstacle(root, name, z, x, width, amount):
         lg.solid("Glow", (0, 0.81, 0), (width - 0.1, 0.02, 0.7), "Ember", collider=False),
         lg.obj("Logs", children=logs_on_top),
         flames_effect("Flames", (0, 1.0, 0), spread=width / 3),
-        lg.text("Count", (0, 1.75, 0), "", size=0.55, color="#FFE9C7"),
+        # White on a dark plate above the flames: a light figure over fire does not read.
+        lg.obj("CountSign", pos=(0, 1.95, 0), rot=sign_facing(), children=[
+            lg.solid("Plate", (0, 0, 0.04), (1.3, 0.82, 0.04), "CountPlate", collider=False),
+            lg.text("Count", (0, 0, -0.02), "", size=HAZARD_TEXT, color="#FFFFFF"),
+        ]),
         smoke_effect("Smoke", (0, 0.9, 0), spread=width / 3),
     ], width)
     return [lg.obj(name, pos=on_track(x, z), rot=tilt(), template=look, comps=[
-        lg.comp("Obstacle", amountToBurn=amount, remainingAmountToBurnText=f"{path}/Count", myCollider=path,
+        lg.comp("Obstacle", amountToBurn=amount, remainingAmountToBurnText=f"{path}/CountSign/Count", myCollider=path,
                 smokeEffect=f"{path}/Smoke"),
         lg.box_collider((width, 1.1, 0.9), (0, 0.55, 0), trigger=True),
         lg.comp("BlobShadow", size=[width + 0.4, 1.3], strength=0.5),
@@ -277,9 +297,9 @@ def wall(root, name, z, number, width=None):
     look = dressing("Wall", [
         lg.obj("Boards", children=planks),
         *posts,
-        lg.obj("Sign", pos=(0, 1.75, 0.1), children=[
-            lg.solid("Board", (0, 0, 0.05), (0.95, 0.6, 0.06), "WallSign", collider=False),
-            lg.text("Number", (0, 0, -0.03), "", size=0.46, color="#3B2A1A"),
+        lg.obj("Sign", pos=(0, 1.85, 0.1), rot=sign_facing(), children=[
+            lg.solid("Board", (0, 0, 0.05), (1.4, 0.88, 0.06), "WallSign", collider=False),
+            lg.text("Number", (0, 0, -0.03), "", size=HAZARD_TEXT, color="#3B2A1A"),
         ]),
         splinters_effect("Splinters", (0, 0.7, 0), width),
     ], width)

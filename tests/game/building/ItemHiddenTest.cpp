@@ -1,5 +1,6 @@
 // The hidden item on real physics: logs dropped into its trigger dissolve, the hidden object rises
-// a step each, and the log that completes it wins the level at once.
+// a step each. The log that completes it wins the level at once, except where the hidden item is
+// the level's item in phase two: then the logs left go up the tower with the treasure on top.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,9 +14,10 @@ protected:
     Transform* treasure = nullptr;
 
     // A level in phase two whose item area holds a hidden item instead of an item.
-    void Ready(int maxSteps, float maxY, GamePhase phase = GamePhase::Second) {
+    void Ready(int maxSteps, float maxY, GamePhase phase = GamePhase::Second, bool withTower = false) {
         LevelOptions o;
         o.withItem = false;
+        o.withTower = withTower;
         BuildLevel(o);
         // As in the level scenes: a dissolving log (back on the fresh-log layer) is in nobody's way.
         SceneSettings& s = Engine::Get().activeScene()->settings;
@@ -88,7 +90,7 @@ TEST_F(HiddenItem, BurningLogsAndThingsThatAreNotLogsDoNotCount) {
     EXPECT_FLOAT_EQ(treasure->localPosition().y, 0.5f);
 }
 
-TEST_F(HiddenItem, ItWinsInAnyPhaseButNotTwice) {
+TEST_F(HiddenItem, ItWinsInAnyPhaseButNotTwiceWhereThereIsNoTowerToGoOnTo) {
     for (GamePhase phase : {GamePhase::First, GamePhase::Second, GamePhase::Third}) {
         SCOPED_TRACE(static_cast<int>(phase));
         Engine::Get().ResetForTests();
@@ -101,4 +103,50 @@ TEST_F(HiddenItem, ItWinsInAnyPhaseButNotTwice) {
         EXPECT_EQ(Values("state"), (std::vector<std::string>{"MainMenu", "Win"}));
         EXPECT_EQ(Values("analytics", "report"), (std::vector<std::string>{"level_finished"}));
     }
+}
+
+// As the level's item in phase two, with a tower to go on to: phase three begins with the last
+// log, the treasure rides up on the platform, and the win waits until it has been in view.
+TEST_F(HiddenItem, CompletedInPhaseTwoItSendsTheLogsLeftUpTheTowerWithTheTreasureOnTop) {
+    Ready(2, 1.0f, GamePhase::Second, /*withTower=*/true);
+    ASSERT_EQ(gm->hiddenItem.get(), hidden) << "the level's item area";
+    EXPECT_EQ(gm->LogsNeeded(), 2);
+    pm->currentWoodPieces = 0;  // truck two is spent: nothing is left to shoot
+    Drop();
+    EXPECT_EQ(gm->phase, GamePhase::Second);
+    Drop();
+    EXPECT_TRUE(hidden->isComplete);
+    EXPECT_EQ(gm->phase, GamePhase::Third);
+    EXPECT_EQ(Events("phase").back()["frame"], Events("hidden_item").back()["frame"]) << "with the last log";
+    EXPECT_EQ(treasure->parent(), towerGround) << "it rides on the tower's platform";
+    EXPECT_NEAR(treasure->position().y, 1.0f, 1e-4f) << "fully out, where its last step left it";
+    EXPECT_EQ(Values("screen", "name").back(), "PreWin");
+
+    // Nothing is left to shoot, but the treasure stays in view before the win covers it.
+    const double done = Events("hidden_item").back()["t"].get<double>();
+    ASSERT_TRUE(RunUntil([&] { return gm->gameState == GameState::Win; }, 5.0));
+    const double won = Events("state").back()["t"].get<double>();
+    EXPECT_GE(won - done, GameManager::kTreasureShowSeconds - 1e-3);
+    EXPECT_LT(won - done, GameManager::kTreasureShowSeconds + 0.1);
+    EXPECT_EQ(Values("state"), (std::vector<std::string>{"MainMenu", "Win"}));
+    EXPECT_EQ(Values("analytics", "report"), (std::vector<std::string>{"level_finished"}));
+}
+
+// Where the hidden item only crowns a built item, the item is the level's: the hidden item is not
+// counted as the logs needed, and it still wins at once.
+TEST_F(HiddenItem, ACrownOnABuiltItemIsNotTheLevelsItem) {
+    LevelOptions o;
+    o.itemPoints = 4;
+    BuildLevel(o);
+    GameObject* g = Make("Flag", {0, 0, 60});
+    hidden = g->AddComponent<ItemHidden>();
+    hidden->maxSteps = 1;
+    Steps(1);
+    EXPECT_FALSE(gm->hiddenItem);
+    EXPECT_EQ(gm->LogsNeeded(), 4);
+    gm->gameState = GameState::InGame;
+    gm->phase = GamePhase::Second;
+    hidden->UpdateItemProgression();
+    EXPECT_EQ(gm->gameState, GameState::Win);
+    EXPECT_EQ(gm->phase, GamePhase::Second);
 }

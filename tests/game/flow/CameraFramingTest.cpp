@@ -22,6 +22,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/scene_io/SceneLibrary.h"
+#include "engine/ui/CanvasLayout.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/TextLabel.h"
 #include "game/building/LogItemBuildingPiece.h"
 #include "game/flow/GameManager.h"
@@ -33,6 +35,7 @@
 #include "game/scenery/SideToSideMover.h"
 #include "game/tower/BonusLine.h"
 #include "game/tower/FinalTower.h"
+#include "game/ui/UIManager.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/ShippedContent.h"
 
@@ -289,12 +292,21 @@ TEST_F(CameraFraming, SceneryStaysOutOfTheHudBandInTheViewsOfPhasesOneAndTwo) {
     }
 }
 
-// The best runs gather some two hundred logs; the pile they make must stay under the counters of
-// the view down the track.
-TEST_F(CameraFraming, AFullGatheringPileStaysBelowTheHudOfPhaseOne) {
+// The best runs gather some two hundred logs; the pile they make must stay clear of the counters
+// of the view down the track (the pills in the screen's top corners).
+TEST_F(CameraFraming, AFullGatheringPileStaysClearOfTheHudOfPhaseOne) {
     constexpr int kLogs = 250;
     ASSERT_TRUE(SceneManager::LoadScene("Level10"));
     Frames(1);
+    ASSERT_TRUE(UIManager::sharedInstance);
+    UIManager::sharedInstance->OnClickStartGame();
+    Frames(1);
+    std::vector<UiRect> pills;
+    for (const UiElement& e : UiLayout::Collect())
+        if (e.object->GetComponent<Image>() && e.object->transform()->parent() &&
+            e.object->transform()->parent()->parent() == UIManager::sharedInstance->hud->transform())
+            pills.push_back(e.place.rect);
+    ASSERT_GE(pills.size(), 2u);
     Root("MainCamera")->GetComponent<CameraRig>()->setEnabled(false);
     GameObject* camObject = Root("CamPhase1");
     GameObject* probe = GameObject::Create("Probe");
@@ -308,9 +320,14 @@ TEST_F(CameraFraming, AFullGatheringPileStaysBelowTheHudOfPhaseOne) {
     const int slots = static_cast<int>(pile->woodRefrences.size());
     ASSERT_GT(slots, 0);
     const float rise = pile->heightStep * static_cast<float>((kLogs - 1) / slots);
-    ScreenBox top;
-    for (const Ref<Transform>& slot : pile->woodRefrences)
+    for (const Ref<Transform>& slot : pile->woodRefrences) {
+        ScreenBox log;
         for (float end : {-0.5f, 0.5f})  // a log's two ends, half its length either side
-            top.Add(*cam, slot->position() + Vector3(end, rise + 0.15f, 0));
-    EXPECT_GT(top.top, kHudBottom + kMargin) << kLogs << " logs in " << slots << " slots a ring";
+            log.Add(*cam, slot->position() + Vector3(end, rise + 0.15f, 0));
+        for (const UiRect& pill : pills) {
+            const bool under = log.left < pill.max.x && pill.min.x < log.right && kHeight - log.top > pill.min.y;
+            EXPECT_FALSE(under) << kLogs << " logs in " << slots << " slots a ring: the top log at " << log.left << ".."
+                                << log.right << " px reaches " << log.top << " px from the top";
+        }
+    }
 }

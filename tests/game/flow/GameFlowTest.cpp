@@ -89,8 +89,8 @@ TEST_F(GameFlow, StateAndPhaseRequestsChangeOnlyFromTheRightPlace) {
         {"win again", S::Win, P::Third, &GameManager::Win, S::Win, P::Third, {}},
         {"lose", S::InGame, P::Second, &GameManager::Lose, S::Lose, P::Second, {"state", "screen", "analytics"}},
         {"lose again", S::Lose, P::Second, &GameManager::Lose, S::Lose, P::Second, {}},
-        {"win after a loss", S::Lose, P::Second, &GameManager::Win, S::Win, P::Second,
-         {"analytics", "save", "state", "screen"}},
+        // A win in phase two is a treasure found: its screen comes once the treasure has been seen.
+        {"win after a loss", S::Lose, P::Second, &GameManager::Win, S::Win, P::Second, {"analytics", "save", "state"}},
         {"lose after a win: a won level stays won", S::Win, P::Second, &GameManager::Lose, S::Win, P::Second, {}},
     };
     for (const FlowCase& c : cases) {

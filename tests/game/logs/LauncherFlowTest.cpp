@@ -203,3 +203,34 @@ TEST_F(LauncherFlowTest, TheThirdPhasesSpentCounterShrinksAway) {
     Step(1.1);
     EXPECT_NEAR(l.text2->transform()->localScale().x, 0.0f, 1e-4f);
 }
+
+// A supply too big for the third phase's pace goes up in volleys: every step shoots the same
+// number of logs, and the truck is spent within the phase's shooting time whatever its supply.
+TEST_F(LauncherFlowTest, ABigThirdPhaseSupplyGoesUpInVolleysWithinItsShootingTime) {
+    struct Case { int supply; int perStep; };
+    for (Case c : {Case{100, 1}, Case{140, 1}, Case{141, 2}, Case{420, 3}}) {
+        SCOPED_TRACE(c.supply);
+        Restart();
+        Level l = BuildLevel({.secondStackTrigger = false});
+        l.second->initialNumber = c.supply;
+        Frames(1);
+        Tap();
+        l.pm->StopCreateAndShootWood();
+        l.gm->SwitchToSecondPhase();
+        Step(2.1);
+        Tap();
+        l.gm->SwitchToThirdPhase();  // as if the item were complete before truck two's first shot
+        EXPECT_EQ(l.pm->shotsPerStep, c.perStep);
+        Step(1.0 + PlayerManager::kThirdPhaseShootingSeconds + 0.2);
+        EXPECT_EQ(l.pm->currentWoodPieces, 0);
+        const auto shots = Events("shot");
+        ASSERT_EQ(static_cast<int>(shots.size()), c.supply);
+        const double first = shots.front()["t"].get<double>(), last = shots.back()["t"].get<double>();
+        EXPECT_LE(last - first, PlayerManager::kThirdPhaseShootingSeconds + 0.05);
+        // Volleys of perStep logs, each in a frame of its own.
+        for (size_t i = 1; i < shots.size(); ++i) {
+            const bool sameVolley = i % static_cast<size_t>(c.perStep) != 0;
+            EXPECT_EQ(shots[i]["frame"] == shots[i - 1]["frame"], sameVolley) << i;
+        }
+    }
+}

@@ -112,24 +112,20 @@ TEST_F(PlayerManagerTest, AShotLogStartsAtTheCreationPointWithTheTemplatesRotati
     }
 }
 
-// In steering mode the phase's truck counter counts down with each shot; in aiming mode it keeps
-// the starting supply (the HUD counts down instead).
-TEST_F(PlayerManagerTest, TruckCounterCountsDownOnlyInSteeringMode) {
-    struct Case {
-        bool aiming;
-        const char* afterThree;
-    };
-    for (Case c : {Case{false, "7"}, Case{true, "10"}}) {
-        SCOPED_TRACE(c.aiming ? "aiming" : "steering");
+// The phase's truck counter counts down with each shot in both modes, so the truck and the HUD
+// never show two different numbers of logs left.
+TEST_F(PlayerManagerTest, TruckCounterCountsDownWithEachShotInBothModes) {
+    for (bool aiming : {false, true}) {
+        SCOPED_TRACE(aiming ? "aiming" : "steering");
         Restart();
-        Level l = BuildLevel({.aiming = c.aiming});
+        Level l = BuildLevel({.aiming = aiming});
         Frames(1);
         Tap();
         EXPECT_TRUE(l.text1->gameObject()->activeSelf()) << "both counters show from the first touch";
         EXPECT_TRUE(l.text2->gameObject()->activeSelf());
         Step(2.1);  // three shots
         ASSERT_EQ(l.pm->currentWoodPieces, 7);
-        EXPECT_EQ(l.text1->text, c.afterThree);
+        EXPECT_EQ(l.text1->text, "7");
     }
 }
 

@@ -107,3 +107,31 @@ TEST_F(Bonus, OnlyTheSensorReachesALine) {
     Steps(3);
     EXPECT_FALSE(lines[0]->isActive);
 }
+
+// A platform that rises by several logs between two physics steps can carry the sensor clean past
+// a line's trigger: the next log the tower takes finds the line below the platform and reaches it.
+TEST_F(Bonus, ALineThePlatformJumpedPastIsReachedWithTheNextLog) {
+    Ready(2);
+    RaisePlatformTo(3.0f);  // past the first line (2.0), short of the second (4.0), beside neither
+    EXPECT_FALSE(lines[0]->isActive) << "the sensor never touched it";
+    DropLog({0, -7, 30});
+    ASSERT_TRUE(RunUntil([&] { return tower->woodPieceIndex >= 1; }, 5.0));
+    EXPECT_TRUE(lines[0]->isActive);
+    EXPECT_FALSE(lines[1]->isActive) << "the line above the platform waits";
+    EXPECT_EQ(Values("bonus_line", "label"), std::vector<std::string>{"X2"});
+}
+
+// The truck spent and the field empty while a line's batch is still being made: the win waits
+// for the batch, whose logs are the player's score.
+TEST_F(Bonus, TheWinWaitsForABonusBatchStillBeingMade) {
+    Ready(1);
+    pm->currentWoodPieces = 0;
+    RaisePlatformTo(2.0f);
+    ASSERT_TRUE(lines[0]->isActive);
+    ASSERT_TRUE(tower->IsMakingBonusWood());
+    gm->CheckThirdPhaseFinished();
+    EXPECT_EQ(gm->gameState, GameState::InGame);
+    ASSERT_TRUE(RunUntil([&] { return gm->gameState == GameState::Win; }, 5.0));
+    EXPECT_FALSE(tower->IsMakingBonusWood());
+    EXPECT_EQ(tower->woodPieceIndex, 50) << "won with the batch's last log";
+}

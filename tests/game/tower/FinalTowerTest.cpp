@@ -141,3 +141,17 @@ TEST_F(Tower, LogsPassTheTowerUntilPhaseThreeSwitchesItOn) {
     EXPECT_FALSE(log->isBuilding);
     EXPECT_LT(log->transform()->position().y, -11.0f) << "it fell through";
 }
+
+// A log already burning or dissolving (a hidden item took it just before the tower opened over
+// it) is spent: the tower leaves it to shrink away instead of giving it a place in the ring.
+TEST_F(Tower, ABurningOrDissolvingLogIsNotTaken) {
+    Ready();
+    WoodPiece* log = DropLog({0, -7, 30});
+    log->MakeBuildEffect();
+    log->GetComponent<Rigidbody>()->setIsKinematic(false);  // let it fall into the tower regardless
+    log->GetComponent<Rigidbody>()->setUseGravity(true);
+    Seconds(1.0);
+    EXPECT_EQ(tower->woodPieceIndex, 0);
+    EXPECT_FALSE(log->isBuilding);
+    DropAndWait(1);  // a sound log is taken as ever
+}

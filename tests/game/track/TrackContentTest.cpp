@@ -217,10 +217,16 @@ std::string ElementOf(const std::string& name) {
 }
 }  // namespace
 
-// Phase one's camera at 540 x 960, as the player holds the phone: each element of each variant
-// (a moving gate over the whole of its run) keeps its own part of the screen.
-TEST_F(TrackContentTest, NoTwoElementsCoverEachOtherOnScreenInPhaseOne) {
+// Phase one's camera at 540 x 960, as the player holds the phone: the elements of one row (a
+// moving gate over the whole of its run) keep their own parts of the screen, and nothing nearer
+// the truck covers the sign or count of an element further down (the camera looks down the
+// track, so a row's top may stand in front of the foot of the row behind it).
+TEST_F(TrackContentTest, NoElementCoversAnotherOfItsRowOrASignBehindItInPhaseOne) {
     Input::SetScreenSize(540, 960);
+    struct Seen {
+        Rect whole, sign;
+        float z = 0;
+    };
     for (int n = 1; n <= kLevels; ++n) {
         const std::vector<Transform*> variants = Variants(LevelName(n));
         GameObject* camPhase1 = GameObject::Find("CamPhase1");
@@ -231,22 +237,36 @@ TEST_F(TrackContentTest, NoTwoElementsCoverEachOtherOnScreenInPhaseOne) {
         eye->transform()->setRotation(camPhase1->transform()->rotation());
         cam->fieldOfView = camPhase1->GetComponent<VirtualCamera>()->fieldOfView;
         for (Transform* v : variants) {
-            std::map<std::string, Rect> rects;
+            std::map<std::string, Seen> seen;
             for (Transform* child : v->children()) {
                 GameObject* o = child->gameObject();
                 if (o->name.rfind("Verge", 0) == 0) continue;  // beside the rails, nothing to see
-                Rect r = ScreenRect(*cam, o);
+                Rect r = ScreenRect(*cam, o), sign;
+                for (Transform* part : o->transform()->children())
+                    if (part->gameObject()->name == "Sign" || part->gameObject()->name == "CountSign")
+                        sign.Add(ScreenRect(*cam, part->gameObject()));
                 if (Multiplier* g = o->GetComponent<Multiplier>(); g && g->type == MultiplierTypes::Moving && g->wayPointsParent)
                     for (Transform* marker : g->wayPointsParent->children())
                         r.Add(ScreenRect(*cam, o, marker->position().x - o->transform()->position().x));
                 if (r.x0 > r.x1) continue;  // nothing drawn
-                rects[ElementOf(o->name)].Add(r);
+                Seen& s = seen[ElementOf(o->name)];
+                s.whole.Add(r);
+                if (sign.x0 <= sign.x1) s.sign.Add(sign);
+                s.z = o->transform()->position().z;
             }
-            for (auto a = rects.begin(); a != rects.end(); ++a)
-                for (auto b = std::next(a); b != rects.end(); ++b)
-                    EXPECT_FALSE(a->second.Overlaps(b->second))
-                        << LevelName(n) << " variant " << v->gameObject()->name << ": " << a->first << " "
-                        << a->second.ToString() << " and " << b->first << " " << b->second.ToString();
+            for (auto a = seen.begin(); a != seen.end(); ++a)
+                for (auto b = std::next(a); b != seen.end(); ++b) {
+                    const Seen *nearer = &a->second, *further = &b->second;
+                    const std::string *nearName = &a->first, *farName = &b->first;
+                    if (nearer->z > further->z) std::swap(nearer, further), std::swap(nearName, farName);
+                    const bool oneRow = further->z - nearer->z < 1.0f;
+                    const Rect& covered = oneRow ? further->whole : further->sign;
+                    if (covered.x0 > covered.x1) continue;  // no sign to read
+                    EXPECT_FALSE(nearer->whole.Overlaps(covered))
+                        << LevelName(n) << " variant " << v->gameObject()->name << ": " << *nearName << " "
+                        << nearer->whole.ToString() << " covers " << (oneRow ? "" : "the sign of ") << *farName << " "
+                        << covered.ToString();
+                }
         }
     }
 }

@@ -199,7 +199,7 @@ TEST_F(PromptAndHud, TheWinScreenShowsOverWhateverCameBefore) {
 
 // A hidden item completes in phase two while truck two still holds logs; the phase's watchers keep
 // running, and without progress the stuck-wood watcher asks for a loss 3 s later.
-TEST_F(PromptAndHud, AHiddenItemWonInPhaseTwoStaysWonWithItsWinPanelShown) {
+TEST_F(PromptAndHud, AHiddenItemCompletedInPhaseTwoIsWonAfterTheTowerAndStaysWon) {
     LevelOptions o;
     o.withItem = false;
     o.shots = 4;
@@ -208,13 +208,13 @@ TEST_F(PromptAndHud, AHiddenItemWonInPhaseTwoStaysWonWithItsWinPanelShown) {
     PlayToTruckTwo();
     Tap(kPlayArea);
     ASSERT_TRUE(RunUntil([&] { return gm->gameState == GameState::Win; }));
-    EXPECT_EQ(gm->phase, GamePhase::Second);
+    EXPECT_EQ(gm->phase, GamePhase::Third) << "the logs left went on to the tower";
     EXPECT_EQ(building->text, "2/2");
     Seconds(8.0);  // well past the stuck-wood limit
 
     EXPECT_EQ(gm->gameState, GameState::Win);
     EXPECT_EQ(Values("state"), (std::vector<std::string>{"MainMenu", "InGame", "Win"}));
-    EXPECT_EQ(Values("screen", "name"), (std::vector<std::string>{"MainMenu", "Hud", "Win"}));
+    EXPECT_EQ(Values("screen", "name"), (std::vector<std::string>{"MainMenu", "Hud", "PreWin", "Win"}));
     auto reports = Events("analytics");
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1]["report"], "level_finished");

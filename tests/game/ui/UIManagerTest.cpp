@@ -61,7 +61,8 @@ TEST_F(UIManagerTest, APlayedLevelShowsEachScreenAndCounterInTurn) {
     ASSERT_TRUE(RunUntil([&] { return gm->phase == GamePhase::Second; }));
     // Shot by shot down to 0, then the second truck's supply: the gathered logs.
     EXPECT_EQ(truck->seen, (std::vector<std::string>{"4", "3", "2", "1", "0", "4"}));
-    EXPECT_EQ(stack->seen, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
+    // Once play starts the count shows the logs the item needs beside the logs gathered.
+    EXPECT_EQ(stack->seen, (std::vector<std::string>{"0", "0/3", "1/3", "2/3", "3/3", "4/3"}));
     EXPECT_FALSE(Shown(gathered));
     EXPECT_TRUE(Shown(building));
 
