@@ -34,6 +34,8 @@ public:
     // Writes the trace's `end` event and prints a short summary to standard output.
     void Finish(const std::string& reason, double wallSeconds);
     const std::string& endReason() const { return endReason_; }
+    // The game's state as the trace last named it ("MainMenu", "InGame", "Win", "Lose"; "-" before).
+    const std::string& lastState() const { return lastState_; }
     // True when the run stopped on an error (a scene that cannot be read), or an output asked
     // for (the trace, the recording) could not be written whole: exit 1.
     bool failed() const { return failed_ || outputFailed_; }

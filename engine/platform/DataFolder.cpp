@@ -26,6 +26,7 @@ std::string& Current() {
     static std::string p = DefaultPath();
     return p;
 }
+bool (*gStoredCheck)() = nullptr;
 }  // namespace
 
 void DataFolder::Set(const std::string& path) {
@@ -68,3 +69,6 @@ void DataFolder::Release() {
     lockFd = -1;
     readOnly = false;
 }
+
+bool DataFolder::Stored() { return !gStoredCheck || gStoredCheck(); }
+void DataFolder::SetStoredCheck(bool (*check)()) { gStoredCheck = check; }

@@ -20,4 +20,10 @@ public:
     static bool savingAllowed();
     // Lets go of the lock (a test's, or a session's end); saving is allowed again.
     static void Release();
+
+    // True once every file written into the folder is kept where it outlives the program. On a
+    // disk that is so as soon as the write returns; a browser copies the folder into its own
+    // storage a moment later, and says so through the check it installs here.
+    static bool Stored();
+    static void SetStoredCheck(bool (*check)());  // null: written is stored
 };

@@ -17,6 +17,7 @@ struct State {
     bool pointerHeld = false;
     bool lastTouch = false;
     int width = 540, height = 960;
+    float pixelsPerPoint = 1;
 };
 
 // The input system owns this frame's input: what was queued, what is held, who listens.
@@ -47,6 +48,8 @@ bool Input::pointerHeld() { return S().pointerHeld; }
 bool Input::lastPointerWasTouch() { return S().lastTouch; }
 int Input::screenWidth() { return S().width; }
 int Input::screenHeight() { return S().height; }
+void Input::SetPixelsPerPoint(float ratio) { S().pixelsPerPoint = ratio > 0 ? ratio : 1; }
+float Input::pixelsPerPoint() { return S().pixelsPerPoint; }
 
 void Input::AddPointerListener(std::function<void(const PointerEvent&)> l) { S().listeners.push_back(std::move(l)); }
 
@@ -84,10 +87,12 @@ void Input::BeginFrame() {
 
 void Input::Reset() {
     int w = S().width, h = S().height;
+    const float ratio = S().pixelsPerPoint;
     auto observer = std::move(S().observer);
     S() = State{};
     S().width = w;
     S().height = h;
+    S().pixelsPerPoint = ratio;
     S().observer = std::move(observer);
 }
 

@@ -4,6 +4,7 @@
 // about.
 #include "engine/ui/UiSystem.h"
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -41,17 +42,23 @@ private:
         Input::AddPointerListener([this](const PointerEvent& e) { router_.Handle(e); });
     }
     // The renderer of a window run may come after the first canvas; hook in before its first
-    // frame with canvases (step 5 comes before drawing at step 7).
+    // frame with canvases (step 5 comes before drawing at step 7). A renderer can also be
+    // replaced while the game runs (a browser gives back a lost GL context empty, and a new
+    // renderer is made): the new one may sit at the old one's address, so the hook is known to
+    // be in place by a token it carries, which dies with the renderer that holds it.
     void EnsureHook() {
         RenderSystem* r = RenderSystem::Active();
         if (!r) hooked_ = nullptr;
-        if (!r || r == hooked_) return;
+        if (!r || (r == hooked_ && !hookAlive_.expired())) return;
         hooked_ = r;
-        r->AddHook(RenderStage::Overlay, [this] { DrawCanvases(warnedPictures_); });
+        auto token = std::make_shared<char>();
+        hookAlive_ = token;
+        r->AddHook(RenderStage::Overlay, [this, token] { DrawCanvases(warnedPictures_); });
     }
 
     PointerRouter router_;
     RenderSystem* hooked_ = nullptr;
+    std::weak_ptr<char> hookAlive_;
     std::set<std::string> warnedPictures_;
 };
 

@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Transposer.h"
 #include "engine/render/VirtualCamera.h"
@@ -161,6 +162,19 @@ void GameManager::Win() {
     Analytics::LevelFinished(true, score, std::to_string(LevelNumber()));
     if (GameData* d = GameData::sharedInstance.get()) d->AdvanceLevel();
     SetGameState(GameState::Win);
+    // The win screen says the level is won: where the save takes a moment to be kept (a
+    // browser's storage), it waits for that, so a page closed on the win screen keeps the win.
+    if (!DataFolder::Stored()) {
+        StartCoroutine("ShowWinScreenWhenStored", ShowWinScreenWhenStored());
+        return;
+    }
+    if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowWinScreen();
+}
+
+Routine GameManager::ShowWinScreenWhenStored() {
+    // A storage that never answers still lets the player go on after a second.
+    const double giveUp = Time::unscaledTime() + 1.0;
+    co_await WaitUntil([giveUp] { return DataFolder::Stored() || Time::unscaledTime() >= giveUp; });
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowWinScreen();
     if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) answers->Won();
 }

@@ -111,6 +111,7 @@ private:
     // files its own under the name of its check with "Routine" added.
     Routine CheckPhaseFinishedRoutine(void (GameManager::*check)());
     Routine CheckStuckWood();
+    Routine ShowWinScreenWhenStored();
 
     void SetGameState(GameState s);
     void SetPhase(GamePhase p);
