@@ -7,7 +7,7 @@
 
 namespace {
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 // Width and height from a PNG's header.
 std::pair<int, int> PngSize(const std::filesystem::path& file) {
@@ -18,10 +18,11 @@ std::pair<int, int> PngSize(const std::filesystem::path& file) {
     return {be(16), be(20)};
 }
 
-const std::string kXvfb = "xvfb-run -a -s '-screen 0 1080x1920x24' env ";
+// A display of its own, which no other test's can take (Xvfb picks the number).
+const std::string kXvfb = "'" TIMBERYARD_SOURCE_DIR "/scripts/virtual-display.sh' env ";
 
 TEST(Preview, EveryVariantOfTheLevelOnOneSheet) {
-    if (!HaveXvfb()) GTEST_SKIP() << "needs xvfb-run";
+    if (!HaveXvfb()) GTEST_SKIP() << "needs Xvfb";
     auto dir = FreshDir("preview");
     const auto sheet = dir / "sheet.png";
     // The preview plays in a data folder of its own, made fresh and removed whole: someone

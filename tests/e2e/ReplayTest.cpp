@@ -26,7 +26,7 @@ std::vector<std::string> Lines(const std::filesystem::path& p) {
     return out;
 }
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 }  // namespace
 
 TEST(Replay, AHeadlessRunPlaysAgainWithTheSameTrace) {
@@ -46,13 +46,13 @@ TEST(Replay, AHeadlessRunPlaysAgainWithTheSameTrace) {
 // On a machine with a sound device and on one without (a driver that cannot open): what the
 // devices say is no part of the game's trace, so the headless replay checks out either way.
 TEST(Replay, AWindowSessionReplayedHeadlessGivesTheIdenticalTrace) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     auto dir = FreshDir("replay-window");
     // Real frame times and the mouse of a scripted finger: press, steer, let go, pause, resume.
     std::ofstream(dir / "in.txt") << "0.6 down 270 330\n1.0 move 380 330\n1.6 move 150 330\n2.0 up 150 330\n"
                                      "3.0 key escape\n3.5 key escape\n";
     for (const std::string driver : {"dummy", "no-such-sound-device"}) {
-        const std::string cmd = "SDL_AUDIODRIVER=" + driver + " xvfb-run -a -s '-screen 0 540x960x24' '" TIMBERYARD_BINARY
+        const std::string cmd = "SDL_AUDIODRIVER=" + driver + " '" TIMBERYARD_SOURCE_DIR "/scripts/virtual-display.sh' -s '-screen 0 540x960x24' '" TIMBERYARD_BINARY
                                 "' --scene Level03 --seed 5 --max-seconds 5 --input '" + (dir / "in.txt").string() +
                                 "' --data-dir '" + (dir / ("data-" + driver)).string() + "' --record '" + (dir / "w.tyreplay").string() +
                                 "' --trace '" + (dir / "rec.jsonl").string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
@@ -89,10 +89,10 @@ TEST(Replay, ADataFolderNamedLikeTheGamesWordsChangesNothingButItsPaths) {
 }
 
 TEST(Replay, ARecordingKilledMidRunReplaysUpToItsLastFrame) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     auto dir = FreshDir("replay-killed");
     // A window run plays in real time, so it is still going when it is killed.
-    const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 540x960x24' sh -c '\"" TIMBERYARD_BINARY
+    const std::string cmd = "SDL_AUDIODRIVER=dummy '" TIMBERYARD_SOURCE_DIR "/scripts/virtual-display.sh' -s '-screen 0 540x960x24' sh -c '\"" TIMBERYARD_BINARY
                             "\" --scene Level01 --seed 2 --autoplay sweep --max-seconds 60 --data-dir \"" + (dir / "data").string() +
                             "\" --record \"" + (dir / "k.tyreplay").string() + "\" --trace \"" + (dir / "rec.jsonl").string() +
                             "\" & pid=$!; sleep 4; kill -9 $pid; wait $pid' >/dev/null 2>&1";
