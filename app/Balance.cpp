@@ -243,6 +243,13 @@ json RunRecord(const BalanceRun& run, const ChildEnd& end, const std::vector<jso
         if (n >= 2) r["reachAtLastShot"] = std::round(static_cast<double>(reach) * 100) / 100;
         if (n >= 3) r["fingerTurnsPerSecond"] = std::round(static_cast<double>(turns) * 100) / 100;
         if (n >= 4) r["mostFingerTurnsInASecond"] = burst;
+        // The human players add "..., 12 decisions, 4 of them a wrong lane".
+        int decisions = 0, wrong = 0;
+        if (const size_t d = end.playerLine.find(" in one, "); d != std::string::npos &&
+            std::sscanf(end.playerLine.c_str() + d + 9, "%d decisions, %d of them a wrong lane", &decisions, &wrong) == 2) {
+            r["decisions"] = decisions;
+            r["wrongLanes"] = wrong;
+        }
     }
     if (!message.empty()) r["message"] = message;
     r["wallSeconds"] = std::round(end.wallSeconds * 1000) / 1000;

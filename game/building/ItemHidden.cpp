@@ -27,7 +27,11 @@ void ItemHidden::Start() {
     // Where the item area is this hidden item, it is the level's item: the game flow counts its
     // steps as the logs needed and sends the logs left on to the tower once it is complete.
     GameManager* gm = GameManager::sharedInstance.get();
-    if (gm && !gm->levelItem) gm->hiddenItem = this;
+    if (gm && !gm->levelItem) {
+        gm->hiddenItem = this;
+        // The gathered count shows what the hidden item needs beside it from the start.
+        if (UIManager* ui = UIManager::sharedInstance.get()) ui->UpdateStackWood();
+    }
     ShowProgress(*this);
 }
 

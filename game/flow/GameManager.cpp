@@ -99,6 +99,12 @@ void GameManager::Start() {
 // =============================================================================================
 
 void GameManager::Update() {
+    // The last logs of phase one lie stuck for good (or burn away): nothing more can come, so the
+    // truck goes over to phase two without waiting out the stuck-wood limit.
+    if (phase == GamePhase::First && gameState == GameState::InGame)
+        if (PlayerManager* pm = PlayerManager::sharedInstance.get(); pm && pm->NothingMoreCanArrive())
+            SwitchToSecondPhase();
+
     // Each bonus line lowers the target; the tower camera eases back a share of the way each frame.
     Transposer* body = endCamTransposer.get();
     if (!body) return;

@@ -242,8 +242,7 @@ void UIManager::UpdateStackWood() {
     // whether the run is on its way to a win.
     std::string shown = std::to_string(stack->woodPieces.size());
     GameManager* gm = GameManager::sharedInstance.get();
-    if (Item* item = gm ? gm->levelItem.get() : nullptr; item && !item->logsRefrence.empty())
-        shown += "/" + std::to_string(item->logsRefrence.size());
+    if (const int needed = gm ? gm->LogsNeeded() : 0; needed > 0) shown += "/" + std::to_string(needed);
     SetText(secondStackWood, shown);
 }
 

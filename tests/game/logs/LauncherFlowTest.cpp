@@ -234,3 +234,84 @@ TEST_F(LauncherFlowTest, ABigThirdPhaseSupplyGoesUpInVolleysWithinItsShootingTim
         }
     }
 }
+
+// The track of phase one keeps its logs moving: a log in play that lies jammed is thrown clear
+// down the track and towards its middle; logs elsewhere, or in another phase, are left alone.
+class TrackFlowTest : public LauncherFlowTest {
+protected:
+    Level l;
+    void Ready(GamePhase phase = GamePhase::First, int left = 4) {
+        l = BuildLevel();
+        Frames(1);
+        l.gm->gameState = GameState::InGame;
+        l.gm->phase = phase;
+        l.pm->currentWoodPieces = left;  // truck one still has logs: nothing hurries the track
+    }
+    static GameObject* Wall(Vector3 at, Vector3 size) {
+        GameObject* g = GameObject::Create("Cage");
+        g->transform()->setPosition(at);
+        g->AddComponent<BoxCollider>()->setSize(size);
+        return g;
+    }
+};
+
+TEST_F(TrackFlowTest, ALogLyingJammedOnTheTrackIsThrownClearDownIt) {
+    struct Case { const char* what; bool inPlay; GamePhase phase; bool thrown; };
+    for (Case c : {Case{"in play in phase one", true, GamePhase::First, true},
+                   Case{"not in play", false, GamePhase::First, false},
+                   Case{"in phase two", true, GamePhase::Second, false}}) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        Ready(c.phase);
+        const Vector3 at{2.0f, 0.2f, -5.0f};
+        WoodPiece* log = c.inPlay ? DropLog(l, at)
+                                  : Instantiate(l.logTemplate, at, Quaternion::identity())->GetComponent<WoodPiece>();
+        Step(0.6);
+        EXPECT_TRUE(Events("log_jammed").empty()) << "not yet";
+        const Vector3 before = log->transform()->position();
+        Step(0.5);
+        ASSERT_EQ(Events("log_jammed").size(), c.thrown ? 1u : 0u);
+        const Vector3 moved = log->transform()->position() - before;
+        if (c.thrown) {
+            EXPECT_EQ(Events("log_jammed")[0]["throws"], 1);
+            EXPECT_GT(moved.z, 0.2f) << "down the track, towards the gathering stack";
+            EXPECT_LT(moved.x, -0.05f) << "off towards the middle";
+        } else {
+            EXPECT_LT(moved.magnitude(), 0.05f);
+        }
+    }
+}
+
+// With truck one spent, nothing more comes down behind the logs on the track: they are hurried on.
+TEST_F(TrackFlowTest, OnceTruckOneIsSpentTheLogsLeftAreHurriedDownTheTrack) {
+    for (int left : {3, 0}) {
+        SCOPED_TRACE(left);
+        Restart();
+        Ready(GamePhase::First, left);
+        WoodPiece* log = DropLog(l, {0, 0.2f, -5.0f});
+        Step(0.7);  // short of a jam
+        const float z = log->transform()->position().z;
+        if (left == 0) EXPECT_GT(z, -4.6f) << "hurried on towards the stack";
+        else EXPECT_NEAR(z, -5.0f, 0.05f) << "left to lie";
+    }
+}
+
+// A log caged where no throw can free it will never arrive: with truck one spent, phase one hands
+// over once it has been thrown twice, without waiting out the stuck-wood limit.
+TEST_F(TrackFlowTest, PhaseOneEndsOnceTheOnlyLogsLeftAreStuckForGood) {
+    Ready(GamePhase::First, 0);
+    const Vector3 at{0, 0.2f, -5.0f};
+    Wall(at + Vector3(0, 0, 0.45f), {2, 2, 0.5f});
+    Wall(at + Vector3(0, 0, -0.45f), {2, 2, 0.5f});
+    Wall(at + Vector3(0.85f, 0, 0), {0.5f, 2, 2});
+    Wall(at + Vector3(-0.85f, 0, 0), {0.5f, 2, 2});
+    Wall(at + Vector3(0, 0.65f, 0), {2, 0.5f, 2});
+    DropLog(l, at);
+    Step(1.2);
+    EXPECT_EQ(l.gm->phase, GamePhase::First) << "thrown once: it may yet come clear";
+    Step(0.6);
+    EXPECT_EQ(l.gm->phase, GamePhase::Second);
+    ASSERT_EQ(Events("log_jammed").size(), 2u);
+    EXPECT_EQ(Events("log_jammed")[1]["throws"], 2);
+    EXPECT_LT(PhaseTime("Second"), 2.0) << "well inside the stuck-wood limit";
+}
