@@ -205,22 +205,24 @@ TEST(HostileInput, ASecondGameOnTheSameDataFolderPlaysWithoutSaving) {
     auto dir = FreshDir("hostile-two-games");
     const fs::path data = dir / "data";
     const std::string first = std::string("SDL_AUDIODRIVER=dummy '") + TIMBERYARD_BINARY + "' --headless --scene Level03 --level-number 5 "
-                              "--autoplay none --max-seconds 100000 --data-dir " + Q(data) + " >/dev/null 2>&1 & echo $!";
+                              "--autoplay none --max-seconds 100000 --data-dir " + Q(data) + " --trace " + Q(dir / "first.jsonl") +
+                              " >/dev/null 2>&1 & echo $!";
     FILE* p = popen(first.c_str(), "r");
     ASSERT_NE(p, nullptr);
     int pid = 0;
     ASSERT_EQ(std::fscanf(p, "%d", &pid), 1);
     pclose(p);
-    // The first game holds the folder once its lock names it.
-    std::string holder;
-    for (int i = 0; i < 200 && holder != std::to_string(pid) + "\n"; ++i) {
+    // The first game holds the folder once its lock names it, and has written its record.
+    auto read = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string holder, before;
+    for (int i = 0; i < 400 && read(dir / "first.jsonl").find("\"ev\":\"save\",\"bestScore\":0,\"fakeLevelNumber\":5") == std::string::npos; ++i)
         ::usleep(25000);
-        std::ifstream in(data / "timberyard.lock");
-        holder.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    holder = read(data / "timberyard.lock");
+    before = read(data / "player.xr");
     ASSERT_EQ(holder, std::to_string(pid) + "\n");
-    std::ifstream saved(data / "player.xr", std::ios::binary);
-    const std::string before((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(before.empty()) << "the first game wrote its record at level 5";
 
     RunResult second = RunGame("--headless --scene Level01 --autoplay sweep --seed 1 --until win --data-dir " + Q(data), dir / "t.jsonl");
@@ -229,8 +231,7 @@ TEST(HostileInput, ASecondGameOnTheSameDataFolderPlaysWithoutSaving) {
     EXPECT_NE(second.output.find(data.string() + " is in use by another game (process " + std::to_string(pid) +
                                  "): this one plays without saving"), std::string::npos) << second.output;
     EXPECT_EQ(second.trace.back()["reason"], "until win");
-    std::ifstream after(data / "player.xr", std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), before)
+    EXPECT_EQ(read(data / "player.xr"), before)
         << "the second game's win did not overwrite the first game's record";
 
     // With the first game gone, the folder is free again: the next game saves.
