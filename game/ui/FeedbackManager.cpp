@@ -70,6 +70,14 @@ void FeedbackManager::WallBroken(const Vector3& at) {
     Haptic(1);
 }
 
+// The block the player fed enough logs collapses in a gust of smoke.
+void FeedbackManager::ObstacleBurntDown(const Vector3& at) {
+    EmitAt(smoke, at + Vector3{0, 0.8f, 0}, 30);
+    EmitAt(flash, at + Vector3{0, 0.8f, 0}, 1);
+    PlaySfx(GameSfx::Burst, 0.7f);
+    Haptic(1);
+}
+
 void FeedbackManager::BonusLineReached(const Vector3& at, const std::string& label) {
     StartPop(at + Vector3{0, 0.5f, 0}, label, kBonus, 1.2f);
     EmitAt(sparkle, at, 40);

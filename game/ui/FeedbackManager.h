@@ -58,6 +58,7 @@ public:
     void LogLostToFire(const Vector3& at);
     void LogLostToPit(const Vector3& at);
     void WallBroken(const Vector3& at);
+    void ObstacleBurntDown(const Vector3& at);
     void BonusLineReached(const Vector3& at, const std::string& label);
     void ItemFinished(const Vector3& at, const std::string& title);
     // The win: confetti in front of the camera, the win sound, a firm haptic.
