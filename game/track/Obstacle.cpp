@@ -37,6 +37,7 @@ void Obstacle::OnTriggerEnter(Collider* other) {
     if (myCollider) myCollider->setEnabled(false);
     DOScale(transform(), 0.0f, 0.5f);
     Invoke("DestroyObstacle", 2.0f, [this] { DestroyObstacle(); });
+    if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) answers->ObstacleBurntDown(transform()->position());
     Trace::Emit(GameEvents::kObstacleBurnt, {{"obstacle", gameObject()->name}});
 }
 

@@ -26,6 +26,8 @@ void FeedbackManager::Awake() {
     pops_.assign(popLabels.size(), Pop{});
     for (const Ref<TextLabel>& label : popLabels)
         if (label) label->gameObject()->SetActive(false);
+    for (const Ref<TextLabel>& label : popShadows)
+        if (label) label->gameObject()->SetActive(false);
 }
 
 // =============================================================================================
@@ -41,10 +43,12 @@ void FeedbackManager::GateCut(const Vector3& at, uint64_t gate, int made) {
         p.amount += made;
         p.age = std::min(p.age, 0.08f);
         if (TextLabel* label = popLabels[i].get()) label->text = "+" + std::to_string(p.amount);
+        if (TextLabel* dark = ShadowOf(i)) dark->text = "+" + std::to_string(p.amount);
         PlaySfx(GameSfx::Gate, 0.8f);
         return;
     }
-    if (Pop* p = StartPop(at + Vector3{0, 2.6f, 0}, "+" + std::to_string(made), kGain, 1.0f, gate)) p->amount = made;
+    // Over the gate's sign (on its beam), climbing clear of it.
+    if (Pop* p = StartPop(at + Vector3{0, 3.2f, 0}, "+" + std::to_string(made), kGain, 1.0f, gate)) p->amount = made;
     EmitAt(flash, at + Vector3{0, 1.0f, 0}, 1);
     PlaySfx(GameSfx::Gate);
 }
@@ -66,8 +70,16 @@ void FeedbackManager::WallBroken(const Vector3& at) {
     Haptic(1);
 }
 
+// The block the player fed enough logs collapses in a gust of smoke.
+void FeedbackManager::ObstacleBurntDown(const Vector3& at) {
+    EmitAt(smoke, at + Vector3{0, 0.8f, 0}, 30);
+    EmitAt(flash, at + Vector3{0, 0.8f, 0}, 1);
+    PlaySfx(GameSfx::Burst, 0.7f);
+    Haptic(1);
+}
+
 void FeedbackManager::BonusLineReached(const Vector3& at, const std::string& label) {
-    StartPop(at + Vector3{0, 0.6f, 0}, label, kBonus, 2.2f);
+    StartPop(at + Vector3{0, 0.5f, 0}, label, kBonus, 1.2f);
     EmitAt(sparkle, at, 40);
     PlaySfx(GameSfx::Bonus);
 }
@@ -87,7 +99,7 @@ void FeedbackManager::Won() {
         const Vector3 front = eye->position() + eye->forward() * 8.0f - eye->up() * 3.0f;
         for (float side : {-2.5f, 0.0f, 2.5f}) {
             const Vector3 at = front + eye->right() * side;
-            for (const Ref<ParticleSystem>& c : confetti) EmitAt(c, at, 40);
+            for (const Ref<ParticleSystem>& c : confetti) EmitAt(c, at, 24);
         }
     }
     GameManager* gm = GameManager::sharedInstance.get();
@@ -98,6 +110,10 @@ void FeedbackManager::Won() {
         }
     if (AudioManager* audio = AudioManager::sharedInstance.get()) audio->PlayWin();
     Haptic(2);
+}
+
+TextLabel* FeedbackManager::ShadowOf(size_t pop) const {
+    return pop < popShadows.size() ? popShadows[pop].get() : nullptr;
 }
 
 int FeedbackManager::livePops() const {
@@ -133,6 +149,10 @@ FeedbackManager::Pop* FeedbackManager::StartPop(const Vector3& at, const std::st
     label->text = text;
     label->color = color;
     label->gameObject()->SetActive(true);
+    if (TextLabel* dark = ShadowOf(slot)) {
+        dark->text = text;
+        dark->gameObject()->SetActive(true);
+    }
     return &p;
 }
 
@@ -168,9 +188,11 @@ void FeedbackManager::LateUpdate() {
         }
         p.age += dt;
         const float f = p.age / std::max(popLife, 0.05f);
+        TextLabel* dark = ShadowOf(i);
         if (f >= 1.0f) {
             p.age = -1.0f;
             label->gameObject()->SetActive(false);
+            if (dark) dark->gameObject()->SetActive(false);
             continue;
         }
         // 0 to 1.35 in the first eighth, back to 1 by the quarter, then steady.
@@ -188,5 +210,14 @@ void FeedbackManager::LateUpdate() {
         Color c = p.color;
         c.a = f < 0.6f ? 1.0f : 1.0f - (f - 0.6f) / 0.4f;
         label->color = c;
+        if (dark) {
+            Transform* d = dark->transform();
+            const float s = 0.035f * p.scale * std::max(swell, 0.01f);
+            // Behind the label as the camera sees it: further along its forward, down and right.
+            d->setRotation(t->rotation());
+            d->setLocalScale(t->localScale());
+            d->setPosition(t->position() + t->forward() * 0.02f + (t->right() - t->up()) * s);
+            dark->color = Color{0.1f, 0.07f, 0.04f, c.a * 0.75f};
+        }
     }
 }

@@ -34,6 +34,9 @@ public:
 
     // --- Fields ---------------------------------------------------------------------------------
     std::vector<Ref<TextLabel>> popLabels;  // world-space labels, hidden until used (round robin)
+    // A dark copy of each pop, drawn just behind it and a little down and right, so a gold "+4"
+    // reads over a green sign, a white wall or the sky alike. May be shorter, or empty.
+    std::vector<Ref<TextLabel>> popShadows;
     Ref<ParticleSystem> flash;       // one bright soft spot
     Ref<ParticleSystem> puff;        // dust where a log drops into a pit or off the track
     Ref<ParticleSystem> smoke;       // dark smoke where a log catches fire
@@ -55,6 +58,7 @@ public:
     void LogLostToFire(const Vector3& at);
     void LogLostToPit(const Vector3& at);
     void WallBroken(const Vector3& at);
+    void ObstacleBurntDown(const Vector3& at);
     void BonusLineReached(const Vector3& at, const std::string& label);
     void ItemFinished(const Vector3& at, const std::string& title);
     // The win: confetti in front of the camera, the win sound, a firm haptic.
@@ -79,4 +83,5 @@ private:
     Pop* StartPop(const Vector3& at, const std::string& text, Color color, float scale, uint64_t owner = 0);
     void EmitAt(const Ref<ParticleSystem>& system, const Vector3& at, int count);
     void Haptic(int strength);  // 1 medium, 2 heavy
+    TextLabel* ShadowOf(size_t pop) const;
 };

@@ -56,6 +56,7 @@ void RegisterGameUiComponents(ComponentRegistry& r) {
         .Method("OnClickQuit", &PauseMenu::OnClickQuit);
     r.Add<FeedbackManager>("FeedbackManager")
         .Field("popLabels", &FeedbackManager::popLabels)
+        .Field("popShadows", &FeedbackManager::popShadows)
         .Field("flash", &FeedbackManager::flash)
         .Field("puff", &FeedbackManager::puff)
         .Field("smoke", &FeedbackManager::smoke)

@@ -13,7 +13,7 @@ plays by itself; the manager emits a burst where the event is.
 import levelgen as lg
 
 POP_COUNT = 8        # pops showing at once at most: the oldest gives way to the newest
-POP_SIZE = 0.9       # world units, a gate's pop at its scale 1 (the manager scales bonus pops up)
+POP_SIZE = 1.1       # world units, a gate's pop at its scale 1 (the manager scales bonus pops up)
 
 
 def effect(name, seed, **fields):
@@ -66,13 +66,17 @@ def confetti():
 
 
 def pops():
-    return [lg.text(f"Pop{k}", (0, -50, 0), "", size=POP_SIZE, color="#FFD23F") for k in range(POP_COUNT)]
+    # The renderer draws later children first: the dark copies come after the pops, so they go
+    # under them.
+    return ([lg.text(f"Pop{k}", (0, -50, 0), "", size=POP_SIZE, color="#FFD23F") for k in range(POP_COUNT)] +
+            [lg.text(f"PopShadow{k}", (0, -50, 0), "", size=POP_SIZE, color="#1A120A") for k in range(POP_COUNT)])
 
 
 def answer_objects(level):
     root = "Answers"
     fields = dict(
         popLabels=[{"object": f"{root}/Pop{k}", "component": "TextLabel"} for k in range(POP_COUNT)],
+        popShadows=[{"object": f"{root}/PopShadow{k}", "component": "TextLabel"} for k in range(POP_COUNT)],
         flash=f"{root}/Flash", puff=f"{root}/Puff", smoke=f"{root}/Smoke", burst=f"{root}/Burst",
         sparkle=f"{root}/Sparkle",
         confetti=[{"object": f"{root}/Confetti{name}", "component": "ParticleSystem"}
