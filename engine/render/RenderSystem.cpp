@@ -216,6 +216,65 @@ void main() {
 }
 )";
 
+// Edges smoothed after the fact, in the manner of FXAA at its cheapest: where the luma of a pixel
+// and its four neighbours spans an edge, the pixel takes up to half of the two neighbours across
+// that edge. Five unfiltered taps and no second round: on a software rasteriser the pass costs
+// little more than copying the frame (bench_render's fxaa rows), where the full FXAA cost twice
+// that.
+const char* kPostVS = R"(#version 330 core
+out vec2 vUV;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vUV = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kFxaaFS = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform int uOrigin;  // the column's left edge in the window: the texture starts there
+out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy) - ivec2(uOrigin, 0);
+    vec3 m = texelFetch(uTex, p, 0).rgb;
+    vec3 n = texelFetch(uTex, p + ivec2(0, 1), 0).rgb;
+    vec3 s = texelFetch(uTex, p - ivec2(0, 1), 0).rgb;
+    vec3 e = texelFetch(uTex, p + ivec2(1, 0), 0).rgb;
+    vec3 w = texelFetch(uTex, p - ivec2(1, 0), 0).rgb;
+    float lM = Luma(m), lN = Luma(n), lS = Luma(s), lE = Luma(e), lW = Luma(w);
+    float lMin = min(lM, min(min(lN, lS), min(lE, lW)));
+    float lMax = max(lM, max(max(lN, lS), max(lE, lW)));
+    float range = lMax - lMin;
+    // Across a horizontal edge the pixel takes some of its neighbours above and below, across
+    // an upright one some of those beside it, as much as the edge is sharp.
+    float across = abs(lN + lS - 2.0 * lM), along = abs(lE + lW - 2.0 * lM);
+    vec3 pair = across >= along ? (n + s) * 0.5 : (e + w) * 0.5;
+    float k = clamp((range - max(0.0312, lMax * 0.125)) * 3.0, 0.0, 0.5);
+    fragColor = vec4(mix(m, pair, k), 1.0);
+}
+)";
+
+// The sides of a window wider than the game's column: upright planks, darker towards the column
+// as if it stood in front of them.
+const char* kSidesFS = R"(#version 330 core
+in vec2 vUV;
+uniform vec2 uColumn;  // the column's left and right edges, window pixels
+out vec4 fragColor;
+void main() {
+    float x = gl_FragCoord.x;
+    float plank = floor(x / 64.0);
+    float across = fract(x / 64.0);
+    vec3 wood = mix(vec3(0.45, 0.30, 0.18), vec3(0.39, 0.26, 0.15), mod(plank, 2.0));
+    wood *= 0.93 + 0.07 * sin(gl_FragCoord.y * 0.045 + plank * 2.3 + 3.0 * sin(gl_FragCoord.y * 0.011 + plank));
+    if (across < 0.05 || across > 0.97) wood *= 0.55;
+    float d = min(abs(x - uColumn.x), abs(x - uColumn.y));
+    wood *= 1.0 - 0.55 * exp(-d / 28.0);
+    fragColor = vec4(wood, 1.0);
+}
+)";
+
 const char* kSpriteVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
@@ -448,6 +507,20 @@ struct RenderSystem::Impl {
     bool fontTried = false;
 
     int width = 540, height = 960;
+    // The window around the view: its size and where the view's column starts (see SetOutput).
+    int outputW = 0, outputH = 0, originX = 0;
+    // The world drawn into a texture of the view's size, then smoothed into the window.
+    bool postAA = false;
+    GLuint aaFbo = 0, aaTex = 0, aaDepth = 0;
+    int aaW = 0, aaH = 0;
+    struct {
+        GLuint id = 0;
+        GLint tex, origin;
+    } fxaa;
+    struct {
+        GLuint id = 0;
+        GLint column;
+    } sides;
     RenderStats stats;
 
     // This frame's view.
@@ -499,6 +572,14 @@ struct RenderSystem::Impl {
     // Fits the sun's view to the near part of the camera's and draws the lit batches' depth
     // into the shadow map (their instances uploaded). Sets shadowsThisFrame.
     void DrawShadowMap(const std::vector<RenderBatch>& batches);
+    int OutW() const { return outputW > 0 ? outputW : width; }
+    int OutH() const { return outputH > 0 ? outputH : height; }
+    bool Offscreen() const { return postAA && aaFbo != 0; }
+    // Binds what the world is drawn into (the smoothing texture, or the window's column).
+    void BindTarget();
+    bool PrepareOffscreen();
+    void DrawSides();
+    void Smooth();
     void DrawTransparent();
     void DrawBlobShadows();
     void DrawLines();
@@ -559,6 +640,13 @@ bool RenderSystem::Impl::Init(std::string& error) {
     depth.lightViewProj = glGetUniformLocation(depth.id, "uLightViewProj");
     sky.id = Link(kSkyVS, kSkyFS, error);
     if (!sky.id) return false;
+    fxaa.id = Link(kPostVS, kFxaaFS, error);
+    if (!fxaa.id) return false;
+    fxaa.tex = glGetUniformLocation(fxaa.id, "uTex");
+    fxaa.origin = glGetUniformLocation(fxaa.id, "uOrigin");
+    sides.id = Link(kPostVS, kSidesFS, error);
+    if (!sides.id) return false;
+    sides.column = glGetUniformLocation(sides.id, "uColumn");
     sky.invViewProj = glGetUniformLocation(sky.id, "uInvViewProj");
     sky.top = glGetUniformLocation(sky.id, "uTop");
     sky.horizon = glGetUniformLocation(sky.id, "uHorizon");
@@ -684,6 +772,11 @@ void RenderSystem::Impl::Shutdown() {
     GLuint texs[] = {whiteTex, particleTex, fontTex, shadowTex};
     glDeleteTextures(4, texs);
     glDeleteFramebuffers(1, &shadowFbo);
+    if (aaFbo) glDeleteFramebuffers(1, &aaFbo);
+    if (aaTex) glDeleteTextures(1, &aaTex);
+    if (aaDepth) glDeleteRenderbuffers(1, &aaDepth);
+    glDeleteProgram(fxaa.id);
+    glDeleteProgram(sides.id);
     glDeleteProgram(depth.id);
     for (MeshProgram& p : programs) glDeleteProgram(p.id);
     glDeleteProgram(sky.id);
@@ -844,16 +937,24 @@ void RenderSystem::DrawFrame() {
     Impl& I = *impl_;
     I.stats = RenderStats{};
     I.shadowsThisFrame = false;
-    glViewport(0, 0, I.width, I.height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The window's sides first, when the game's column does not fill it.
+    if (I.OutW() > I.width || I.OutH() > I.height) I.DrawSides();
+    const bool offscreen = I.postAA && I.PrepareOffscreen();
+    I.BindTarget();
 
     Color bg = Color::black();
     if (I.SetUpView()) bg = Camera::main()->backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClearDepth(1.0);
+    // Only the column: the sides stay as drawn.
+    glEnable(GL_SCISSOR_TEST);
+    if (offscreen) glScissor(0, 0, I.width, I.height);
+    else glScissor(I.originX, 0, I.width, I.height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 
     if (I.haveCamera) {
         I.GatherMeshes();
@@ -874,6 +975,9 @@ void RenderSystem::DrawFrame() {
         I.GatherTree();
     }
 
+    // The world smoothed into the window; the canvas is drawn over it sharp.
+    if (offscreen) I.Smooth();
+
     // Overlay: screen pixels, no depth.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -883,6 +987,79 @@ void RenderSystem::DrawFrame() {
     I.queue.worldTexts.clear();
     I.queue.screen.clear();
     glBindVertexArray(0);
+}
+
+void RenderSystem::Impl::BindTarget() {
+    if (Offscreen()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, aaFbo);
+        glViewport(0, 0, width, height);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(originX, 0, width, height);
+    }
+}
+
+bool RenderSystem::Impl::PrepareOffscreen() {
+    if (aaFbo && aaW == width && aaH == height) return true;
+    if (!aaFbo) {
+        glGenFramebuffers(1, &aaFbo);
+        glGenTextures(1, &aaTex);
+        glGenRenderbuffers(1, &aaDepth);
+    }
+    aaW = width;
+    aaH = height;
+    glBindTexture(GL_TEXTURE_2D, aaTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, aaDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, aaFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, aaTex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, aaDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        // Drawn with hard edges rather than not at all.
+        Debug::LogWarning("no texture to draw into on this GL: edges are drawn without smoothing");
+        glDeleteFramebuffers(1, &aaFbo);
+        aaFbo = 0;
+        postAA = false;
+    }
+    return complete;
+}
+
+void RenderSystem::Impl::Smooth() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(originX, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(fxaa.id);
+    currentProgram = fxaa.id;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, aaTex);
+    glUniform1i(fxaa.tex, 0);
+    glUniform1i(fxaa.origin, originX);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+void RenderSystem::Impl::DrawSides() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, OutW(), OutH());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sides.id);
+    currentProgram = sides.id;
+    glUniform2f(sides.column, static_cast<float>(originX), static_cast<float>(originX + width));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
 }
 
 void RenderSystem::Impl::DrawSky() {
@@ -1093,8 +1270,7 @@ void RenderSystem::Impl::DrawShadowMap(const std::vector<RenderBatch>& batches) 
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    BindTarget();
     shadowsThisFrame = true;
 }
 
@@ -1416,6 +1592,15 @@ void RenderSystem::SetViewport(int w, int h) {
     impl_->width = std::max(w, 1);
     impl_->height = std::max(h, 1);
 }
+void RenderSystem::SetOutput(int w, int h, int x) {
+    impl_->outputW = std::max(w, 1);
+    impl_->outputH = std::max(h, 1);
+    impl_->originX = std::max(x, 0);
+}
+int RenderSystem::outputWidth() const { return impl_->OutW(); }
+int RenderSystem::outputHeight() const { return impl_->OutH(); }
+void RenderSystem::SetPostAntiAliasing(bool on) { impl_->postAA = on; }
+bool RenderSystem::postAntiAliasing() const { return impl_->postAA; }
 int RenderSystem::viewportWidth() const { return impl_->width; }
 int RenderSystem::viewportHeight() const { return impl_->height; }
 const RenderStats& RenderSystem::stats() const { return impl_->stats; }
@@ -1433,6 +1618,11 @@ void RenderSystem::RemoveHook(int id) {
 }
 
 void RenderSystem::ReadPixels(int x, int y, int w, int h, bool alpha, unsigned char* out) {
+    ReadOutputPixels(x + impl_->originX, y, w, h, alpha, out);
+}
+
+void RenderSystem::ReadOutputPixels(int x, int y, int w, int h, bool alpha, unsigned char* out) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(x, y, w, h, alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, out);

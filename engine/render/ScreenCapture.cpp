@@ -90,8 +90,10 @@ std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
 Texture2D ScreenCapture::CaptureScreen() {
     RenderSystem* r = RenderSystem::Active();
     if (!r) return Texture2D(0, 0);
-    Texture2D t(r->viewportWidth(), r->viewportHeight());
-    t.ReadPixels(0, 0, t.width(), t.height(), 0, 0);
+    // The whole window: a landscape one's dressed sides as well as the game's column.
+    const int w = r->outputWidth(), h = r->outputHeight();
+    Texture2D t(w, h);
+    r->ReadOutputPixels(0, 0, w, h, false, t.pixels().data());
     return t;
 }
 
