@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Validator(
             [](std::string& s) {
                 if (Autoplay::Known(s)) return std::string();
+                if (s == "holds") return std::string("holds is eleven players, for balance --policy; here take one, hold:X");
                 std::string names;
                 for (const std::string& n : Autoplay::Policies()) names += n + ", ";
                 return "unknown player '" + s + "' (" + names + "hold:X with X from -1 to 1)";
