@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
@@ -117,6 +120,10 @@ void BootInProcess(const BootOptions& o) {
     done = true;
     UseContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
     DataFolder::Set(o.dataDir);
+    // Without a home a program playing in process keeps its files in a temporary folder of its
+    // own, never at the root or in the current folder.
+    if (!DataFolder::Known())
+        DataFolder::Set((std::filesystem::temp_directory_path() / ("timberyard-data-" + std::to_string(::getpid()))).string());
     UseScreen(o.screenWidth, o.screenHeight);
 }
 
