@@ -20,6 +20,12 @@
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameRegistration.h"
 
+// Where an install keeps its content as seen from its binary (set by the build from the install
+// layout); a build that installs nothing (the browser's) has the usual one.
+#ifndef TIMBERYARD_CONTENT_FROM_BINARY
+#define TIMBERYARD_CONTENT_FROM_BINARY "../share/timberyard"
+#endif
+
 namespace {
 // With no content at all the program still runs: an empty scene stands in for the splash.
 constexpr const char* kEmptyScene = "Empty";
