@@ -236,6 +236,26 @@ TEST_F(PhoneReading, PhaseOneReadsOnAPhoneAndTheHudLeavesTheGoalInSight) {
                                                      << pill << " " << rect.ToString();
             }
 
+            // The pills' numbers fit their room right of the icon at their longest.
+            if (level == levels.front()) {
+                auto font = Font::Default();
+                ASSERT_TRUE(font);
+                int pills = 0;
+                for (const UiElement& e : UiLayout::Collect()) {
+                    const TextLabel* label = e.object->GetComponent<TextLabel>();
+                    if (!label || !e.object->transform()->parent() ||
+                        e.object->transform()->parent()->gameObject() != UIManager::sharedInstance->hud.get())
+                        continue;
+                    ++pills;
+                    for (const char* longest : {"1234", "12/30", "164/30"}) {
+                        const float width = font->Measure(longest, label->fontSize).x * e.place.scale.x;
+                        EXPECT_LE(width, e.place.rect.max.x - e.place.rect.min.x)
+                            << size << ": \"" << longest << "\" overruns the HUD's " << e.object->name;
+                    }
+                }
+                EXPECT_GE(pills, 2) << size << ": the logs left and the logs gathered";
+            }
+
             // Phase two: truck two's counter whole on screen and large enough.
             Camera* cam2 = Eye("CamPhase2");
             ASSERT_NE(cam2, nullptr) << where;
