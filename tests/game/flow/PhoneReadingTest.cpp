@@ -1,7 +1,8 @@
 // Phase one read on a phone: for every shipped level, every track variant and every item variant,
 // at 540 x 960 (9:16) and 1080 x 2340 (19.5:9), projected through the cameras as the rig shows them.
-// The track fills most of the screen's width; every gate's figures, every block's and wall's count
-// and the trucks' counters stand tall enough to read; the HUD's pills cover nothing of truck two,
+// The track fills most of the screen's width; a log is thick enough to see at the track's far
+// end; every gate's figures, every block's and wall's count and the trucks' counters stand tall
+// enough to read; the HUD's pills cover nothing of truck two,
 // the item or its platform. A failure names the level, the variant and the element.
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ constexpr Screen kScreens[] = {{540, 960}, {1080, 2340}};
 constexpr float kTrackShare = 0.70f;
 constexpr float kGateFigures = 24.0f;
 constexpr float kCountFigures = 20.0f;
+constexpr float kLogThickness = 12.0f;
+constexpr float kLogRadius = 0.15f;  // the log template's capsule
 
 // Pixels, origin bottom left, as the engine's screen points are.
 struct Box {
@@ -193,6 +196,16 @@ TEST_F(PhoneReading, PhaseOneReadsOnAPhoneAndTheHudLeavesTheGoalInSight) {
                 widest = std::max(widest, std::min(r.x, float(screen.width)) - std::max(l.x, 0.0f));
             }
             EXPECT_GE(widest / screen.width, kTrackShare) << where << ": the track fills " << widest << " px at its widest";
+
+            // A log at the far end of the slope, where the logs are smallest: its thickness, seen
+            // side on (a log lies across the track, so its outline is its diameter).
+            {
+                const Vector3 far = slope->TransformPoint({0.0f, 0.5f, 0.5f}) + Vector3(0, kLogRadius, 0);
+                const Vector3 up = cam->viewRotation() * Vector3::up();
+                const float thick = cam->WorldToScreenPoint(far + up * kLogRadius).y -
+                                    cam->WorldToScreenPoint(far - up * kLogRadius).y;
+                EXPECT_GE(thick, kLogThickness * px) << where << ": a log at the track's far end is " << thick << " px thick";
+            }
 
             // Figures on the track, variant by variant.
             for (Transform* v : tracks->transform()->children()) {
