@@ -1,11 +1,14 @@
 #include "app/Boot.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 
 #include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DataFolder.h"
@@ -111,4 +114,14 @@ void BootInProcess(const BootOptions& o) {
     UseContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
     DataFolder::Set(o.dataDir);
     UseScreen(o.screenWidth, o.screenHeight);
+}
+
+void BootForFuzzing() {
+    Debug::SetQuiet(true);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string dir = (fs::temp_directory_path(ec) / "timberyard-fuzz-XXXXXX").string();
+    BootOptions o;
+    o.dataDir = ::mkdtemp(dir.data()) ? dir : std::string();
+    BootInProcess(o);
 }

@@ -327,8 +327,16 @@ public:
         return a + (b - a) * f;
     }
 
-    // A log shot just now: the log parent's child that is new and still by the truck.
-    void Shot(double t) { pendingShot_ = t; }
+    // A log shot just now: the log parent's child that is new and still by the truck. `aimedX`: the
+    // lane the player meant it for.
+    void Shot(double t, float aimedX = 0) {
+        pendingShot_ = t;
+        pendingAim_ = aimedX;
+    }
+
+    // How far to the right of the lane meant the logs have been seen to come down the first rows
+    // (an arrow's throw is not quite its line: the logs fly on, bounce and roll). 0 before any.
+    float AimOffset() const { return aimOffset_; }
 
     void See(double t, GameObject* parent) {
         if (!parent) return;
@@ -344,7 +352,7 @@ public:
                     freshZ = c->position().z;
                 }
             }
-            if (fresh) flights_.push_back({Ref<Transform>(fresh), pendingShot_, freshZ});
+            if (fresh) flights_.push_back({Ref<Transform>(fresh), pendingShot_, freshZ, pendingAim_});
             pendingShot_ = -1;
         }
         for (size_t k = 0; k < flights_.size();) {
@@ -360,6 +368,11 @@ public:
                 if (m < f.lastZ) continue;
                 // The moment it crossed metre m, between the last look and this one.
                 learned_[m] = learned_[m] < 0 ? age : 0.7 * learned_[m] + 0.3 * age;
+                if (m == kAimProbe) {
+                    const float off = log->position().x - f.aimedX;
+                    aimOffset_ = seenAim_ ? 0.7f * aimOffset_ + 0.3f * off : off;
+                    seenAim_ = true;
+                }
             }
             f.lastZ = std::max(f.lastZ, z + 1e-4f);
             ++k;
@@ -371,7 +384,9 @@ private:
         Ref<Transform> log;
         double shotAt;
         float lastZ;
+        float aimedX;
     };
+    static constexpr int kAimProbe = 7;  // the metre where the logs land, the first row
     // Before any log has been followed: it flies the first seven metres at about five metres a
     // second, then rolls at about four. Past the last metre seen, that pace from there.
     double At(int m) const {
@@ -384,6 +399,8 @@ private:
                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::vector<Flight> flights_;
     double pendingShot_ = -1;
+    float pendingAim_ = 0, aimOffset_ = 0;
+    bool seenAim_ = false;
 };
 
 // A log meets what overlaps it across its length (half of it is 0.5); a lane counts on a little

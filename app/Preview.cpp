@@ -6,7 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>  // getpid
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
 
 #include "app/Session.h"
 #include "engine/core/Engine.h"
@@ -68,7 +72,20 @@ void LookFrom(Camera& cam, const GameObject* virtualCamera, float fallbackFov) {
 
 int RunPreview(const PreviewOptions& o) {
     const auto started = std::chrono::steady_clock::now();
-    const fs::path data = fs::temp_directory_path() / ("timberyard-preview-" + std::to_string(::getpid()));
+    // A data folder made fresh for this preview (nobody else's files in it), removed at the end.
+    std::string made = (fs::temp_directory_path() / "timberyard-preview-XXXXXX").string();
+    if (!::mkdtemp(made.data())) {
+        std::fprintf(stderr, "timberyard preview: no temporary folder: %s\n", std::strerror(errno));
+        return 2;
+    }
+    const fs::path data = made;
+    struct RemoveAtEnd {
+        fs::path dir;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } removeAtEnd{data};
     Session session;
     RunOptions run;
     run.scene = o.scene;
@@ -177,7 +194,5 @@ int RunPreview(const PreviewOptions& o) {
     renderer.reset();
     window.Close();
     Debug::OpenLogFile("");
-    std::error_code ec;
-    fs::remove_all(data, ec);
     return code;
 }

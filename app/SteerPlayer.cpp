@@ -65,7 +65,7 @@ public:
                 if (lastShot_ >= 0) shotGap_ = 0.7 * shotGap_ + 0.3 * (now_ - lastShot_);
                 lastShot_ = now_;
                 remaining_ = e.value("remaining", 0);
-                flights_.Shot(now_);
+                flights_.Shot(now_, shotLane_);
                 if (remaining_ == 0 && reach_.found()) {
                     lanes_.LastShot(reach_.Fraction(reach_.Control()));
                     lanes_.Steered(finger_.turns(), finger_.mostTurnsInASecond(), now_ - firstTouch_);
@@ -147,6 +147,7 @@ private:
         std::vector<Element>& track = track_;
         index_.LookAtTrack(track);
         if (!SeeControl(c, track)) return;
+        shotLane_ = c.laneX;
         for (const Element& e : track)
             if (e.kind == Kind::Gate && e.moving) gates_[e.name].See(e, t);
         flights_.See(t, index_.logs());
@@ -190,7 +191,11 @@ private:
             knownLeft_ = left;
             knownTrack_ = track;
         }
-        auto valueAt = [&](float x, double shotTime) {
+        // On an aiming level the logs come down a little off the arrow's line, as watched: a lane
+        // is worth what the logs aimed at it find where they really go.
+        const float off = index_.arrow() ? flights_.AimOffset() : 0.0f;
+        auto valueAt = [&](float aim, double shotTime) {
+            const float x = aim + off;
             if (timeless)
                 if (auto it = known_.find(x); it != known_.end()) return it->second;
             const float v = LaneValue(x, track, left, [&](const Element& e) {
@@ -337,6 +342,7 @@ private:
     std::vector<Element> knownTrack_;
     int knownLeft_ = -1;
     float target_ = 0, targetScore_ = 0;
+    float shotLane_ = 0;  // the lane it last saw the truck (or arrow) on, for the next shot
     bool hasTarget_ = false;
     float lo_ = -2.5f, hi_ = 2.5f;  // the way the truck can go, narrowed where it is seen to stop
     // The feel of the drag.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include "app/Autoplay.h"
 #include "app/Boot.h"
@@ -46,6 +47,25 @@ CLI::Validator Seed() {
             return "";
         },
         "0..18446744073709551615");
+}
+
+// "I/N" with 1 <= I <= N, both within an int: the check and the use read the option alike.
+bool ParseShard(const std::string& s, int& index, int& count) {
+    const size_t slash = s.find('/');
+    if (slash == std::string::npos) return false;
+    auto whole = [](std::string_view t, int& out) {
+        if (t.empty() || t.size() > 10 || t[0] == '0' || t.find_first_not_of("0123456789") != std::string_view::npos) return false;
+        const long long v = std::stoll(std::string(t));
+        if (v > 2147483647) return false;
+        out = static_cast<int>(v);
+        return true;
+    };
+    const std::string_view v(s);
+    int i = 0, n = 0;
+    if (!whole(v.substr(0, slash), i) || !whole(v.substr(slash + 1), n) || i > n) return false;
+    index = i;
+    count = n;
+    return true;
 }
 
 #ifdef __GLIBC__
@@ -94,6 +114,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Validator(
             [](std::string& s) {
                 if (Autoplay::Known(s)) return std::string();
+                if (s == "holds") return std::string("holds is eleven players, for balance --policy; here take one, hold:X");
                 std::string names;
                 for (const std::string& n : Autoplay::Policies()) names += n + ", ";
                 return "unknown player '" + s + "' (" + names + "hold:X with X from -1 to 1)";
@@ -138,10 +159,8 @@ int main(int argc, char** argv) {
     balanceCmd->add_option("--shard", shard, "Play only the I-th of N slices of the runs (I/N, from 1/N to N/N)")
         ->check(CLI::Validator(
             [](std::string& s) {
-                return std::regex_match(s, std::regex("[1-9][0-9]*/[1-9][0-9]*")) &&
-                               std::stoll(s.substr(0, s.find('/'))) <= std::stoll(s.substr(s.find('/') + 1))
-                           ? ""
-                           : "expected I/N with 1 <= I <= N, e.g. 2/8";
+                int i = 0, n = 0;
+                return ParseShard(s, i, n) ? "" : "expected I/N with 1 <= I <= N <= 2147483647, e.g. 2/8";
             },
             "I/N"));
     balanceCmd->add_option("--max-seconds", balance.maxSeconds,
@@ -179,7 +198,7 @@ int main(int argc, char** argv) {
     }
     if (*balanceCmd) {
         if (balance.contentDir.empty()) balance.contentDir = content;
-        if (!shard.empty()) std::sscanf(shard.c_str(), "%d/%d", &balance.shardIndex, &balance.shardCount);
+        if (!shard.empty()) ParseShard(shard, balance.shardIndex, balance.shardCount);
         return BalanceCommand(balance, mergeCmd->parsed());
     }
     if (*seedOpt) run.seed = seed;

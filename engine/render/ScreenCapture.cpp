@@ -1,5 +1,7 @@
 #include "engine/render/ScreenCapture.h"
 
+#include "engine/platform/AtomicFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -124,11 +126,13 @@ bool ScreenCapture::SaveImage(const Texture2D& image, const std::string& path, s
         if (error) *error = path + ": there is no image to write";
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        if (error) *error = path + ": cannot be written";
+    // As the saves are written: a full disk keeps the old image whole, and only a regular file
+    // (or nothing) is replaced, never a device or a FIFO that happens to carry the name.
+    AtomicWriteOptions how;
+    how.onlyOverRegularFile = true;
+    FileStatus st = WriteFileAtomically(path, bytes, how);
+    if (!st) {
+        if (error) *error = st.error;
         return false;
     }
     return true;

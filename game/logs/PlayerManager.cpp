@@ -224,7 +224,7 @@ bool PlayerManager::NothingMoreCanArrive() const {
     if (currentWoodPieces != 0 || isCreating || !woodParent || woodParent->childCount() == 0) return false;
     for (Transform* child : woodParent->children()) {
         const WoodPiece* log = child->gameObject()->GetComponent<WoodPiece>();
-        if (log && !log->isFired && !log->isBuilding && !log->IsStuckForGood()) return false;
+        if (log && !log->isFired && !log->isBuilding && !log->IsStuckForGood() && !log->IsHeldAtAWall()) return false;
     }
     return true;
 }

@@ -86,8 +86,8 @@ public:
     Vector3 TrackDownhill() const;
     // The log is on the track with truck one spent: nothing more is coming down behind it.
     bool IsTrackDraining(const WoodPiece& log) const { return currentWoodPieces == 0 && IsOnTheTrack(log); }
-    // Truck one is spent and every log still in play is burning away or stuck for good: no log
-    // can reach the gathering stack any more.
+    // Truck one is spent and every log still in play is burning away, stuck for good, or waiting
+    // at a wall that no log is left to break: no log can reach the gathering stack any more.
     bool NothingMoreCanArrive() const;
     float TrackMiddleX() const { return 0.5f * (minX + maxX); }
 

@@ -68,6 +68,10 @@ void WoodPiece::Update() {
 
 void WoodPiece::WatchForJam(float t) {
     if (isBuilding || isFired) return;
+    if (IsHeldAtAWall()) {
+        jamTimer = 0.0f;
+        return;
+    }
     PlayerManager* pm = PlayerManager::sharedInstance.get();
     Rigidbody* body = Body();
     if (!pm || !body || body->isKinematic() || !pm->IsOnTheTrack(*this)) {

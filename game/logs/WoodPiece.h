@@ -89,6 +89,10 @@ public:
     // Jammed and thrown twice without coming clear of its spot: this log will not reach the end
     // of the track by itself.
     bool IsStuckForGood() const { return jamThrows >= 2; }
+    // Unbroken walls whose volume the log is in: it waits there for the wall to give way, and is
+    // neither jammed nor lost while it does.
+    int wallsHolding = 0;
+    bool IsHeldAtAWall() const { return wallsHolding > 0; }
 
     // --- Engine ---------------------------------------------------------------------------------
     void Start() override;

@@ -231,11 +231,14 @@ TEST(Players, HoldKeepsTruckOneAtItsFractionOfTheReach) {
         EXPECT_LE(said.mostTurnsInASecond, 1) << "one drag there (a touchy arrow may overshoot once) and then still";
     }
     // A position out of the reach, or no number, is refused by name.
-    for (const char* bad : {"hold:1.5", "hold:", "hold:x", "hold:-2"}) {
+    for (const char* bad : {"hold:1.5", "hold:", "hold:x", "hold:-2", "human:4"}) {
         RunResult r = RunGame(std::string("--headless --autoplay ") + bad);
         EXPECT_EQ(r.exitCode, 2) << bad;
         EXPECT_NE(r.output.find("unknown player"), std::string::npos) << r.output;
     }
+    RunResult holds = RunGame("--headless --autoplay holds");
+    EXPECT_EQ(holds.exitCode, 2);
+    EXPECT_NE(holds.output.find("balance --policy"), std::string::npos) << holds.output;
 }
 
 // lanes takes a new lane every 2 to 3 s from its own generator: a seed replays it, another seed

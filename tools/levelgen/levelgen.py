@@ -18,6 +18,7 @@ import json
 import math
 import os
 import sys
+import tempfile
 
 # Run as a program, this file is "__main__"; the feature modules import it as "levelgen". Both
 # names must be the one module, or the templates the feature modules register (the track
@@ -799,6 +800,25 @@ def outputs():
     return files
 
 
+def write_atomically(path, text):
+    """Replaces PATH with TEXT in one step (a temporary file beside it, renamed over it): a game
+    playing the content meanwhile reads the old file or the new one, never half of one."""
+    folder = os.path.dirname(path)
+    os.makedirs(folder, exist_ok=True)
+    fd, temp = tempfile.mkstemp(dir=folder, prefix=os.path.basename(path) + ".", suffix=".tmp")
+    try:
+        with os.fdopen(fd, "w") as f:
+            f.write(text)
+            f.flush()
+            os.fsync(f.fileno())
+        os.chmod(temp, 0o644)
+        os.replace(temp, path)
+    except BaseException:
+        if os.path.exists(temp):
+            os.unlink(temp)
+        raise
+
+
 def write_outputs(files, root, check, what="tools/levelgen"):
     """Writes each {path under root: document} whose text changed; with check, writes nothing and
     returns 1 when any differs (naming them), else 0."""
@@ -812,9 +832,7 @@ def write_outputs(files, root, check, what="tools/levelgen"):
         if check:
             stale.append(rel)
             continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text_out)
+        write_atomically(path, text_out)
         print(f"wrote {os.path.relpath(path, ROOT)}")
     if stale:
         print(f"content differs from {what}: " + ", ".join(stale), file=sys.stderr)

@@ -511,6 +511,8 @@ def fixture_outputs():
     for name in sorted(templates_named(scene)):
         files[f"templates/{name}.json"] = shipped[f"templates/{name}.json"]
     files["templates/Log.json"] = rolling_log(shipped["templates/Log.json"])
+    # Every run makes Escape's pause menu from its template, whatever the level.
+    files["templates/PauseMenu.json"] = shipped["templates/PauseMenu.json"]
     used = strings_in([files[k] for k in files])
     for rel, doc in shipped.items():
         if rel.startswith("materials/") and rel[len("materials/"):-len(".json")] in used:

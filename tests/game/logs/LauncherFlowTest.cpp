@@ -1,5 +1,6 @@
 // The launcher together with the game flow: when a phase's logs are spent, the hand-over to truck 2
 // with logs still on the track, empty runs started by taps, and the fast shots of the third phase.
+#include "game/track/BreakableWood.h"
 #include "tests/game/logs/LogsFixture.h"
 
 class LauncherFlowTest : public LogsTest {
@@ -314,4 +315,32 @@ TEST_F(TrackFlowTest, PhaseOneEndsOnceTheOnlyLogsLeftAreStuckForGood) {
     ASSERT_EQ(Events("log_jammed").size(), 2u);
     EXPECT_EQ(Events("log_jammed")[1]["throws"], 2);
     EXPECT_LT(PhaseTime("Second"), 2.0) << "well inside the stuck-wood limit";
+}
+
+// Logs waiting at an unbroken wall are where the level means them to be: they are not thrown
+// over it, and once truck one is spent with no other log left, phase one ends without waiting.
+TEST_F(TrackFlowTest, LogsWaitingAtAWallAreLeftThereAndEndPhaseOneOnceNothingElseMoves) {
+    for (int left : {3, 0}) {
+        SCOPED_TRACE(left);
+        Restart();
+        Ready(GamePhase::First, left);
+        GameObject* wall = GameObject::Create("Wall");
+        wall->transform()->setPosition({0, 0.5f, -5.0f});
+        auto* volume = wall->AddComponent<BoxCollider>();
+        volume->setIsTrigger(true);
+        volume->setSize({4, 1, 2});
+        wall->AddComponent<BreakableWood>()->numberTobreak = 5;
+        WoodPiece* log = DropLog(l, {0, 0.2f, -5.0f});
+        Step(0.1);
+        ASSERT_TRUE(log->IsHeldAtAWall());
+        if (left == 0) {
+            EXPECT_EQ(l.gm->phase, GamePhase::Second) << "nothing is left to break the wall";
+            continue;
+        }
+        Step(2.5);
+        EXPECT_TRUE(Events("log_jammed").empty()) << "left to wait at the wall";
+        EXPECT_EQ(l.gm->phase, GamePhase::First);
+        wall->GetComponent<BreakableWood>()->Break();
+        EXPECT_FALSE(log->IsHeldAtAWall()) << "free to go on once the wall is down";
+    }
 }
