@@ -54,16 +54,17 @@ const json* FindCatalogueList(const json& objects) {
     return nullptr;
 }
 
+// Only a regular file is read (a FIFO under the name would be waited on for ever), up to the
+// size the game reads content with.
 bool ReadJsonFile(const fs::path& file, json& out, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    FileRead read = ReadWholeFile(file.string(), size_t{64} << 20);
+    if (!read) {
+        error = read.error;
         return false;
     }
-    try {
-        out = json::parse(in);
-    } catch (const json::exception& e) {
-        error = file.string() + ": " + e.what();
+    out = json::parse(read.bytes.begin(), read.bytes.end(), nullptr, false);
+    if (out.is_discarded()) {
+        error = file.string() + ": not valid JSON";
         return false;
     }
     return true;
@@ -84,8 +85,13 @@ std::vector<std::string> CatalogueScenes(const std::string& contentDir, std::str
     for (const json& name : *list) {
         if (!name.is_string()) continue;
         json record;
-        if (!ReadJsonFile(content / "levels" / (name.get<std::string>() + ".json"), record, error)) return {};
-        scenes.push_back(record.value("sceneName", ""));
+        const fs::path file = content / "levels" / (name.get<std::string>() + ".json");
+        if (!ReadJsonFile(file, record, error)) return {};
+        if (!record.is_object() || !record.value("sceneName", json()).is_string()) {
+            error = file.string() + ": /sceneName: a level record names its scene";
+            return {};
+        }
+        scenes.push_back(record["sceneName"].get<std::string>());
     }
     return scenes;
 }

@@ -174,6 +174,25 @@ TEST(Balance, OutputsThatCannotBeWrittenAreRefusedBeforeTheFirstRun) {
     }
 }
 
+// The catalogue behind --all is read from regular files only: a FIFO as the splash scene is
+// refused at once, not waited on, and a level record of the wrong kind is an error.
+TEST(Balance, AllRefusesACatalogueThatIsNoRegularFile) {
+    auto dir = FreshDir("balance-catalogue");
+    const fs::path content = dir / "content";
+    fs::copy(TIMBERYARD_SOURCE_DIR "/content", content, fs::copy_options::recursive);
+    fs::rename(content / "scenes" / "Splash.json", dir / "Splash.json");
+    ASSERT_EQ(::mkfifo((content / "scenes" / "Splash.json").c_str(), 0600), 0);
+    RunResult fifo = RunGame("balance --all --runs 1 --content " + Q(content), {}, "timeout 30 env ");
+    EXPECT_EQ(fifo.exitCode, 2) << fifo.output;
+    EXPECT_NE(fifo.output.find("not a regular file"), std::string::npos) << fifo.output;
+    fs::remove(content / "scenes" / "Splash.json");
+    fs::rename(dir / "Splash.json", content / "scenes" / "Splash.json");
+    std::ofstream(content / "levels" / "Level01.json") << "[1, 2]\n";
+    RunResult list = RunGame("balance --all --runs 1 --content " + Q(content), {}, "timeout 30 env ");
+    EXPECT_EQ(list.exitCode, 2) << list.output;
+    EXPECT_NE(list.output.find("Level01.json: /sceneName"), std::string::npos) << list.output;
+}
+
 // ---- merge input ----
 
 // Every line of a run file that is not a run as --out writes it is an error naming the file and

@@ -6,9 +6,9 @@
 //   2. a touch starts the level; a lost and restored WebGL context draws the HUD again (the
 //      picture before and after is compared), the screen is kept on while the level plays
 //   3. a second tab says the game is open elsewhere, and takes over when the first closes
-//   4. Level01 won by the built-in player at 4x CPU throttling: game work per frame (p99), the
-//      vibrations the phone felt against those the game asked for, the win's save in IndexedDB
-//      before the win screen
+//   4. Level01 won by the built-in player: the vibrations the phone felt against those the game
+//      asked for, the win's save in IndexedDB before the win screen; then again at 4x CPU
+//      throttling without the trace, for the game's work per frame (p99)
 //   5. the server is stopped: the game starts offline from the service worker, at level 2
 //   6. the second aspect ratio (16:9) and a phone held sideways
 // Screenshots and results.json go to OUTDIR. The folder is served by tools/web/serve.py.
@@ -266,8 +266,8 @@ try {
   check('the second tab plays once the first is closed', await waitFor('the hand-over', () => hasEvent(second.page, 'started'), 60));
   await second.page.close();
 
-  // 4. Level01 to its win at 4x CPU throttling.
-  ({ page, cdp, trace } = await open('?scene=Level01&autoplay=steer&seed=3&trace=/dev/stdout', { cpu: 4 }));
+  // 4. Level01 to its win.
+  ({ page, cdp, trace } = await open('?scene=Level01&autoplay=steer&seed=3&trace=/dev/stdout', {}));
   // A key the game does not use: the page counts as touched, so the phone may vibrate.
   await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key: 'x', code: 'KeyX', text: 'x' });
   await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'x', code: 'KeyX' });
@@ -288,9 +288,6 @@ try {
   const lastSaveAt = order.lastIndexOf('save');
   check('the win\'s save reaches IndexedDB before the win screen shows',
         order.indexOf('synced', lastSaveAt) >= 0 && order.indexOf('synced', lastSaveAt) < order.indexOf('win screen', lastSaveAt));
-  await page.evaluate(() => Module._timberyard_report_stats());
-  results.stats = await page.evaluate(() => window.timberyard.stats);
-  figure('frame statistics of Level01 at 4x CPU throttling (goal: p99 of the work 12 ms)', results.stats);
   const asked = trace.filter((e) => e.ev === 'haptic' && !e.muted).length;
   const felt = await page.evaluate(() => window.__vibrations);
   let busiest = 0;
@@ -303,12 +300,23 @@ try {
   }));
   await page.close();
 
-  // 5. Offline: the server is gone; the service worker starts the game, the save holds level 2.
+  // The game's work per frame on a phone's CPU (4x slower), measured without the trace (every
+  // line of it would be a console message the protocol carries).
+  ({ page } = await open('?scene=Level01&autoplay=steer&until=win&seed=3', { cpu: 4 }));
+  const measured = await waitFor('the measured win', () => page.evaluate(() => !!(window.timberyard && window.timberyard.ended)), 600);
+  check('autoplay wins Level01 at 4x CPU throttling', measured);
+  results.stats = await page.evaluate(() => window.timberyard.stats);
+  figure('frame statistics of Level01 at 4x CPU throttling (goal: p99 of the work 12 ms)', results.stats);
+  figure('the machine\'s load average', os.loadavg());
+  await page.close();
+
+  // 5. Offline: the server is gone; the service worker starts the game, the save holds level 3
+  //    (Level01 was won twice above, each win a level further).
   stopServer();
   ({ page, trace } = await open('?trace=/dev/stdout'));
   check('with no server the game starts from the offline copy', await waitFor('the menu', () => has(trace, 'screen', 'MainMenu'), 60));
   const level = trace.find((e) => e.ev === 'scene_loaded' && e.name !== 'Splash');
-  check('offline, the player is at level 2', !!level && level.name === 'Level02', level ? level.name : 'no level');
+  check('offline, the save brings the player to level 3', !!level && level.name === 'Level03', level ? level.name : 'no level');
   await sleep(1000);
   await shot(page, 'offline-start.png');
   await page.close();
@@ -321,6 +329,19 @@ try {
   check('the game fills a 360x640 phone', box169[0] === 360 && box169[1] === 640, box169.join('x'));
   await sleep(1500);
   await shot(page, 'menu-360x640.png');
+  // A notch above and a home bar below: the game keeps inside them.
+  ({ cdp } = { cdp: await page.createCDPSession() });
+  const insets = await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } })
+    .then(() => true, (e) => { figure('safe-area emulation', 'not offered by this chromium: ' + e.message); return false; });
+  if (insets) {
+    await sleep(500);
+    // 360 x 559 is wider than 9:16, so the game stands as a 9:16 column of the safe height.
+    const safe = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.top, r.bottom, r.width]; });
+    check('the game keeps inside the notch and the home bar', safe[0] === 47 && safe[1] === 640 - 34 && Math.abs(safe[2] - 559 * 9 / 16) < 1,
+          `top ${safe[0]}, bottom ${safe[1]}, width ${safe[2]}`);
+    await shot(page, 'safe-area-360x640.png');
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+  }
   await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   await sleep(800);
   check('a phone held sideways is asked to turn', await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none'));
