@@ -32,12 +32,16 @@ void HeadlessFrame() { Engine::Get().Frame(kHeadlessFrameSeconds); }
 std::string DefaultContentDir() {
     namespace fs = std::filesystem;
     if (const char* env = std::getenv("TIMBERYARD_CONTENT"); env && *env) return env;
-    // An installed game keeps its content in PREFIX/share/timberyard beside PREFIX/bin.
+    // An installed game keeps its content where the install put it, found from the binary's own
+    // folder (BINDIR to DATADIR/timberyard, e.g. bin/ -> ../share/timberyard or Debian's games/ ->
+    // ../share/games/timberyard), so a moved or relocated install tree still plays.
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "timberyard";
-        if (fs::is_directory(installed / "scenes", ec)) return installed.string();
+        for (const fs::path& rel : {fs::path(TIMBERYARD_CONTENT_FROM_BINARY), fs::path("../share/timberyard")}) {
+            const fs::path installed = (exe.parent_path() / rel).lexically_normal();
+            if (fs::is_directory(installed / "scenes", ec)) return installed.string();
+        }
     }
     return TIMBERYARD_CONTENT_DIR;  // the source tree's, for a binary run from its build folder
 }

@@ -27,6 +27,9 @@
 
 namespace fs = std::filesystem;
 
+const char* const kNoHome =
+    "no folder for the save file: HOME and XDG_DATA_HOME are both unset (set one, or give --data-dir DIR)";
+
 namespace {
 // The scenes a player plays (the splash, or the stand-in for missing content, are not).
 bool IsLevel(const std::string& scene) { return !scene.empty() && scene != "Splash" && scene != "Empty"; }
@@ -73,6 +76,7 @@ std::string Session::Setup(const RunOptions& options) {
     }
     const RunOptions& o = opts_;
     DataFolder::Set(o.dataDir);
+    if (!DataFolder::Known()) return kNoHome;
     // Recorded and replayed runs name the data folder the same way, wherever it is.
     if (!o.recordFile.empty() || o.recordByDefault || replay_) Trace::SetPathAlias(DataFolder::Path(), "$DATA");
     Debug::SetEchoInfo(o.verbose);

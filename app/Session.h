@@ -17,6 +17,9 @@ struct SessionEvents {
     static constexpr TraceEvent kEnd{"end"};
 };
 
+// Why a run cannot start without HOME, XDG_DATA_HOME and --data-dir (one line, exit 2).
+extern const char* const kNoHome;
+
 class Session {
 public:
     Session() = default;

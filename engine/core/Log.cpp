@@ -20,11 +20,11 @@ std::function<void(const std::string&, const std::string&)>& Listener() {
     static std::function<void(const std::string&, const std::string&)> l;
     return l;
 }
-void Write(const char* level, const std::string& text, bool traced = true) {
+void Write(const char* level, const std::string& text, bool traced = true, bool echo = false) {
     const bool info = level[0] == 'i';
     // Every message is one whole line, whatever bytes the names in it hold.
     const std::string line = (info ? std::string() : std::string(level) + ": ") + EscapeControl(text) + "\n";
-    if (!quiet && (!info || echoInfo)) std::fwrite(line.data(), 1, line.size(), stderr);
+    if (!quiet && (!info || echoInfo || echo)) std::fwrite(line.data(), 1, line.size(), stderr);
     if (logFile) {
         std::fwrite(line.data(), 1, line.size(), logFile);
         std::fflush(logFile);  // a crash keeps every line written before it
@@ -39,6 +39,7 @@ void Write(const char* level, const std::string& text, bool traced = true) {
 }  // namespace
 
 void Debug::Log(const std::string& text) { Write("info", text); }
+void Debug::LogNotice(const std::string& text) { Write("info", text, true, true); }
 void Debug::LogWarning(const std::string& text) { Write("warning", text); }
 void Debug::LogError(const std::string& text) { Write("error", text); }
 void Debug::LogDeviceWarning(const std::string& text) { Write("warning", text, false); }

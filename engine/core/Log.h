@@ -10,6 +10,9 @@ public:
     static void Log(const std::string& text);
     static void LogWarning(const std::string& text);
     static void LogError(const std::string& text);
+    // A plain line that answers what the person at the keyboard just did (a development key):
+    // logged as info, and always shown on standard error, verbose or not.
+    static void LogNotice(const std::string& text);
     // What this machine's devices say (no sound card, no controllers): a warning on the terminal
     // and in the log file, but no trace event. The trace is the game's alone, so a session
     // recorded on one machine replays and checks out on any other.

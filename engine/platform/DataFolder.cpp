@@ -17,7 +17,9 @@ std::string DefaultPath() {
     if (xdg && *xdg == '/') return std::string(xdg) + "/timberyard";
     const char* home = std::getenv("HOME");
     if (home && *home) return std::string(home) + "/.local/share/timberyard";
-    return "./timberyard-data";
+    // Nowhere to keep a player's files: never the current folder (run from / that made
+    // /timberyard-data). The program refuses to start on this unless it is told a folder.
+    return "";
 }
 int lockFd = -1;
 bool readOnly = false;

@@ -1,5 +1,6 @@
 // Where the player's files live: --data-dir DIR, else $XDG_DATA_HOME/timberyard, else
-// ~/.local/share/timberyard. The folder is made on first write, not here.
+// ~/.local/share/timberyard. The folder is made on first write, not here. Without HOME and
+// XDG_DATA_HOME there is no default: Path() is empty and the program says so and stops.
 #pragma once
 
 #include <string>
@@ -7,7 +8,8 @@
 class DataFolder {
 public:
     static void Set(const std::string& path);  // the --data-dir option; empty restores the default
-    static const std::string& Path();          // without a trailing slash
+    static const std::string& Path();          // without a trailing slash; empty: no home to use
+    static bool Known() { return !Path().empty(); }
     static std::string File(const std::string& name) { return Path() + "/" + name; }
 
     // One game at a time keeps its progress in a folder: the first takes the folder's lock

@@ -53,7 +53,7 @@ public:
 
     // Once truck one is spent, the logs still on the track are hurried on down it by this force
     // per unit of mass, so the last of them gather quickly instead of trickling in.
-    static constexpr float kDrainPush = 3.0f;
+    static constexpr float kDrainPush = 5.0f;
 
     // --- Moving ---------------------------------------------------------------------------------
     float pushTimer = 0.0f;                       // standing-still time towards the next nudge

@@ -4,23 +4,73 @@ each level, what its bands ask (docs/level-design.md): the win rates, the ratio 
 the median length of a good player's level and how much of phase one the track takes to empty
 after truck one's last shot.
 
-    build/rel/timberyard balance --all --runs 200 --policy steer,tap --out runs.jsonl
+    build/release/timberyard balance --all --runs 200 --policy steer,tap --out runs.jsonl
     python3 tools/levelgen/bands.py runs.jsonl
+
+or plays that balance itself first (with the README's build, or --binary), on every core:
+
+    python3 tools/levelgen/bands.py --play --runs 200 [--scene Level07 ...] [--out runs.jsonl]
 """
 
+import argparse
 import json
+import os
+import shutil
 import statistics
+import subprocess
 import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import game_binary  # noqa: E402
 
 
-def main(path):
-    import os
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+def play(args):
+    """Runs the balance the bands are measured with; returns the run file's path."""
+    binary = game_binary.find(args.binary)
+    out = args.out or os.path.join(tempfile.mkdtemp(prefix="bands-"), "runs.jsonl")
+    content = os.path.join(game_binary.ROOT, "content")
+    cmd = [binary, "balance", "--content", content, "--runs", str(args.runs), "--policy", "steer,tap", "--out", out,
+           "--jobs", str(game_binary.jobs(args.jobs))]
+    cmd += ["--scene", ",".join(args.scene)] if args.scene else ["--all"]
+    if subprocess.run(cmd, stdout=subprocess.DEVNULL, check=False).returncode != 0:
+        raise SystemExit(f"bands.py: {' '.join(cmd)} failed")
+    return out
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("runs_file", nargs="?", help="run lines of `timberyard balance --out`")
+    ap.add_argument("--play", action="store_true", help="play the balance first (steer and tap)")
+    ap.add_argument("--runs", type=int, default=200, help="with --play: runs per level and player (default 200)")
+    ap.add_argument("--scene", action="append", help="with --play: only these levels (default: every level)")
+    ap.add_argument("--out", help="with --play: keep the run lines in this file")
+    game_binary.add_arguments(ap)
+    args = ap.parse_args(argv)
+    if args.play == bool(args.runs_file):
+        ap.error("give a run file, or --play to make one")
+    path = play(args) if args.play else args.runs_file
+    try:
+        return table(path)
+    finally:
+        if args.play and not args.out:
+            shutil.rmtree(os.path.dirname(path), ignore_errors=True)
+
+
+def table(path):
     import levels
     runs = {}
-    for line in open(path):
-        r = json.loads(line)
-        runs.setdefault(r["scene"], {}).setdefault(r["policy"], []).append(r)
+    try:
+        with open(path) as f:
+            for n, line in enumerate(f, 1):
+                try:
+                    r = json.loads(line)
+                    runs.setdefault(r["scene"], {}).setdefault(r["policy"], []).append(r)
+                except (json.JSONDecodeError, KeyError, TypeError) as e:
+                    raise SystemExit(f"{path}:{n}: not a run line of `timberyard balance --out` ({e})")
+    except OSError as e:
+        raise SystemExit(f"bands.py: {e}")
     print("| level | steer wins | tap wins | steer / tap median score | steer median s | run-out / phase one |")
     print("|---|---|---|---|---|---|")
     for scene in sorted(runs):
@@ -51,4 +101,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main())

@@ -775,6 +775,14 @@ def splash_scene(level_names):
     }
 
 
+def origins_of(name, made):
+    """The side file of a level's scene: for each track object, the design element that made it,
+    as `validate` prints it after a problem found in the scene."""
+    source = f"tools/levelgen/designs/{name}.json"
+    return {"objects": {path: f"{source}: /designs/{d}/{e}" + (" (mirrored)" if mirror else "")
+                        for path, (d, e, mirror) in sorted(made.items())}}
+
+
 def outputs():
     """Every file this generator owns, by path under content/."""
     import building_items
@@ -786,7 +794,10 @@ def outputs():
     import track_elements
     files = {}
     for name, level in levels.LEVELS.items():
+        track_elements.ORIGINS = {}
         files[f"scenes/{name}.json"] = level_scene(level)
+        files[f"scenes/{name}.origins"] = origins_of(name, track_elements.ORIGINS)
+        track_elements.ORIGINS = None
         files[f"levels/{name}.json"] = {"sceneName": name}
     files["scenes/Splash.json"] = splash_scene(levels.LEVELS.keys())
     files["templates/Log.json"] = log_template()
