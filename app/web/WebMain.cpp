@@ -132,6 +132,7 @@ void Frame() {
             emscripten_cancel_main_loop();
             return Fatal("the renderer could not start again: " + error);
         }
+        r.renderer->SetPostAntiAliasing(true);  // the context has no multisampling (see WebCanvas)
         if (r.rendererGeneration != r.canvas.contextGeneration()) Report("renderer", "restarted");
         r.rendererGeneration = r.canvas.contextGeneration();
         Engine::Get().AddSystem(r.renderer);
@@ -186,6 +187,9 @@ void Start() {
     if (!r.canvas.Open(kCanvas, &error)) return Fatal(error);
     r.renderer = RenderSystem::Create(&error);
     if (!r.renderer) return Fatal("the renderer could not start: " + error);
+    // The page's context is made without multisampling (it costs low-end phones dearly): the
+    // edges are smoothed by the renderer's cheap pass instead.
+    r.renderer->SetPostAntiAliasing(true);
     r.options.screenWidth = r.canvas.drawableWidth();
     r.options.screenHeight = r.canvas.drawableHeight();
     error = r.session.Setup(r.options);

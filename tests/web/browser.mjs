@@ -329,6 +329,19 @@ try {
   check('the game fills a 360x640 phone', box169[0] === 360 && box169[1] === 640, box169.join('x'));
   await sleep(1500);
   await shot(page, 'menu-360x640.png');
+  // A notch above and a home bar below: the game keeps inside them.
+  ({ cdp } = { cdp: await page.createCDPSession() });
+  const insets = await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 47, bottom: 34, left: 0, right: 0 } })
+    .then(() => true, (e) => { figure('safe-area emulation', 'not offered by this chromium: ' + e.message); return false; });
+  if (insets) {
+    await sleep(500);
+    // 360 x 559 is wider than 9:16, so the game stands as a 9:16 column of the safe height.
+    const safe = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return [r.top, r.bottom, r.width]; });
+    check('the game keeps inside the notch and the home bar', safe[0] === 47 && safe[1] === 640 - 34 && Math.abs(safe[2] - 559 * 9 / 16) < 1,
+          `top ${safe[0]}, bottom ${safe[1]}, width ${safe[2]}`);
+    await shot(page, 'safe-area-360x640.png');
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+  }
   await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   await sleep(800);
   check('a phone held sideways is asked to turn', await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none'));

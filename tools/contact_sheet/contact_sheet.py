@@ -38,9 +38,10 @@ except ImportError:
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCREEN = (540, 960)
 MOMENTS = ["start", "phase one", "phase two", "phase three", "win"]
-# The last row: (caption, level, seed, player, moment). A random player loses Level20 with seed 7;
-# seed 11 gives Level10 its hidden item (a chest that rises a step per log).
-EXTRAS = [("lose", "Level20", 7, "random", "end"), ("hidden item", "Level10", 11, "steer", "phase two"),
+# The last row: (caption, level, seed, player, moment). A truck held in the middle of Level08 sends
+# its logs into the middle lane's pit and loses by a wide margin; seed 11 gives Level10 its hidden
+# item (a chest that rises a step per log).
+EXTRAS = [("lose", "Level08", 3, "hold:0", "end"), ("hidden item", "Level10", 11, "steer", "phase two"),
           ("hidden-item win", "Level10", 11, "steer", "end")]
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
@@ -220,11 +221,12 @@ def compose(levels, frames, out, scale, extras=()):
                 draw.rectangle([x, y, x + tw - 1, y + th - 1], outline="#55606B")
                 draw.text((x + tw / 2, y + th / 2), "none", fill="#8A949E", font=font, anchor="mm")
     if extras:
+        small = ImageFont.truetype(FONT, 13) if os.path.exists(FONT) else font
         y = top + pad + len(levels) * (th + pad) + 30
         draw.text((left / 2, y + th / 2), "other\nends", fill="#F2F2F2", font=font, anchor="mm", align="center")
         for c, (caption, level, png) in enumerate(extras):
             x = left + pad + c * (tw + pad)
-            draw.text((x + tw / 2, y - 15), f"{caption}: {level}", fill="#F2F2F2", font=font, anchor="mm")
+            draw.text((x + tw / 2, y - 15), f"{caption}, {level}", fill="#F2F2F2", font=small, anchor="mm")
             if png:
                 sheet.paste(Image.open(png).convert("RGB").resize((tw, th), Image.LANCZOS), (x, y))
             else:

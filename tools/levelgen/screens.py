@@ -129,15 +129,17 @@ def main_menu(level):
         comps=[image("Round", SHADE, raycast=True), button(method)],
         children=[icon("Icon", sprite, STRETCH, size=(-44, -44))])
     return ui("MainMenu", children=[
-        ui("Level", TOP, (0, -300), (900, 160), comps=[label("Level 1", 124), shadow(5)]),
+        # Above the prompt rather than over the far rows, whose signs the player reads first.
+        ui("Level", BOTTOM, (0, 745), (900, 150), comps=[label("Level 1", 116), shadow(5)]),
         switch("SoundSwitch", "OnClickSwitchAudioStatus", "SoundOn", 48),
         switch("VibrationSwitch", "OnClickSwitchHapticStatus", "VibrationOn", 204),
         ui("Coins", TOP_RIGHT, (-48, -62), (320, 120), pivot=(1, 1), comps=[image("Pill", SHADE)], children=[
             icon("Icon", "Coin", LEFT, (64, 0), (88, 88)),
             ui("Count", STRETCH, (48, 0), (-136, 0), comps=[label("50", 64), shadow(3)]),
         ]),
-        ui("TapToPlay", BOTTOM, (0, 820), (1000, 130), comps=[label("TAP TO PLAY", 92), shadow(5)]),
-        ui("Hint", BOTTOM, (0, 715), (1000, 80), comps=[label(steering, 46, "#FFFFFFE0"), shadow(3)]),
+        # Over the empty top of the track, below its first row: the signs read before the touch.
+        ui("TapToPlay", BOTTOM, (0, 600), (1000, 130), comps=[label("TAP TO PLAY", 92), shadow(5)]),
+        ui("Hint", BOTTOM, (0, 500), (1000, 80), comps=[label(steering, 46, "#FFFFFFE0"), shadow(3)]),
     ])
 
 
