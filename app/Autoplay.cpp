@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/Finger.h"
+#include "app/HumanPlayer.h"
 #include "app/PlainPlayers.h"
 #include "app/SteerPlayer.h"
 #include "engine/platform/Input.h"
@@ -156,6 +157,7 @@ std::unique_ptr<Autoplay> Autoplay::Make(const std::string& policy, unsigned lon
     if (policy == "random") return std::make_unique<RandomPlayer>(seed);
     if (policy == "lanes") return MakeLanesPlayer(seed);
     if (float x = 0; ParseHoldFraction(policy, x)) return MakeHoldPlayer(x);
+    if (int grade = 0; ParseHumanGrade(policy, grade)) return MakeHumanPlayer(grade, seed);
     return nullptr;
 }
 
@@ -166,6 +168,7 @@ bool Autoplay::Known(const std::string& policy) {
 }
 
 const std::vector<std::string>& Autoplay::Policies() {
-    static const std::vector<std::string> names{"none", "tap", "sweep", "steer", "random", "lanes"};
+    static const std::vector<std::string> names{"none",  "tap",     "sweep",   "steer",  "random",
+                                                "lanes", "human:1", "human:2", "human:3"};
     return names;
 }

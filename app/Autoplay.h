@@ -8,6 +8,7 @@
 //   random  presses, drags and lifts at random moments (a fuzzing player)
 //   hold:X  holds truck 1 (or its arrow) at fraction X of its reach, -1 to 1, never looking
 //   lanes   moves to a random lane (left, middle, right) every 2 to 3 s, never looking
+//   human:1, human:2, human:3   a person at three grades of skill, who sees only the screen
 #pragma once
 
 #include <memory>

@@ -8,8 +8,8 @@
 #include "app/Balance.h"
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "app/Session.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/UsableCores.h"
 #include "game/GameEvents.h"
 
@@ -53,16 +54,17 @@ const json* FindCatalogueList(const json& objects) {
     return nullptr;
 }
 
+// Only a regular file is read (a FIFO under the name would be waited on for ever), up to the
+// size the game reads content with.
 bool ReadJsonFile(const fs::path& file, json& out, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    FileRead read = ReadWholeFile(file.string(), size_t{64} << 20);
+    if (!read) {
+        error = read.error;
         return false;
     }
-    try {
-        out = json::parse(in);
-    } catch (const json::exception& e) {
-        error = file.string() + ": " + e.what();
+    out = json::parse(read.bytes.begin(), read.bytes.end(), nullptr, false);
+    if (out.is_discarded()) {
+        error = file.string() + ": not valid JSON";
         return false;
     }
     return true;
@@ -83,8 +85,13 @@ std::vector<std::string> CatalogueScenes(const std::string& contentDir, std::str
     for (const json& name : *list) {
         if (!name.is_string()) continue;
         json record;
-        if (!ReadJsonFile(content / "levels" / (name.get<std::string>() + ".json"), record, error)) return {};
-        scenes.push_back(record.value("sceneName", ""));
+        const fs::path file = content / "levels" / (name.get<std::string>() + ".json");
+        if (!ReadJsonFile(file, record, error)) return {};
+        if (!record.is_object() || !record.value("sceneName", json()).is_string()) {
+            error = file.string() + ": /sceneName: a level record names its scene";
+            return {};
+        }
+        scenes.push_back(record["sceneName"].get<std::string>());
     }
     return scenes;
 }
@@ -242,6 +249,13 @@ json RunRecord(const BalanceRun& run, const ChildEnd& end, const std::vector<jso
         if (n >= 2) r["reachAtLastShot"] = std::round(static_cast<double>(reach) * 100) / 100;
         if (n >= 3) r["fingerTurnsPerSecond"] = std::round(static_cast<double>(turns) * 100) / 100;
         if (n >= 4) r["mostFingerTurnsInASecond"] = burst;
+        // The human players add "..., 12 decisions, 4 of them a wrong lane".
+        int decisions = 0, wrong = 0;
+        if (const size_t d = end.playerLine.find(" in one, "); d != std::string::npos &&
+            std::sscanf(end.playerLine.c_str() + d + 9, "%d decisions, %d of them a wrong lane", &decisions, &wrong) == 2) {
+            r["decisions"] = decisions;
+            r["wrongLanes"] = wrong;
+        }
     }
     if (!message.empty()) r["message"] = message;
     r["wallSeconds"] = std::round(end.wallSeconds * 1000) / 1000;
@@ -322,25 +336,33 @@ pid_t Launch(const BalanceOptions& o, const std::string& program, const std::str
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
     const std::string out = (dir / "output.txt").string();
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    // Each run is a process group of its own, so a kill takes whatever the run started with it.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &files, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&files);
-    if (rc != 0) {
-        error = program + ": " + std::strerror(rc);
+    const pid_t parent = ::getpid();
+    // The run's own wall-clock guard, a little after the runner's: a run outlives neither the
+    // limit nor the runner, even one killed outright (SIGKILL leaves the runner no word).
+    const unsigned guard = static_cast<unsigned>(std::min(o.maxSeconds, 1e6)) + 10;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        error = program + ": " + std::strerror(errno);
         return -1;
     }
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec from here on.
+        ::setpgid(0, 0);  // a group of its own, so a kill takes whatever the run started with it
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);  // the runner died before the line above
+        ::alarm(guard);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int log = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || log < 0) ::_exit(127);
+        ::dup2(in, 0);
+        ::dup2(log, 1);
+        ::dup2(log, 2);
+        ::execve(program.c_str(), argv.data(), environ);
+        ::_exit(127);
+    }
+    // The group is set from both sides, so a kill straight after the fork finds it.
+    ::setpgid(pid, pid);
     return pid;
 }
 
@@ -412,9 +434,11 @@ bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
     struct sigaction stop {};
     stop.sa_handler = RequestStop;
     sigemptyset(&stop.sa_mask);
-    struct sigaction oldInt {}, oldTerm {};
-    sigaction(SIGINT, &stop, &oldInt);
-    sigaction(SIGTERM, &stop, &oldTerm);
+    // Every signal that ends a batch from outside stops the runs with it (a closed terminal's
+    // SIGHUP and Ctrl-\\'s SIGQUIT as much as Ctrl-C); SIGKILL is met by the runs' own guards.
+    const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    struct sigaction old[4] {};
+    for (int i = 0; i < 4; ++i) sigaction(stopSignals[i], &stop, &old[i]);
 
     while ((next < runs.size() || !running.empty()) && !stopRequested) {
         while (running.size() < static_cast<size_t>(jobs) && next < runs.size()) {
@@ -463,8 +487,7 @@ bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
         if (!reaped) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
+    for (int i = 0; i < 4; ++i) sigaction(stopSignals[i], &old[i], nullptr);
     if (!stopRequested) return true;
     for (Child& c : running) {
         kill(-c.pid, SIGKILL);
@@ -660,6 +683,44 @@ std::string SummaryTable(const json& summary) {
 
 namespace {
 
+constexpr const char* kScratchOwner = "runner.pid";
+
+// Scratch folders of batches killed outright (SIGKILL, a power cut) would pile up in TMPDIR:
+// those whose runner is gone are cleared by the next batch.
+void SweepStaleScratch() {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(ec), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("timberyard-balance-", 0) != 0 || name.size() != 25 || !e.is_directory(ec)) continue;
+        std::ifstream in(e.path() / kScratchOwner);
+        long pid = 0;
+        if (!(in >> pid) || pid <= 0) continue;  // not ours, or still being set up
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        fs::remove_all(e.path(), ec);
+    }
+}
+
+// The files and folder the batch will write, checked before the first run: a report folder that
+// is a file or cannot be written is said at once, not after hours of runs.
+std::string CheckOutputs(const BalanceOptions& o) {
+    if (!o.outFile.empty())
+        if (std::string why = CheckOutputPath(o.outFile); !why.empty()) return "--out: " + why;
+    if (o.reportDir.empty()) return {};
+    std::error_code ec;
+    if (fs::exists(o.reportDir, ec) && !fs::is_directory(o.reportDir, ec))
+        return "--report: " + o.reportDir + " is not a folder";
+    if (FileStatus st = CreateFolders(o.reportDir); !st) return "--report: " + st.error;
+    // Writing is the only sure test of a folder's permissions (root, read-only mounts, ACLs).
+    std::string probe = (fs::path(o.reportDir) / ".timberyard-write-test-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return "--report: " + o.reportDir + " cannot be written: " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    for (const char* name : {"summary.json", "index.html"})
+        if (std::string why = CheckOutputPath((fs::path(o.reportDir) / name).string()); !why.empty()) return "--report: " + why;
+    return {};
+}
+
 // Prints the table and writes the report: the end of both commands.
 int Conclude(const BalanceOptions& o, const std::vector<json>& records) {
     const json summary = Summarise(records);
@@ -691,73 +752,163 @@ int RunBalance(const BalanceOptions& given) {
         return 2;
     }
     std::vector<BalanceRun> runs = PlanRuns(o, catalogue);
+    if (std::string why = CheckOutputs(o); !why.empty()) {
+        std::fprintf(stderr, "timberyard balance: %s\n", why.c_str());
+        return 2;
+    }
 
-    std::ofstream out;
+    std::FILE* out = nullptr;
     if (!o.outFile.empty()) {
-        out.open(o.outFile, std::ios::trunc);
+        out = std::fopen(o.outFile.c_str(), "w");
         if (!out) {
-            std::fprintf(stderr, "timberyard balance: --out: %s cannot be written\n", o.outFile.c_str());
+            std::fprintf(stderr, "timberyard balance: --out: %s cannot be written: %s\n", o.outFile.c_str(), std::strerror(errno));
             return 2;
         }
     }
     fs::path scratch;
     std::error_code ec;
     if (o.dataDir.empty()) {
+        SweepStaleScratch();
         std::string pattern = (fs::temp_directory_path() / "timberyard-balance-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
             std::fprintf(stderr, "timberyard balance: no temporary folder: %s\n", std::strerror(errno));
+            if (out) std::fclose(out);
             return 2;
         }
         scratch = pattern;
+        // Whose folder this is, for the next batch to clear it if this one is killed outright.
+        std::ofstream(scratch / kScratchOwner) << ::getpid() << "\n";
     } else {
         scratch = o.dataDir;
         fs::create_directories(scratch, ec);
     }
 
     // Lines are written as runs finish, so a batch stopped halfway keeps what it did; the summary
-    // takes them in the order of the run set.
+    // takes them in the order of the run set. A line that cannot be written (a full disk) is
+    // said at the end, with how many made it.
     std::vector<json> records(runs.size());
     std::map<size_t, size_t> slot;
     for (size_t i = 0; i < runs.size(); ++i) slot[runs[i].index] = i;
+    size_t written = 0;
+    int outError = 0;
     const bool complete = RunAll(o, runs, scratch, [&](const BalanceRun& run, json line) {
-        if (out) out << line.dump() << "\n" << std::flush;
+        if (out && !outError) {
+            const std::string text = line.dump() + "\n";
+            if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
+                outError = errno ? errno : EIO;
+            else
+                ++written;
+        }
         records[slot[run.index]] = std::move(line);
     });
+    if (out && std::fclose(out) != 0 && !outError) outError = errno ? errno : EIO;
     if (o.dataDir.empty()) fs::remove_all(scratch, ec);
+    if (outError) {
+        std::fprintf(stderr, "timberyard balance: --out: %s could not be written (%s): %zu of %zu lines are in it\n",
+                     o.outFile.c_str(), std::strerror(outError), written, runs.size());
+        if (complete) Conclude(o, records);
+        return 1;
+    }
     if (!complete) return 130;
     return Conclude(o, records);
 }
 
+namespace {
+
+// Why LINE of a run file is not a run as --out writes it (empty when it is one). Everything the
+// summary and the table read is checked here, so a hand-edited or foreign file is an error with
+// its place, never a crash further on.
+std::string NotARun(const json& r) {
+    if (!r.is_object()) return "not a run (a JSON object), but " + std::string(r.type_name());
+    auto kind = [&](const char* key, const char* what, auto ok) -> std::string {
+        if (!r.contains(key)) return std::string("no \"") + key + "\"";
+        if (!ok(r[key])) return std::string("\"") + key + "\" must be " + what + ", not " + r[key].dump().substr(0, 40);
+        return {};
+    };
+    auto whole = [](const json& v) { return v.is_number_unsigned() || (v.is_number_integer() && v.get<long long>() >= 0); };
+    auto number = [](const json& v) { return v.is_number() && std::isfinite(v.get<double>()); };
+    auto text = [](const json& v) { return v.is_string(); };
+    // "run" orders shards back into one run set; a file written by hand may leave it out.
+    if (r.contains("run") && !whole(r["run"])) return "\"run\" must be a whole number, not " + r["run"].dump().substr(0, 40);
+    const std::string checks[] = {
+        kind("scene", "text", text),
+        kind("levelNumber", "a level number or null",
+             [](const json& v) { return v.is_null() || (v.is_number_integer() && v.get<long long>() >= 1 && v.get<long long>() <= 2147483647); }),
+        kind("policy", "text", text),
+        kind("seed", "a whole number", whole),
+        kind("result", "win, lose, stalled or crashed",
+             [](const json& v) { return v.is_string() && (v == "win" || v == "lose" || v == "stalled" || v == "crashed"); }),
+        kind("score", "a number", number),
+        kind("seconds", "a number or null", [&](const json& v) { return v.is_null() || number(v); }),
+        kind("lost", "an object of counts", [&](const json& v) {
+            if (!v.is_object()) return false;
+            for (const auto& [k, n] : v.items())
+                if (!number(n)) return false;
+            return true;
+        }),
+    };
+    for (const std::string& c : checks)
+        if (!c.empty()) return c;
+    // What some players add: the set a run belongs to, and how the finger moved.
+    if (r.contains("of") && !r["of"].is_string()) return "\"of\" must be text";
+    for (const char* k : {"laneChanges", "reachAtLastShot", "fingerTurnsPerSecond", "mostFingerTurnsInASecond"})
+        if (r.contains(k) && !number(r[k])) return std::string("\"") + k + "\" must be a number";
+    if (r.contains("phaseSeconds")) {
+        const json& p = r["phaseSeconds"];
+        if (!p.is_object()) return "\"phaseSeconds\" must be an object";
+        for (const char* k : {"first", "second", "third"})
+            if (p.contains(k) && !p[k].is_null() && !number(p[k]))
+                return std::string("\"phaseSeconds\"/") + k + " must be a number or null";
+    }
+    return {};
+}
+
+}  // namespace
+
 int RunBalanceMerge(const BalanceOptions& o) {
     std::vector<json> records;
     for (const std::string& file : o.mergeInputs) {
-        std::ifstream in(file);
-        if (!in) {
-            std::fprintf(stderr, "timberyard balance merge: %s cannot be read\n", file.c_str());
+        // A FIFO or a device would be waited on for ever; a run file is a plain file.
+        FileRead whole = ReadWholeFile(file, size_t{4} << 30);
+        if (!whole) {
+            std::fprintf(stderr, "timberyard balance merge: %s\n", whole.error.c_str());
             return 2;
         }
-        std::string line;
-        for (int n = 1; std::getline(in, line); ++n) {
+        const std::string text(whole.bytes.begin(), whole.bytes.end());
+        size_t at = 0;
+        for (int n = 1; at < text.size(); ++n) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at);
+            at = end + 1;
             if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-            try {
-                records.push_back(json::parse(line));
-            } catch (const json::exception& e) {
-                std::fprintf(stderr, "timberyard balance merge: %s:%d: %s\n", file.c_str(), n, e.what());
+            json r = json::parse(line, nullptr, false);
+            std::string why = r.is_discarded() ? "not a JSON line" : NotARun(r);
+            if (!why.empty()) {
+                std::fprintf(stderr, "timberyard balance merge: %s:%d: %s\n", file.c_str(), n, why.c_str());
                 return 2;
             }
+            records.push_back(std::move(r));
         }
+    }
+    if (std::string why = CheckOutputs(o); !why.empty()) {
+        std::fprintf(stderr, "timberyard balance merge: %s\n", why.c_str());
+        return 2;
     }
     // Shards interleave the run set; put it back in the order of one whole run.
     std::stable_sort(records.begin(), records.end(), [](const json& a, const json& b) {
-        return a.value("run", 0) < b.value("run", 0);
+        return a.value("run", 0ull) < b.value("run", 0ull);
     });
     if (!o.outFile.empty()) {
-        std::ofstream out(o.outFile, std::ios::trunc);
-        if (!out) {
-            std::fprintf(stderr, "timberyard balance merge: --out: %s cannot be written\n", o.outFile.c_str());
-            return 2;
+        std::string text;
+        for (const json& r : records) text += r.dump() + "\n";
+        AtomicWriteOptions how;
+        how.onlyOverRegularFile = true;
+        FileStatus st = WriteFileAtomically(o.outFile, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), how);
+        if (!st) {
+            std::fprintf(stderr, "timberyard balance merge: --out: %s\n", st.error.c_str());
+            return 1;
         }
-        for (const json& r : records) out << r.dump() << "\n";
     }
     return Conclude(o, records);
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/Balance.h"
+#include "engine/platform/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -152,15 +153,19 @@ const summary = /*SUMMARY*/;
 
 }  // namespace
 
+namespace {
+// Each page of the report replaces its old self whole: a full disk leaves the last report.
+std::string WriteWhole(const fs::path& file, const std::string& text) {
+    AtomicWriteOptions how;
+    how.onlyOverRegularFile = true;
+    FileStatus st = WriteFileAtomically(file.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), how);
+    return st ? std::string() : st.error;
+}
+}  // namespace
+
 std::string WriteReport(const std::string& dir, const nlohmann::json& summary, const std::string& contentDir) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return dir + ": " + ec.message();
-    {
-        std::ofstream out(fs::path(dir) / "summary.json", std::ios::trunc);
-        if (!out) return (fs::path(dir) / "summary.json").string() + ": cannot be written";
-        out << summary.dump(1) << "\n";
-    }
+    if (FileStatus st = CreateFolders(dir); !st) return st.error;
+    if (std::string err = WriteWhole(fs::path(dir) / "summary.json", summary.dump(1) + "\n"); !err.empty()) return err;
     std::string looked;
     const fs::path library = FindLibrary(contentDir, looked);
     if (library.empty()) return "the plotting library is missing (looked for " + looked + ")";
@@ -172,8 +177,5 @@ std::string WriteReport(const std::string& dir, const nlohmann::json& summary, c
     const std::string libraryMark = "/*LIBRARY*/", summaryMark = "/*SUMMARY*/";
     page.replace(page.find(summaryMark), summaryMark.size(), ForScript(summary.dump()));
     page.replace(page.find(libraryMark), libraryMark.size(), ForScript(code.str()));
-    std::ofstream out(fs::path(dir) / "index.html", std::ios::trunc | std::ios::binary);
-    if (!out) return (fs::path(dir) / "index.html").string() + ": cannot be written";
-    out << page;
-    return out ? "" : (fs::path(dir) / "index.html").string() + ": write failed";
+    return WriteWhole(fs::path(dir) / "index.html", page);
 }

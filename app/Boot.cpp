@@ -1,11 +1,17 @@
 #include "app/Boot.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DataFolder.h"
@@ -13,6 +19,12 @@
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameRegistration.h"
+
+// Where an install keeps its content as seen from its binary (set by the build from the install
+// layout); a build that installs nothing (the browser's) has the usual one.
+#ifndef TIMBERYARD_CONTENT_FROM_BINARY
+#define TIMBERYARD_CONTENT_FROM_BINARY "../share/timberyard"
+#endif
 
 namespace {
 // With no content at all the program still runs: an empty scene stands in for the splash.
@@ -29,12 +41,16 @@ void HeadlessFrame() { Engine::Get().Frame(kHeadlessFrameSeconds); }
 std::string DefaultContentDir() {
     namespace fs = std::filesystem;
     if (const char* env = std::getenv("TIMBERYARD_CONTENT"); env && *env) return env;
-    // An installed game keeps its content in PREFIX/share/timberyard beside PREFIX/bin.
+    // An installed game keeps its content where the install put it, found from the binary's own
+    // folder (BINDIR to DATADIR/timberyard, e.g. bin/ -> ../share/timberyard or Debian's games/ ->
+    // ../share/games/timberyard), so a moved or relocated install tree still plays.
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "timberyard";
-        if (fs::is_directory(installed / "scenes", ec)) return installed.string();
+        for (const fs::path& rel : {fs::path(TIMBERYARD_CONTENT_FROM_BINARY), fs::path("../share/timberyard")}) {
+            const fs::path installed = (exe.parent_path() / rel).lexically_normal();
+            if (fs::is_directory(installed / "scenes", ec)) return installed.string();
+        }
     }
     return TIMBERYARD_CONTENT_DIR;  // the source tree's, for a binary run from its build folder
 }
@@ -110,5 +126,19 @@ void BootInProcess(const BootOptions& o) {
     done = true;
     UseContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
     DataFolder::Set(o.dataDir);
+    // Without a home a program playing in process keeps its files in a temporary folder of its
+    // own, never at the root or in the current folder.
+    if (!DataFolder::Known())
+        DataFolder::Set((std::filesystem::temp_directory_path() / ("timberyard-data-" + std::to_string(::getpid()))).string());
     UseScreen(o.screenWidth, o.screenHeight);
+}
+
+void BootForFuzzing() {
+    Debug::SetQuiet(true);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string dir = (fs::temp_directory_path(ec) / "timberyard-fuzz-XXXXXX").string();
+    BootOptions o;
+    o.dataDir = ::mkdtemp(dir.data()) ? dir : std::string();
+    BootInProcess(o);
 }

@@ -49,3 +49,8 @@ struct BootOptions {
 // Content, data folder and screen, once per process: what a program playing shipped content
 // without the command line needs before it loads a scene.
 void BootInProcess(const BootOptions& options);
+
+// What every fuzz target does once before its first input: the program's own start (the
+// components and the engine's systems, the shipped content), with the log kept off the terminal
+// and a fresh data folder of its own in TMPDIR.
+void BootForFuzzing();

@@ -19,6 +19,7 @@ const char* const kUsage =
     "                  [--screen WxH] [--headless] [--input FILE] [--autoplay POLICY]\n"
     "                  [--max-seconds S] [--until win|lose|end] [--trace FILE] [--screenshot FILE] [--dev]\n"
     "                  [--fullscreen] [--verbose] [--record FILE]\n"
+    "       timberyard --reset-progress [--data-dir DIR]\n"
     "       timberyard --replay FILE [--window] [--check TRACE] [--trace FILE]\n"
     "       timberyard validate [--content DIR] [FILE|DIR ...]\n"
     "       timberyard preview --scene NAME --out SHEET.png [--content DIR]\n"

@@ -212,8 +212,9 @@ void StagedPlayer::Frame(double t) {
     switch (stage_) {
     case Stage::Menu:
         // A moment to look at the level, then the first touch starts it; the drag goes on from it.
-        if (t < sceneAt_ + 0.5) return;
-        if (!reach_.found() && !reach_.Find()) return;
+        if (!reach_.found()) reach_.Find();
+        Look(t);
+        if (t < sceneAt_ + 0.5 || !reach_.found()) return;
         hand_ = PlayerHand(reach_.FeelGuess());
         hand_.Press({w_ * 0.5f, h_ * 0.35f}, reach_.Control(), t);
         firstTouch_ = t;
@@ -226,6 +227,7 @@ void StagedPlayer::Frame(double t) {
             return;
         }
         lanes_.See(reach_.Fraction(reach_.Control()), t);
+        Look(t);
         SteerFirstPhase(t, frameTime);
         break;
     case Stage::WaitTruck2:

@@ -88,6 +88,9 @@ protected:
     virtual void SteerFirstPhase(double t, double frameTime) = 0;
     // A new level: forget what was learnt on the last one.
     virtual void NewLevel() {}
+    // Every frame from the level's start to truck 1's last shot, before anything else of the
+    // frame: the player looks at the screen.
+    virtual void Look(double /*t*/) {}
 
     PlayerHand hand_;
     ControlReach reach_;

@@ -22,7 +22,7 @@ void PlayerHand::Feel(float control, double t) {
     if (std::fabs(fingerTravel_) < 30.0f && !(t - feelSince_ > 0.2 && std::fabs(fingerTravel_) > 4.0f)) return;
     // Pushed and nothing moved: at the end of its way (or the drag not yet past the touch's
     // threshold). That tells nothing about the feel.
-    if (std::fabs(controlTravel_) > 1e-3f * std::fabs(fingerTravel_) + 1e-5f) {
+    if (learn_ && std::fabs(controlTravel_) > 1e-3f * std::fabs(fingerTravel_) + 1e-5f) {
         const float g = controlTravel_ / fingerTravel_;
         // A drag may move it the other way round: the feel keeps its sign until shown otherwise.
         feel_ = (g > 0) == (feel_ > 0) ? 0.5f * feel_ + 0.5f * g : g;
@@ -42,10 +42,22 @@ void PlayerHand::Drive(float control, float goal, float tolerance, double t, dou
     }
     Feel(control, t);
     const float error = goal - control;
-    if (std::fabs(error) <= tolerance) return;  // there: hold still
+    // There: hold still, and let a small slip be (a person corrects it only once it shows).
+    if (std::fabs(error) <= (settled_ ? 3.0f : 1.0f) * tolerance) {
+        settled_ = true;
+        return;
+    }
+    settled_ = false;
     const float maxStep = maxSpeed * static_cast<float>(frameTime);
     const float feel = feel_ > 0 ? std::max(feel_, 1e-4f) : std::min(feel_, -1e-4f);
     const float step = std::clamp(0.6f * error / feel, -maxStep, maxStep);
+    // Once the finger has turned back it keeps its way (or rests) a moment before turning again.
+    const int heading = step > 0 ? 1 : -1;
+    if (heading != heading_) {
+        if (heading_ != 0 && t - turnedAt_ < kTurnGap) return;
+        if (heading_ != 0) turnedAt_ = t;
+        heading_ = heading;
+    }
     Vector2 p = finger_.position();
     p.x += step;
     if (p.x < width * 0.05f || p.x > width * 0.95f) {
@@ -54,4 +66,5 @@ void PlayerHand::Drive(float control, float goal, float tolerance, double t, dou
     }
     finger_.MoveTo(p);
     fingerTravel_ += step;
+    travel_ += step;
 }

@@ -28,12 +28,23 @@ public:
                float height);
 
     float feel() const { return feel_; }
+    // Off: the feel stays as first guessed. For a player who sees the control late, so that what
+    // it judges of the control already rests on the feel and cannot teach it.
+    void LearnFeel(bool on) { learn_ = on; }
+    // How far the finger has dragged in all, pixels, rightwards positive (lifts and grips between
+    // drags do not count): what a player knows its hand did since it last looked.
+    float travel() const { return travel_; }
 
 private:
     void Feel(float control, double t);
 
     Finger finger_;
     float feel_;
-    float lastControl_ = 0, fingerTravel_ = 0, controlTravel_ = 0;
+    float lastControl_ = 0, fingerTravel_ = 0, controlTravel_ = 0, travel_ = 0;
     double feelSince_ = 0, liftedAt_ = -1;
+    bool learn_ = true;
+    bool settled_ = false;
+    int heading_ = 0;  // the way the finger last moved: +1 right, -1 left
+    double turnedAt_ = -1;
+    static constexpr double kTurnGap = 0.3;  // seconds between two turns of the finger, at least
 };

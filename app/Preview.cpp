@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>  // getpid
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cstdlib>
 
 #include "app/Session.h"
 #include "engine/core/Engine.h"
@@ -16,6 +21,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraRig.h"
+#include "engine/render/Font.h"
 #include "engine/render/GameWindow.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenCapture.h"
@@ -64,11 +70,61 @@ void LookFrom(Camera& cam, const GameObject* virtualCamera, float fallbackFov) {
     cam.transform()->setRotation(virtualCamera->transform()->rotation());
 }
 
+// Writes `text` into the sheet with its top left corner at (x, top) in pixels from the sheet's top
+// left, white on a dark band, `size` pixels high: each tile says which level, variant and view
+// it is, so a sheet passed around still reads without the legend.
+void DrawLabel(Texture2D& sheet, const Font* font, const std::string& text, int x, int top, float size) {
+    if (!font) return;
+    const TextLayout layout = font->Layout(text, size);
+    const int pad = 3;
+    const int w = static_cast<int>(layout.max.x - layout.min.x) + 2 * pad;
+    const int h = static_cast<int>(font->ascent(size) - font->descent(size)) + 2 * pad;
+    const int ch = sheet.channels();
+    auto& px = sheet.pixels();
+    auto blend = [&](int ix, int iyTop, float a, uint8_t value) {
+        const int iy = sheet.height() - 1 - iyTop;  // the sheet's rows run from the bottom
+        if (ix < 0 || iy < 0 || ix >= sheet.width() || iy >= sheet.height()) return;
+        uint8_t* p = &px[(static_cast<size_t>(iy) * sheet.width() + ix) * ch];
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(p[c] + (value - p[c]) * a);
+    };
+    for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx) blend(x + xx, top + yy, 0.7f, 0);
+    const float baseline = static_cast<float>(top + pad) + font->ascent(size);
+    const int aw = font->atlasWidth(), ah = font->atlasHeight();
+    for (const GlyphQuad& q : layout.quads) {
+        const int x0 = static_cast<int>(std::floor(q.min.x)), x1 = static_cast<int>(std::ceil(q.max.x));
+        const int y0 = static_cast<int>(std::floor(-q.max.y)), y1 = static_cast<int>(std::ceil(-q.min.y));
+        for (int yy = y0; yy < y1; ++yy)
+            for (int xx = x0; xx < x1; ++xx) {
+                const float fx = (xx + 0.5f - q.min.x) / std::max(1e-3f, q.max.x - q.min.x);
+                const float fy = (-(yy + 0.5f) - q.min.y) / std::max(1e-3f, q.max.y - q.min.y);
+                if (fx < 0 || fx > 1 || fy < 0 || fy > 1) continue;
+                const int u = std::clamp(static_cast<int>((q.uvMin.x + fx * (q.uvMax.x - q.uvMin.x)) * aw), 0, aw - 1);
+                const int v = std::clamp(static_cast<int>((q.uvMin.y + fy * (q.uvMax.y - q.uvMin.y)) * ah), 0, ah - 1);
+                const float a = font->atlas()[static_cast<size_t>(v) * aw + u] / 255.0f;
+                if (a > 0) blend(x + pad + xx - static_cast<int>(layout.min.x), static_cast<int>(baseline) + yy, a, 255);
+            }
+    }
+}
+
 }  // namespace
 
 int RunPreview(const PreviewOptions& o) {
     const auto started = std::chrono::steady_clock::now();
-    const fs::path data = fs::temp_directory_path() / ("timberyard-preview-" + std::to_string(::getpid()));
+    // A data folder made fresh for this preview (nobody else's files in it), removed at the end.
+    std::string made = (fs::temp_directory_path() / "timberyard-preview-XXXXXX").string();
+    if (!::mkdtemp(made.data())) {
+        std::fprintf(stderr, "timberyard preview: no temporary folder: %s\n", std::strerror(errno));
+        return 2;
+    }
+    const fs::path data = made;
+    struct RemoveAtEnd {
+        fs::path dir;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } removeAtEnd{data};
     Session session;
     RunOptions run;
     run.scene = o.scene;
@@ -127,6 +183,8 @@ int RunPreview(const PreviewOptions& o) {
         const int tw = o.tileWidth, th = o.tileHeight;
         Texture2D sheet(blocks * (4 * tw + 3 * kGap) + (blocks - 1) * 4 * kGap, rowsShown * th + (rowsShown - 1) * kGap);
         for (auto& b : sheet.pixels()) b = 24;
+        const std::shared_ptr<Font> font = Font::Default();
+        static const char* const kViews[] = {"track, above", "track, camera", "item, above", "item, camera"};
         auto tile = [&](int index, int column) {
             renderer->SetViewport(tw, th);
             renderer->DrawFrame();
@@ -134,6 +192,11 @@ int RunPreview(const PreviewOptions& o) {
             const int x = block * (4 * tw + 7 * kGap) + column * (tw + kGap);
             const int y = (rowsShown - 1 - row) * (th + kGap);  // rows from the top; pixels from the bottom
             sheet.ReadPixels(0, 0, tw, th, x, y);
+            char label[96];
+            std::snprintf(label, sizeof label, "%s v%02d", o.scene.c_str(), index);
+            const int top = row * (th + kGap);
+            DrawLabel(sheet, font.get(), label, x + 2, top + 2, 15.0f);
+            DrawLabel(sheet, font.get(), kViews[column], x + 2, top + 24, 12.0f);
         };
         const GameObject* cam1 = gm ? gm->camPhase1.get() : nullptr;
         const GameObject* cam2 = gm ? gm->camPhase2.get() : nullptr;
@@ -177,7 +240,5 @@ int RunPreview(const PreviewOptions& o) {
     renderer.reset();
     window.Close();
     Debug::OpenLogFile("");
-    std::error_code ec;
-    fs::remove_all(data, ec);
     return code;
 }

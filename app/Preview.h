@@ -4,7 +4,8 @@
 //
 // Sheet layout: one row per variant index, four tiles a row: phase one from above, phase one from
 // the phase-one camera, phase two from above, phase two from the phase-two camera. Past nine rows
-// the rows continue in a second block to the right. The legend goes to standard output.
+// the rows continue in a second block to the right. Each tile is labelled with the level, the
+// variant and the view; the legend goes to standard output too.
 #pragma once
 
 #include <string>

@@ -17,15 +17,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/AtomicFile.h"
+#include "engine/scene_io/JsonLimits.h"
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 namespace {
-// A replay of an hour at 60 frames a second with busy fingers stays far below this.
-constexpr std::uintmax_t kMaxReplayBytes = 512ull << 20;
+// An hour at 60 frames a second with busy fingers is about 20 MB; this allows a dozen hours, and
+// keeps what reading one costs (the frames held in memory, about 3x the file) within reach of
+// any machine.
+constexpr std::uintmax_t kMaxReplayBytes = 256ull << 20;
 const char* kFormat = "timberyard-replay";
 // The files of the data folder a session starts from; the logs and analytics do not change play.
 const char* kDataFiles[] = {"player.xr", "player.xr.bak", "prefs.json"};
@@ -168,53 +174,16 @@ ReplayFrame ReadFrame(const Json& j, size_t at) {
     return f;
 }
 
-// Refuses what is not a plain file (a FIFO would block the read for ever) before opening it.
-bool ReadWhole(const std::string& path, std::string& out, std::string* error) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) {
-        *error = path + ": cannot be read (" + (ec ? ec.message() : std::string("no such file")) + ")";
-        return false;
-    }
-    if (!fs::is_regular_file(st)) {
-        *error = path + ": is not a regular file";
-        return false;
-    }
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kMaxReplayBytes) {
-        *error = path + ": " + (ec ? "cannot be read" : "is larger than a replay can be");
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    if (!in && !in.eof()) {
-        *error = path + ": cannot be read";
-        return false;
-    }
-    out = s.str();
-    return true;
-}
-}  // namespace
-
-std::optional<Replay> ReadReplay(const std::string& path, std::string* error) {
-    std::string text, why;
-    if (!ReadWhole(path, text, &why)) {
-        if (error) *error = why;
-        return std::nullopt;
-    }
-    return ParseReplay(text, path, error);
-}
-
-std::optional<Replay> ParseReplay(const std::string& text, const std::string& path, std::string* error) {
+// Reads the lines of IN: header, frames, end. Lines are taken one at a time, so a long replay
+// costs its frames, never its whole text besides.
+std::optional<Replay> ParseLines(std::istream& in, const std::string& path, std::string* error) {
     Replay r;
     try {
         size_t at = 0;
         bool haveHeader = false, ended = false;
-        while (at < text.size()) {
-            const size_t nl = text.find('\n', at);
-            if (nl == std::string::npos) throw Fault{at, "the last line is cut short (no end of line)"};
-            const std::string line = text.substr(at, nl - at);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (in.eof()) throw Fault{at, "the last line is cut short (no end of line)"};
             if (ended) throw Fault{at, "nothing may follow the end line"};
             Json j;
             try {
@@ -236,14 +205,48 @@ std::optional<Replay> ParseReplay(const std::string& text, const std::string& pa
                 if (!j.is_object()) throw Fault{at, "a frame line must be an object"};
                 r.frames.push_back(ReadFrame(j, at));
             }
-            at = nl + 1;
+            at += line.size() + 1;
         }
+        if (in.bad()) throw Fault{at, "cannot be read"};
         if (!haveHeader) throw Fault{0, "the file is empty"};
     } catch (const Fault& f) {
         if (error) *error = path + ": at byte " + std::to_string(f.at) + ": " + f.what;
         return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        if (error) *error = path + ": too many frames for this machine's memory";
+        return std::nullopt;
     }
     return r;
+}
+}  // namespace
+
+std::optional<Replay> ReadReplay(const std::string& path, std::string* error) {
+    std::string why;
+    // Refuses what is not a plain file (a FIFO would block the read for ever) before reading it.
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    std::uintmax_t size = 0;
+    if (ec || !fs::exists(st)) why = path + ": cannot be read (" + (ec ? ec.message() : std::string("no such file")) + ")";
+    else if (!fs::is_regular_file(st)) why = path + ": is not a regular file";
+    else if (size = fs::file_size(path, ec); ec) why = path + ": cannot be read";
+    else if (size > kMaxReplayBytes)
+        why = path + ": is " + std::to_string(size >> 20) + " MB, larger than a replay can be (" +
+              std::to_string(kMaxReplayBytes >> 20) + " MB)";
+    std::ifstream in;
+    if (why.empty()) {
+        in.open(path, std::ios::binary);
+        if (!in) why = path + ": cannot be read";
+    }
+    if (!why.empty()) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    return ParseLines(in, path, error);
+}
+
+std::optional<Replay> ParseReplay(const std::string& text, const std::string& path, std::string* error) {
+    std::istringstream in(text);
+    return ParseLines(in, path, error);
 }
 
 std::map<std::string, std::string> SnapshotDataFiles(const std::string& dataDir) {
@@ -261,28 +264,54 @@ std::map<std::string, std::string> SnapshotDataFiles(const std::string& dataDir)
 }
 
 std::string ContentDigest(const std::string& contentDir) {
+    // Only what the game may load: files of the kinds it reads, each under the limit it reads
+    // them with. A link to /proc/self/pagemap or a FIFO is not read for ever, a 2 GB stray file
+    // not for seconds; either still counts by its name and why it was not read.
+    static const char* kLoaded[] = {".json", ".wav", ".png", ".jpg", ".jpeg", ".ttf", ".otf"};
     std::vector<fs::path> paths;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(contentDir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file()) paths.push_back(it->path());
+         it.increment(ec)) {
+        const std::string ext = it->path().extension().string();
+        if (std::find_if(std::begin(kLoaded), std::end(kLoaded), [&](const char* e) { return ext == e; }) == std::end(kLoaded)) continue;
+        std::error_code kind;
+        if (!it->is_directory(kind)) paths.push_back(it->path());
+    }
     std::sort(paths.begin(), paths.end());
     uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const char* data, size_t n) {
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
         for (size_t i = 0; i < n; ++i) {
-            h ^= static_cast<uint8_t>(data[i]);
+            h ^= bytes[i];
             h *= 1099511628211ull;
         }
     };
     std::vector<char> buf(1 << 16);
     for (const fs::path& p : paths) {
-        const std::string rel = fs::relative(p, contentDir, ec).generic_string();
+        // Named as found: resolving a link would name its target (/proc/PID/...), not the file.
+        const std::string rel = p.lexically_relative(contentDir).generic_string();
         mix(rel.c_str(), rel.size() + 1);
-        std::ifstream in(p, std::ios::binary);
-        while (in) {
-            in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-            mix(buf.data(), static_cast<size_t>(in.gcount()));
+        // The bytes the file says it holds, no more: a file of the kernel's (size 0) or one
+        // still growing gives the same digest on every read.
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat st {};
+        const char* refused = fd < 0 || ::fstat(fd, &st) != 0 ? "unreadable"
+                              : !S_ISREG(st.st_mode)              ? "not a regular file"
+                              : static_cast<uint64_t>(st.st_size) > kMaxContentFileBytes ? "too large"
+                                                                                          : nullptr;
+        if (refused) {
+            mix(refused, std::strlen(refused) + 1);
+        } else {
+            size_t left = static_cast<size_t>(st.st_size);
+            while (left > 0) {
+                const ssize_t n = ::read(fd, buf.data(), std::min(left, buf.size()));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                mix(buf.data(), static_cast<size_t>(n));
+                left -= static_cast<size_t>(n);
+            }
         }
+        if (fd >= 0) ::close(fd);
     }
     char out[17];
     std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
@@ -299,9 +328,29 @@ ReplayWriter::~ReplayWriter() {
 
 bool ReplayWriter::Open(const std::string& path, const ReplayHeader& h, std::string* error) {
     path_ = path;
-    file_ = std::fopen((path + ".recording").c_str(), "w");
+    error_ = 0;
+    // Only a regular file is ever replaced: a rename over a device node would swap it for a file.
+    if (std::string why = CheckOutputPath(path); !why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
+    const std::string temp = path + ".recording";
+    // O_NONBLOCK and O_NOFOLLOW: a FIFO or a link left under the temporary name is refused, not
+    // waited on or written through.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+        // ENXIO: a FIFO with nobody reading it.
+        const int err = fd < 0 ? (errno == ENXIO ? 0 : errno) : (S_ISREG(st.st_mode) ? errno : 0);
+        if (fd >= 0) ::close(fd);
+        if (error) *error = temp + ": " + (err ? std::strerror(err) : "not a regular file");
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, "w");
     if (!file_) {
-        if (error) *error = path + ".recording: " + std::strerror(errno);
+        ::close(fd);
+        if (error) *error = temp + ": " + std::strerror(errno);
         return false;
     }
     Json j{{"format", kFormat}, {"version", h.version}, {"seed", std::to_string(h.seed)}, {"scene", h.scene},
@@ -310,9 +359,21 @@ bool ReplayWriter::Open(const std::string& path, const ReplayHeader& h, std::str
     Json files = Json::object();
     for (const auto& [name, bytes] : h.files) files[name] = ToBase64(bytes);
     j["files"] = files;
-    std::fprintf(file_, "%s\n", j.dump().c_str());
-    std::fflush(file_);
+    Put(j.dump() + "\n");
+    if (error_) {
+        if (error) *error = temp + ": " + std::strerror(error_);
+        std::fclose(file_);
+        file_ = nullptr;
+        ::unlink(temp.c_str());
+        return false;
+    }
     return true;
+}
+
+void ReplayWriter::Put(const std::string& line) {
+    if (!file_ || error_) return;
+    // One write per line: a kill leaves whole lines.
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0) error_ = errno ? errno : EIO;
 }
 
 void ReplayWriter::WriteFrame(const ReplayFrame& f) {
@@ -329,28 +390,33 @@ void ReplayWriter::WriteFrame(const ReplayFrame& f) {
         j["p"] = p;
     }
     if (f.screen) j["s"] = {f.screen->first.first, f.screen->first.second, f.screen->second};
-    // One write per frame: a kill leaves whole lines.
-    const std::string line = j.dump() + "\n";
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    Put(j.dump() + "\n");
 }
 
-void ReplayWriter::Finish(const std::string& endReason, int64_t frames) {
-    if (!file_) return;
-    std::fprintf(file_, "%s\n", Json{{"end", endReason}, {"frames", frames}}.dump().c_str());
-    std::fflush(file_);
-    fsync(fileno(file_));
-    std::fclose(file_);
+std::string ReplayWriter::Finish(const std::string& endReason, int64_t frames) {
+    if (!file_) return {};
+    Put(Json{{"end", endReason}, {"frames", frames}}.dump() + "\n");
+    if (!error_ && fsync(fileno(file_)) != 0 && errno != EINVAL) error_ = errno;
+    if (std::fclose(file_) != 0 && !error_) error_ = errno ? errno : EIO;
     file_ = nullptr;
-    std::error_code ec;
-    fs::rename(path_ + ".recording", path_, ec);
-    if (!ec) {
-        // The rename reaches the disk with its folder.
-        const std::string dir = fs::path(path_).parent_path().empty() ? "." : fs::path(path_).parent_path().string();
-        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd >= 0) {
-            fsync(fd);
-            ::close(fd);
-        }
+    const std::string temp = path_ + ".recording";
+    if (error_) {
+        ::unlink(temp.c_str());
+        return path_ + ": the replay could not be written (" + std::strerror(error_) + "); nothing was kept";
     }
+    if (std::string why = CheckOutputPath(path_); !why.empty()) {
+        ::unlink(temp.c_str());
+        return why;
+    }
+    std::error_code ec;
+    fs::rename(temp, path_, ec);
+    if (ec) return temp + ": cannot be renamed to " + path_ + ": " + ec.message();
+    // The rename reaches the disk with its folder.
+    const std::string dir = fs::path(path_).parent_path().empty() ? "." : fs::path(path_).parent_path().string();
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        fsync(fd);
+        ::close(fd);
+    }
+    return {};
 }

@@ -58,14 +58,19 @@ std::map<std::string, std::string> SnapshotDataFiles(const std::string& dataDir)
 class ReplayWriter {
 public:
     ~ReplayWriter();
-    // Starts FILE.recording with the header; false with the reason when it cannot be written.
+    // Starts FILE.recording with the header; false with the reason when it cannot be written
+    // (FILE, or FILE.recording, is something other than a regular file: a device, a FIFO).
     bool Open(const std::string& path, const ReplayHeader& header, std::string* error);
     void WriteFrame(const ReplayFrame& frame);
-    // Writes the end line and renames the recording to its final name.
-    void Finish(const std::string& endReason, int64_t frames);
+    // Writes the end line and renames the recording to its final name. When any of it could not
+    // be written (a full disk), the cut recording is removed instead, FILE is left as it was, and
+    // the reason is returned; empty when the replay is in place.
+    std::string Finish(const std::string& endReason, int64_t frames);
     bool isOpen() const { return file_ != nullptr; }
 
 private:
+    void Put(const std::string& line);
     std::string path_;
     std::FILE* file_ = nullptr;
+    int error_ = 0;  // the first write error; nothing more is tried after it
 };

@@ -22,23 +22,49 @@
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameEvents.h"
 #include "game/progress/GameData.h"
+#include "game/scenery/ContentProblemBanner.h"
 #include "game/scenery/DevTools.h"
 
 namespace fs = std::filesystem;
 
+const char* const kNoHome =
+    "no folder for the save file: HOME and XDG_DATA_HOME are both unset (set one, or give --data-dir DIR)";
+
 namespace {
+// The scenes a player plays (the splash, or the stand-in for missing content, are not).
+bool IsLevel(const std::string& scene) { return !scene.empty() && scene != "Splash" && scene != "Empty"; }
+
 constexpr double kHeadlessDefaultLimit = 600.0;  // game seconds: a safety net for unattended runs
 
 // The game's debug log goes to DATA/timberyard.log; the previous run's is kept as .log.1. A
-// folder that cannot be written costs the file, never the run.
+// folder that cannot be written costs the file, never the run. The log is only ever a regular
+// file inside the data folder: a link there (even a dangling one) or a FIFO is left alone and
+// the run goes without a log file, and a previous log that cannot be set aside is added to
+// rather than emptied.
 void OpenDebugLog() {
     std::error_code ec;
     const fs::path dir = DataFolder::Path();
     fs::create_directories(dir, ec);
-    const fs::path log = dir / "timberyard.log";
-    if (fs::is_regular_file(log, ec)) fs::rename(log, dir / "timberyard.log.1", ec);
+    const fs::path log = dir / "timberyard.log", previous = dir / "timberyard.log.1";
+    const fs::file_status st = fs::symlink_status(log, ec);
+    bool append = false;
+    if (fs::is_symlink(st) || (fs::exists(st) && !fs::is_regular_file(st))) {
+        std::fprintf(stderr, "timberyard: warning: no log file: %s is not a regular file\n", log.string().c_str());
+        return;
+    }
+    if (fs::is_regular_file(st)) {
+        const fs::file_status old = fs::symlink_status(previous, ec);
+        if (fs::exists(old) && (fs::is_directory(old) || fs::is_symlink(old) || !fs::is_regular_file(old))) ec = std::make_error_code(std::errc::is_a_directory);
+        else fs::rename(log, previous, ec);
+        if (ec) {
+            std::fprintf(stderr, "timberyard: warning: %s cannot be kept as %s (%s): this run's log is added to it\n",
+                         log.string().c_str(), previous.string().c_str(),
+                         fs::is_directory(old) ? "a folder is in the way" : ec.message().c_str());
+            append = true;
+        }
+    }
     std::string err;
-    if (!Debug::OpenLogFile(log.string(), &err)) std::fprintf(stderr, "timberyard: warning: no log file: %s\n", err.c_str());
+    if (!Debug::OpenLogFile(log.string(), &err, append)) std::fprintf(stderr, "timberyard: warning: no log file: %s\n", err.c_str());
 }
 }  // namespace
 
@@ -50,10 +76,13 @@ std::string Session::Setup(const RunOptions& options) {
     }
     const RunOptions& o = opts_;
     DataFolder::Set(o.dataDir);
+    if (!DataFolder::Known()) return kNoHome;
     // Recorded and replayed runs name the data folder the same way, wherever it is.
     if (!o.recordFile.empty() || o.recordByDefault || replay_) Trace::SetPathAlias(DataFolder::Path(), "$DATA");
     Debug::SetEchoInfo(o.verbose);
-    OpenDebugLog();
+    // A second game on the same folder plays on without saving, and leaves the first one's log.
+    if (std::string busy = DataFolder::Claim(); !busy.empty()) std::fprintf(stderr, "timberyard: warning: %s\n", busy.c_str());
+    else OpenDebugLog();
     Preferences::Reload();
     const uint64_t seed = SeedRandom(o.seed);
     if (!o.recordFile.empty() || (o.recordByDefault && !replay_)) {
@@ -61,7 +90,8 @@ std::string Session::Setup(const RunOptions& options) {
     }
     std::string traceFile = o.traceFile;
     if (traceFile.empty() && !o.checkTrace.empty()) {
-        replayTrace_ = (fs::temp_directory_path() / ("timberyard-check-" + std::to_string(::getpid()) + ".jsonl")).string();
+        // In the replay's own fresh folder: a fixed name in TMPDIR could be anyone's link.
+        replayTrace_ = (fs::path(replayDataDir_.empty() ? fs::temp_directory_path().string() : replayDataDir_) / "check.jsonl").string();
         traceFile = replayTrace_;
     }
     if (!traceFile.empty()) {
@@ -119,11 +149,28 @@ bool Session::BeforeFrame() {
     // The run's own clock: frames of real time, which keep counting while the game is paused
     // (time scale 0), so a paused run still ends and scripted keys can unpause it.
     const double t = Time::unscaledTime();
-    // A scene that does not parse would play as an empty screen: stop, the problem is reported.
-    if (SceneLibrary::Default().TakeUnreadableScene()) {
-        failed_ = true;
-        endReason_ = "unreadable scene";
-        return false;
+    // A scene, template or level record that does not read would play as an empty screen or a
+    // level without logs. At the start the run stops on it (the problem is reported with its
+    // file and place); at a level change (a file being rewritten in place by an editor or the
+    // generator) the player stays in the game: the level they were playing starts again and the
+    // problem shows on screen.
+    const std::string active = SceneManager::activeSceneName();
+    if (std::optional<SceneLibrary::Unreadable> bad = SceneLibrary::Default().TakeUnreadable()) {
+        const std::string old = active != currentLevel_ ? currentLevel_ : previousLevel_;
+        if (old.empty() || !IsLevel(old) || !SceneManager::Has(old)) {
+            failed_ = true;
+            endReason_ = "unreadable " + bad->kind;
+            return false;
+        }
+        const std::string text = bad->problem.ToString() + "\n" + old + " starts again";
+        Debug::LogError(old + " starts again: " + bad->problem.file + " could not be read");
+        ContentProblemBanner::Show(text);
+        SceneManager::LoadScene(old);
+        if (active != currentLevel_) previousLevel_.clear();
+        currentLevel_ = old;
+    } else if (active != currentLevel_) {
+        if (IsLevel(currentLevel_)) previousLevel_ = currentLevel_;
+        currentLevel_ = active;
     }
     if (replay_) {
         // Exactly the recorded frames, each with the input it delivered, and the recorded ending.
@@ -156,6 +203,12 @@ bool Session::BeforeFrame() {
 Session::~Session() {
     autoplay_.reset();
     Engine::Get().Shutdown();
+    // A replay's own data folder (the save, backup, preferences and log it played with).
+    if (!replayDataDir_.empty()) {
+        Debug::OpenLogFile("");
+        std::error_code ec;
+        fs::remove_all(replayDataDir_, ec);
+    }
 }
 
 double Session::FrameDelta(double realDelta) {
@@ -176,10 +229,18 @@ void Session::Finish(const std::string& reason, double wall) {
     const double t = Time::time();
     Trace::Emit(SessionEvents::kEnd, {{"reason", reason}});
     Trace::SetListener(nullptr);
-    Trace::Close();
+    // Every output asked for is whole, or said not to be (and the run exits 1).
+    if (std::string err = Trace::Close(); !err.empty()) {
+        std::fprintf(stderr, "timberyard: --trace: %s\n", err.c_str());
+        outputFailed_ = true;
+    }
     Trace::SetPathAlias("", "");
     Input::SetDeliveryObserver(nullptr);
-    if (recorder_.isOpen()) recorder_.Finish(reason, framesRecorded_);
+    if (recorder_.isOpen())
+        if (std::string err = recorder_.Finish(reason, framesRecorded_); !err.empty()) {
+            std::fprintf(stderr, "timberyard: --record: %s\n", err.c_str());
+            outputFailed_ = true;
+        }
     if (!opts_.checkTrace.empty()) CheckTrace();
     Debug::OpenLogFile("");
     std::string result = lastState_ == "Win"    ? "won, score " + std::to_string(static_cast<long long>(lastScore_)) + " ft"
@@ -210,6 +271,7 @@ std::string Session::SetupReplay(RunOptions& o) {
     // never touches the player's own files.
     std::string dir = (fs::temp_directory_path() / "timberyard-replay-XXXXXX").string();
     if (!::mkdtemp(dir.data())) return o.replayFile + ": no folder to replay in: " + std::strerror(errno);
+    replayDataDir_ = dir;
     for (const auto& [name, bytes] : r->header.files) {
         std::ofstream out(fs::path(dir) / name, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

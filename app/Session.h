@@ -17,6 +17,9 @@ struct SessionEvents {
     static constexpr TraceEvent kEnd{"end"};
 };
 
+// Why a run cannot start without HOME, XDG_DATA_HOME and --data-dir (one line, exit 2).
+extern const char* const kNoHome;
+
 class Session {
 public:
     Session() = default;
@@ -34,8 +37,11 @@ public:
     // Writes the trace's `end` event and prints a short summary to standard output.
     void Finish(const std::string& reason, double wallSeconds);
     const std::string& endReason() const { return endReason_; }
-    // True when the run stopped on an error (a scene that cannot be read): exit 1.
-    bool failed() const { return failed_; }
+    // The game's state as the trace last named it ("MainMenu", "InGame", "Win", "Lose"; "-" before).
+    const std::string& lastState() const { return lastState_; }
+    // True when the run stopped on an error (a scene that cannot be read), or an output asked
+    // for (the trace, the recording) could not be written whole: exit 1.
+    bool failed() const { return failed_ || outputFailed_; }
     // A replay whose trace differs from the one it was checked against: exit 1.
     bool checkFailed() const { return checkFailed_; }
     bool replaying() const { return replay_.has_value(); }
@@ -52,10 +58,12 @@ private:
     std::string endReason_;
     std::string lastState_ = "-";
     std::string lastScene_;
+    std::string currentLevel_, previousLevel_;  // what a scene that cannot be read falls back to
     double lastScore_ = 0;  // the tower's height of the last won level, ft
     int scenesLoaded_ = 0;
     bool untilReached_ = false;
     bool failed_ = false;
+    bool outputFailed_ = false;
     bool checkFailed_ = false;
 
     std::string SetupReplay(RunOptions& o);
@@ -63,6 +71,7 @@ private:
     void CheckTrace();
     std::optional<Replay> replay_;
     size_t replayFrame_ = 0;
+    std::string replayDataDir_;  // made fresh for a replay and removed with the session
     std::string replayTrace_;    // where a checked replay writes its trace when no --trace is given
     ReplayWriter recorder_;
     ReplayFrame recording_;      // the frame being played, as it will be written

@@ -100,6 +100,8 @@ int RunWindow(const WindowRunOptions& o) {
         std::fprintf(stderr, "timberyard: the renderer could not start: %s\n", error.c_str());
         return 1;
     }
+    // Refused multisampling (a software GL): the edges are smoothed after the fact instead.
+    renderer->SetPostAntiAliasing(window.samples() < 2);
     Engine::Get().AddSystem(renderer);
 
     FramePacer pacer(RefreshRate(0), window.vsyncAccepted());
@@ -126,7 +128,8 @@ int RunWindow(const WindowRunOptions& o) {
         double dt = first ? 1.0 / 60.0 : std::chrono::duration<double>(now - last).count();
         last = now;
         first = false;
-        renderer->SetViewport(window.drawableWidth(), window.drawableHeight());
+        renderer->SetViewport(window.viewWidth(), window.drawableHeight());
+        renderer->SetOutput(window.drawableWidth(), window.drawableHeight(), window.viewX());
         Engine::Get().Frame(o.frameDelta ? o.frameDelta(dt) : dt);
         if (o.afterFrame) o.afterFrame();
         window.Swap();
@@ -144,7 +147,8 @@ int RunWindow(const WindowRunOptions& o) {
     int code = 0;
     if (!o.screenshotPath.empty()) {
         // The back buffer holds nothing certain after a swap: draw the last state once more.
-        renderer->SetViewport(window.drawableWidth(), window.drawableHeight());
+        renderer->SetViewport(window.viewWidth(), window.drawableHeight());
+        renderer->SetOutput(window.drawableWidth(), window.drawableHeight(), window.viewX());
         renderer->DrawFrame();
         Texture2D shot = ScreenCapture::CaptureScreen();
         if (!ScreenCapture::SaveImage(shot, o.screenshotPath, &error)) {

@@ -6,17 +6,25 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "Version.h"
 
 #include "app/Autoplay.h"
 #include "app/Boot.h"
 #include "app/Commands.h"
 #include "app/Options.h"
+#include "app/Session.h"
+#include "engine/platform/DataFolder.h"
 
 namespace {
 // A number as a person writes it: no trailing zeros, no exponent for everyday values.
@@ -48,6 +56,101 @@ CLI::Validator Seed() {
         "0..18446744073709551615");
 }
 
+// Edits (insertions, deletions, substitutions, swaps of neighbours) that turn a into b.
+size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The closest of `names` to `typed`, when it is close enough to be a slip of the finger (a third
+// of its letters at most, and at least one); empty otherwise.
+std::string Closest(const std::string& typed, const std::vector<std::string>& names) {
+    std::string best;
+    size_t bestDistance = std::max<size_t>(1, typed.size() / 3) + 1;
+    for (const std::string& n : names)
+        if (size_t dist = EditDistance(typed, n); dist < bestDistance) {
+            bestDistance = dist;
+            best = n;
+        }
+    return best;
+}
+
+// For arguments the command line did not expect: one line per unknown option or command with
+// the nearest known one. `command` is the sub-command given (or the program itself).
+std::string DidYouMean(const CLI::App& program, const CLI::App& command, int argc, char** argv) {
+    std::vector<std::string> options, commands;
+    for (const CLI::Option* o : command.get_options())
+        for (const std::string& n : o->get_lnames()) options.push_back("--" + n);
+    for (const CLI::App* sub : command.get_subcommands({})) commands.push_back(sub->get_name());
+    std::vector<std::string> known = options;
+    for (const CLI::App* app : {&program, &command})
+        for (const CLI::Option* o : app->get_options())
+            for (const std::string& n : o->get_lnames()) known.push_back("--" + n);
+    std::string out;
+    bool sawCommand = &command == &program;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!sawCommand) {
+            sawCommand = arg == command.get_name();
+            continue;
+        }
+        if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
+            const std::string name = arg.substr(0, arg.find('='));
+            if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+            std::string near = Closest(name, options);
+            out += "timberyard: unknown option '" + name + "'" + (near.empty() ? "" : "; did you mean '" + near + "'?") + "\n";
+        } else if (!commands.empty() && arg[0] != '-' && (i == 1 || std::string(argv[i - 1]).rfind("--", 0) != 0)) {
+            if (std::string near = Closest(arg, commands); !near.empty() && near != arg)
+                out += "timberyard: unknown command '" + arg + "'; did you mean '" + near + "'?\n";
+        }
+    }
+    return out;
+}
+
+// `--reset-progress`: the save file and its backup go; preferences (sound, vibration) stay.
+int ResetProgress() {
+    namespace fs = std::filesystem;
+    std::string removed;
+    for (const char* name : {"player.xr", "player.xr.bak"}) {
+        const fs::path p = DataFolder::File(name);
+        std::error_code ec;
+        if (fs::remove(p, ec)) removed += (removed.empty() ? "" : ", ") + p.string();
+        else if (ec) {
+            std::fprintf(stderr, "timberyard: --reset-progress: cannot remove %s: %s\n", p.c_str(), ec.message().c_str());
+            return 1;
+        }
+    }
+    if (removed.empty()) std::printf("timberyard: no saved progress in %s\n", DataFolder::Path().c_str());
+    else std::printf("timberyard: progress reset (removed %s); the next game starts at level 1\n", removed.c_str());
+    return 0;
+}
+
+// "I/N" with 1 <= I <= N, both within an int: the check and the use read the option alike.
+bool ParseShard(const std::string& s, int& index, int& count) {
+    const size_t slash = s.find('/');
+    if (slash == std::string::npos) return false;
+    auto whole = [](std::string_view t, int& out) {
+        if (t.empty() || t.size() > 10 || t[0] == '0' || t.find_first_not_of("0123456789") != std::string_view::npos) return false;
+        const long long v = std::stoll(std::string(t));
+        if (v > 2147483647) return false;
+        out = static_cast<int>(v);
+        return true;
+    };
+    const std::string_view v(s);
+    int i = 0, n = 0;
+    if (!whole(v.substr(0, slash), i) || !whole(v.substr(slash + 1), n) || i > n) return false;
+    index = i;
+    count = n;
+    return true;
+}
+
 #ifdef __GLIBC__
 // The heap as a level's start uses it. Loading a level builds and drops documents of several
 // megabytes (scene files, their trees): they are kept in the heap, not mapped from the kernel
@@ -71,12 +174,12 @@ int main(int argc, char** argv) {
     PrepareHeap();
 #endif
     CLI::App app{"Timberyard: shoot logs through gates, build the item, raise the tower."};
-    app.set_version_flag("--version", std::string("timberyard ") + TIMBERYARD_VERSION);
+    app.set_version_flag("--version", std::string("timberyard ") + TIMBERYARD_VERSION + " (commit " + TIMBERYARD_COMMIT + ")");
     RunOptions run;
     std::string screen;
     unsigned long long seed = 0;
     app.add_option("--data-dir", run.dataDir, "Folder for the save file, preferences, log and analytics log");
-    app.add_option("--content", run.contentDir, "Content folder (scenes, templates, catalogue)");
+    app.add_option("--content", run.contentDir, "Content folder (scenes, templates, catalogue; default: the installed content)");
     app.add_option("--scene", run.scene, "Load this level in place of the current one");
     auto* seedOpt = app.add_option("--seed", seed, "Seed of the shared random generator")->check(Seed());
     app.add_option("--level-number", run.levelNumber,
@@ -94,6 +197,7 @@ int main(int argc, char** argv) {
         ->check(CLI::Validator(
             [](std::string& s) {
                 if (Autoplay::Known(s)) return std::string();
+                if (s == "holds") return std::string("holds is eleven players, for balance --policy; here take one, hold:X");
                 std::string names;
                 for (const std::string& n : Autoplay::Policies()) names += n + ", ";
                 return "unknown player '" + s + "' (" + names + "hold:X with X from -1 to 1)";
@@ -107,6 +211,9 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", run.fullscreen, "Open the window full screen (F11 or Alt+Enter toggles)");
     app.add_flag("--verbose", run.verbose, "Echo the debug log on the terminal (it always goes to timberyard.log)");
     app.add_option("--record", run.recordFile, "Write the session to a replay FILE as it is played");
+    bool resetProgress = false;
+    app.add_flag("--reset-progress", resetProgress,
+                 "Delete the saved progress (save file and backup) in the data folder and exit; preferences stay");
     auto* replayOpt = app.add_option("--replay", run.replayFile, "Play a replay FILE again, frame for frame (headless)");
     app.add_flag("--window", run.replayWindow, "With --replay: play it in a window")->needs(replayOpt);
     app.add_option("--check", run.checkTrace, "With --replay: compare its trace with this stored TRACE file")->needs(replayOpt);
@@ -126,29 +233,29 @@ int main(int argc, char** argv) {
     auto* balanceCmd = app.add_subcommand("balance", "Play levels many times headless and report the outcomes");
     balanceCmd->add_option("--scene", balance.scenes, "Level scenes (several, or comma-separated)")->delimiter(',');
     balanceCmd->add_flag("--all", balance.all, "Every level of the catalogue, each at its own level number");
-    balanceCmd->add_option("--runs", balance.runs, "Runs per level and policy")->check(CLI::Range(1, 1000000));
-    balanceCmd->add_option("--seed", balance.seed, "First seed (run i of a level and policy uses seed + i)");
+    balanceCmd->add_option("--runs", balance.runs, "Runs per level and policy")->check(CLI::Range(1, 1000000))->capture_default_str();
+    balanceCmd->add_option("--seed", balance.seed, "First seed (run i of a level and policy uses seed + i)")->capture_default_str();
     balanceCmd->add_option("--policy", balance.policies, "Built-in players, comma-separated (as --autoplay takes them)")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->default_str("sweep");
     balanceCmd->add_option("--level-number", balance.levelNumber, "Play every level at this level number")
         ->check(CLI::Range(1, 2147483647));
-    balanceCmd->add_option("--jobs", balance.jobs, "Runs at the same time (default: one per core)")->check(CLI::Range(1, 4096));
+    balanceCmd->add_option("--jobs", balance.jobs, "Runs at the same time (default: one per core this process may use)")->check(CLI::Range(1, 4096));
     balanceCmd->add_option("--out", balance.outFile, "Write one JSON line per run to FILE");
     balanceCmd->add_option("--report", balance.reportDir, "Write DIR/index.html and DIR/summary.json");
     balanceCmd->add_option("--shard", shard, "Play only the I-th of N slices of the runs (I/N, from 1/N to N/N)")
         ->check(CLI::Validator(
             [](std::string& s) {
-                return std::regex_match(s, std::regex("[1-9][0-9]*/[1-9][0-9]*")) &&
-                               std::stoll(s.substr(0, s.find('/'))) <= std::stoll(s.substr(s.find('/') + 1))
-                           ? ""
-                           : "expected I/N with 1 <= I <= N, e.g. 2/8";
+                int i = 0, n = 0;
+                return ParseShard(s, i, n) ? "" : "expected I/N with 1 <= I <= N <= 2147483647, e.g. 2/8";
             },
             "I/N"));
     balanceCmd->add_option("--max-seconds", balance.maxSeconds,
-                           "Limit of a run, in game seconds and in wall seconds (then it is killed); default 300")
-        ->check(CLI::PositiveNumber);
+                           "Limit of a run, in game seconds and in wall seconds (then it is killed)")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     balanceCmd->add_option("--data-dir", balance.dataDir, "Scratch folder for the runs (default: a fresh temporary one)");
-    balanceCmd->add_option("--content", balance.contentDir, "Content folder");
+    balanceCmd->add_option("--content", balance.contentDir, "Content folder (default: the installed content)");
     balanceCmd->add_option("--binary", balance.binary, "The game each run executes (default: this program)");
     auto* mergeCmd = balanceCmd->add_subcommand("merge", "Join the run files of several shards; print the table, write the report");
     mergeCmd->add_option("files", balance.mergeInputs, "Run files (JSON lines) written by --out")->required();
@@ -164,8 +271,22 @@ int main(int argc, char** argv) {
         std::printf("%s\n", app.version().c_str());
         return 0;
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "timberyard: %s\n%s", e.what(), kUsage);
+        // An unknown name may be what made a required option look missing: named whatever the error.
+        const CLI::App* command = &app;
+        for (CLI::App* sub : {validateCmd, previewCmd, balanceCmd})
+            if (sub->parsed()) command = mergeCmd->parsed() ? mergeCmd : sub;
+        const std::string hint = DidYouMean(app, *command, argc, argv);
+        std::fprintf(stderr, "timberyard: %s\n%s%s", e.what(), hint.c_str(), kUsage);
         return 2;
+    }
+
+    if (resetProgress) {
+        DataFolder::Set(run.dataDir);
+        if (!DataFolder::Known()) {
+            std::fprintf(stderr, "timberyard: %s\n", kNoHome);
+            return 2;
+        }
+        return ResetProgress();
     }
 
     const std::string content = run.contentDir.empty() ? DefaultContentDir() : run.contentDir;
@@ -179,7 +300,7 @@ int main(int argc, char** argv) {
     }
     if (*balanceCmd) {
         if (balance.contentDir.empty()) balance.contentDir = content;
-        if (!shard.empty()) std::sscanf(shard.c_str(), "%d/%d", &balance.shardIndex, &balance.shardCount);
+        if (!shard.empty()) ParseShard(shard, balance.shardIndex, balance.shardCount);
         return BalanceCommand(balance, mergeCmd->parsed());
     }
     if (*seedOpt) run.seed = seed;

@@ -4,7 +4,8 @@
 // instance data made once (sky plus one draw per mesh, then the swap): the limit of this GL.
 // The figure that matters is game fps / bare fps at each count, drawn as the game draws (blob
 // shadows under the logs on the road, no shadow map); further rows show the price of smooth
-// edges (4 samples per pixel, in a window of its own) and of the sun's shadow map.
+// edges (4 samples per pixel, in a window of its own, or FXAA after the world is drawn, as a
+// software GL's window draws) and of the sun's shadow map.
 //
 // Needs a display with OpenGL 3.3 (run under `xvfb-run -a -s "-screen 0 1080x1920x24"`, with
 // LP_NUM_THREADS=2 to match a small machine); without one every case is skipped.
@@ -82,9 +83,9 @@ struct Result {
     long triangles = 0;
     int drawCalls = 0;
 };
-// By logs, samples per pixel, shadow map.
-std::map<std::tuple<int, int, int>, Result>& Results() {
-    static std::map<std::tuple<int, int, int>, Result> r;
+// By logs, samples per pixel, shadow map, FXAA.
+std::map<std::tuple<int, int, int, int>, Result>& Results() {
+    static std::map<std::tuple<int, int, int, int>, Result> r;
     return r;
 }
 
@@ -96,6 +97,7 @@ void BM_DrawLogs(benchmark::State& state) {
     const int logs = static_cast<int>(state.range(0));
     const int samples = static_cast<int>(state.range(1));
     const bool shadows = state.range(2) != 0;
+    const bool fxaa = state.range(3) != 0;
     Display& d = TheDisplay(samples);
     if (!d.ready) {
         state.SkipWithError(("no OpenGL display: " + d.error).c_str());
@@ -103,6 +105,7 @@ void BM_DrawLogs(benchmark::State& state) {
     }
     Engine::Get().ResetForTests();
     d.renderer->SetShadows(shadows);
+    d.renderer->SetPostAntiAliasing(fxaa);
     Engine::Get().AddSystem(d.renderer);
     d.renderer->SetViewport(d.window.drawableWidth(), d.window.drawableHeight());
     Input::SetScreenSize(d.window.drawableWidth(), d.window.drawableHeight());
@@ -145,7 +148,7 @@ void BM_DrawLogs(benchmark::State& state) {
     r.bareFps = frames / bareSeconds;
     r.triangles = stats.triangles;
     r.drawCalls = stats.drawCalls;
-    Results()[{logs, samples, shadows ? 1 : 0}] = r;
+    Results()[{logs, samples, shadows ? 1 : 0, fxaa ? 1 : 0}] = r;
     state.counters["game_fps"] = r.gameFps;
     state.counters["bare_fps"] = r.bareFps;
     state.counters["ratio"] = r.gameFps / r.bareFps;
@@ -156,12 +159,15 @@ void BM_DrawLogs(benchmark::State& state) {
     Engine::Get().ResetForTests();
 }
 BENCHMARK(BM_DrawLogs)
-    ->ArgNames({"logs", "samples", "shadowmap"})
-    ->Args({500, 0, 0})
-    ->Args({2000, 0, 0})
-    ->Args({5000, 0, 0})
-    ->Args({500, 4, 0})
-    ->Args({500, 0, 1})
+    ->ArgNames({"logs", "samples", "shadowmap", "fxaa"})
+    ->Args({500, 0, 0, 0})
+    ->Args({2000, 0, 0, 0})
+    ->Args({5000, 0, 0, 0})
+    ->Args({500, 4, 0, 0})
+    ->Args({500, 0, 1, 0})
+    // Smooth edges where multisampling is refused, as a window on a software GL draws them.
+    ->Args({500, 0, 0, 1})
+    ->Args({2000, 0, 0, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
@@ -178,11 +184,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!Results().empty()) {
-        std::printf("\n%-6s %7s %9s %10s %10s %7s %10s %6s   (540x960, log mesh %zu triangles)\n", "logs", "samples",
-                    "shadowmap", "game fps", "bare fps", "ratio", "triangles", "draws", Meshes::Find("Log")->triangleCount());
+        std::printf("\n%-6s %7s %9s %5s %10s %10s %7s %10s %6s   (540x960, log mesh %zu triangles)\n", "logs", "samples",
+                    "shadowmap", "fxaa", "game fps", "bare fps", "ratio", "triangles", "draws", Meshes::Find("Log")->triangleCount());
         for (auto& [key, r] : Results()) {
-            auto [n, samples, shadows] = key;
-            std::printf("%-6d %7d %9s %10.1f %10.1f %7.2f %10ld %6d\n", n, samples, shadows ? "on" : "off", r.gameFps,
+            auto [n, samples, shadows, fxaa] = key;
+            std::printf("%-6d %7d %9s %5s %10.1f %10.1f %7.2f %10ld %6d\n", n, samples, shadows ? "on" : "off",
+                        fxaa ? "on" : "off", r.gameFps,
                         r.bareFps, r.gameFps / r.bareFps, r.triangles, r.drawCalls);
         }
     }

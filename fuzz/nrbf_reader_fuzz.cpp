@@ -3,11 +3,17 @@
 // written stream must read back to a graph that writes the very same bytes again.
 //
 //   build/fuzz/fuzz/nrbf_reader_fuzz -max_total_time=300 CORPUS_DIR tests/fixtures/mono
+#include "app/Boot.h"
 #include "engine/platform/NrbfReader.h"
 #include "engine/platform/NrbfWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    BootForFuzzing();  // as the program starts: the engine's systems are there for every input
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NrbfReadResult read = ReadNrbf({data, size});

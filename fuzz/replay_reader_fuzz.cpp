@@ -1,5 +1,6 @@
 // Replay files come from players' machines and bug reports: any bytes must give a replay or an
 // error naming the byte, never a crash; and what is read must write back to what reads the same.
+#include "app/Boot.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,12 @@
 #include <string>
 
 #include "app/Replay.h"
+#include "engine/platform/DataFolder.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    BootForFuzzing();  // as the program starts: the engine's systems are there for every input
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -17,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     // Round trip: write what was read and read it again.
-    static const std::string path = (std::filesystem::temp_directory_path() / "replay-fuzz-roundtrip").string();
+    static const std::string path = DataFolder::File("roundtrip.tyreplay");
     {
         ReplayWriter w;
         if (!w.Open(path, r->header, &error)) return 0;

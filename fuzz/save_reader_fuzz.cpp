@@ -4,11 +4,17 @@
 // writes must read back as the very record it played.
 //
 //   build/fuzz/fuzz/save_reader_fuzz -max_total_time=300 CORPUS_DIR tests/fixtures/mono
+#include "app/Boot.h"
 #include "game/progress/PlayerDataFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    BootForFuzzing();  // as the program starts: the engine's systems are there for every input
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -12,8 +12,7 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Debug::SetQuiet(true);
-    RegisterComponents();
+    BootForFuzzing();  // as the program starts
     SceneLibrary& lib = SceneLibrary::Default();
     lib.SetReporter([](const LoadProblem&) {});
     lib.SetContentDir(TIMBERYARD_CONTENT_DIR);

@@ -2,11 +2,17 @@
 // naming its line, or gives events in time order with finite, non-negative times.
 //
 //   build/fuzz/fuzz/scripted_input_fuzz -max_total_time=300 CORPUS_DIR
+#include "app/Boot.h"
 #include "app/ScriptedInput.h"
 #include "engine/platform/Input.h"
 
 #include <cmath>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    BootForFuzzing();  // as the program starts: the engine's systems are there for every input
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -14,6 +14,7 @@ struct GameEvents {
     static constexpr TraceEvent kGate{"gate"};
     static constexpr TraceEvent kCut{"cut"};
     static constexpr TraceEvent kLogLost{"log_lost"};
+    static constexpr TraceEvent kLogJammed{"log_jammed"};
     static constexpr TraceEvent kObstacleBurnt{"obstacle_burnt"};
     static constexpr TraceEvent kWallBroken{"wall_broken"};
     // The item and the tower

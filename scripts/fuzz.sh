@@ -5,21 +5,37 @@
 # corpus in build/fuzz/corpus/TARGET between runs. A finding stops nothing else; the script ends
 # non-zero if any target found one, and the reproducer is in build/fuzz/findings/TARGET/.
 #
-#   scripts/fuzz.sh 15     # an hour of fuzzing in all, half an hour of wall time
+#   scripts/fuzz.sh 15        # an hour of fuzzing in all, half an hour of wall time
+#   scripts/fuzz.sh --smoke   # CI's round: every target built and run for a few seconds on its
+#                             # seeds, so a target that cannot start fails (no corpus is kept)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+smoke=0
+if [[ "${1:-}" == "--smoke" ]]; then
+  smoke=1
+  shift
+fi
 minutes=${1:-5}
+seconds=$(( minutes * 60 ))
+(( smoke )) && seconds=${FUZZ_SMOKE_SECONDS:-5}
 jobs=${FUZZ_JOBS:-2}
 scripts/setup.sh --fuzz  # clang and its fuzzer runtime
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIMBERYARD_FUZZ=ON \
-  -DTIMBERYARD_TESTS=OFF -DTIMBERYARD_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build build/fuzz -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target nrbf_reader_fuzz save_reader_fuzz \
-  scene_loader_fuzz scripted_input_fuzz replay_reader_fuzz
-
+# The smoke round builds the libraries plainly (no coverage marks, no sanitizers: a third of the
+# build's time); a real round builds everything instrumented.
 root=build/fuzz
+flavour=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if (( smoke )); then
+  root=build/fuzz-smoke
+  flavour=(-DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DTIMBERYARD_FUZZ_SANITIZE=OFF)
+fi
+CC=clang CXX=clang++ cmake -S . -B "$root" "${flavour[@]}" -DTIMBERYARD_FUZZ=ON \
+  -DTIMBERYARD_TESTS=OFF -DTIMBERYARD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$root" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target nrbf_reader_fuzz save_reader_fuzz \
+  scene_loader_fuzz scripted_input_fuzz replay_reader_fuzz >/dev/null
+
 seeds=$root/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"/{nrbf_reader,save_reader,scene_loader,scripted_input,replay_reader}
@@ -38,10 +54,18 @@ run() {
   local target=$1 extra=()
   [[ $target == scene_loader ]] && extra=(-max_len=16384 -rss_limit_mb=4096)
   local corpus=$root/corpus/$target findings=$root/findings/$target
+  (( smoke )) && corpus=$root/smoke/$target && rm -rf "$corpus"
   mkdir -p "$corpus" "$findings"
-  if "$root/fuzz/${target}_fuzz" -max_total_time=$(( minutes * 60 )) -print_final_stats=1 -timeout=10 \
+  if "$root/fuzz/${target}_fuzz" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
        -artifact_prefix="$findings/" "${extra[@]}" "$corpus" "$seeds/$target" >"$root/$target.log" 2>&1; then
-    echo "fuzz: $target: $(grep -E '^stat::number_of_executed_units' "$root/$target.log" | awk '{print $2}') inputs, no finding"
+    local units
+    units=$(grep -E '^stat::number_of_executed_units' "$root/$target.log" | awk '{print $2}')
+    # A target that never got past its first inputs ran nothing worth the name.
+    if [[ -z "$units" || "$units" -lt 10 ]]; then
+      echo "fuzz: $target: ran only ${units:-no} inputs, see $root/$target.log" >&2
+      return 1
+    fi
+    echo "fuzz: $target: $units inputs in $seconds s, no finding"
   else
     echo "fuzz: $target: FINDING, see $root/$target.log and $findings/" >&2
     return 1

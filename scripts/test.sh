@@ -9,4 +9,4 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTIMBERYARD_TESTS=ON -DT
 cmake --build build/release -j"$jobs"
 export SDL_AUDIODRIVER=dummy
 cd build/release
-xvfb-run -a -s "-screen 0 1080x1920x24" ctest --output-on-failure -j"$jobs" "$@"
+../../scripts/virtual-display.sh ctest --output-on-failure -j"$jobs" "$@"

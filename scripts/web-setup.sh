@@ -7,12 +7,14 @@
 #     /etc/apt/sources.list.d/timberyard-bookworm-src.sources, turns on Debian's source archive for
 #     bookworm (main), and `apt-get source --download-only bullet` fetches the upstream tarball into
 #     build/web-deps/. Nothing else in the machine's apt set-up is changed.
+#   - brotli: the release folder keeps a .br of each file beside it (tools/web/release.py);
+#     python3-fonttools cuts the glyphs the game draws out of DejaVu Sans Bold (scripts/web.sh).
 #   - with --browser: chromium and node (for tests/web/run.sh).
 # Quick when everything is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(emscripten nodejs python3 xz-utils)
+packages=(emscripten nodejs python3 xz-utils brotli python3-fonttools fonts-dejavu-core)
 [[ "${1:-}" == "--browser" ]] && packages+=(chromium npm)
 
 sudo_cmd=()

@@ -8,10 +8,12 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Boot.h"
 #include "app/Options.h"
@@ -31,6 +33,7 @@ constexpr const char* kContentFolder = "/content";  // the packed content (scrip
 // A tab the browser throttled, or a long garbage collection, must not throw the game a second
 // ahead in one step: longer frames count as this long.
 constexpr double kLongestFrame = 0.1;
+constexpr size_t kKeptFrameCosts = 1 << 18;  // over an hour of frames for the percentiles
 
 struct WebRun {
     RunOptions options;
@@ -41,11 +44,15 @@ struct WebRun {
     double last = 0;
     bool first = true;
     bool soundUp = false;
+    bool touchSeen = false;
     double started = 0;
     // Frame costs, for the page's statistics: the time the game's frame takes on the CPU side
     // (the browser's drawing is not in it), and the interval between frames.
     long long frames = 0;
     double workMs = 0, worstWorkMs = 0, firstFrameAt = 0;
+    std::vector<float> work;  // every frame's work, for the percentiles
+    double soundOpenMs = -1;
+    bool playing = false;  // a level plays, or its end screen shows: the screen stays on
 };
 WebRun& Run() {
     static WebRun r;
@@ -58,15 +65,38 @@ void Report(const char* what, const std::string& text) {
     // clang-format on
 }
 
+double Percentile(std::vector<float> v, double p) {
+    if (v.empty()) return 0;
+    const size_t at = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
+    return v[at];
+}
+
 std::string Stats() {
     WebRun& r = Run();
     const double span = emscripten_get_now() - r.firstFrameAt;
-    char line[256];
+    char line[384];
     std::snprintf(line, sizeof line,
-                  "{\"frames\":%lld,\"meanFrameWorkMs\":%.3f,\"worstFrameWorkMs\":%.3f,\"meanFrameIntervalMs\":%.3f}",
-                  r.frames, r.frames ? r.workMs / r.frames : 0.0, r.worstWorkMs,
-                  r.frames > 1 ? span / static_cast<double>(r.frames - 1) : 0.0);
+                  "{\"frames\":%lld,\"meanFrameWorkMs\":%.3f,\"p50FrameWorkMs\":%.3f,\"p99FrameWorkMs\":%.3f,"
+                  "\"worstFrameWorkMs\":%.3f,\"meanFrameIntervalMs\":%.3f,\"soundOpenMs\":%.3f}",
+                  r.frames, r.frames ? r.workMs / r.frames : 0.0, Percentile(r.work, 0.5), Percentile(r.work, 0.99),
+                  r.worstWorkMs, r.frames > 1 ? span / static_cast<double>(r.frames - 1) : 0.0, r.soundOpenMs);
     return line;
+}
+
+void OpenSound(void*) {
+    WebRun& r = Run();
+    const double t0 = emscripten_get_now();
+    InstallAudioSystem(AudioOutput::Device);
+    r.soundOpenMs = emscripten_get_now() - t0;
+    Report("sound", std::to_string(r.soundOpenMs));
+}
+
+// While the phone is held sideways the page asks to be turned (index.html) and the game waits.
+bool HeldByPage() {
+    // clang-format off
+    return EM_ASM_INT({ return Module.held ? 1 : 0; }) != 0;
+    // clang-format on
 }
 
 void Fatal(const std::string& why) {
@@ -85,7 +115,7 @@ void Frame() {
     WebRun& r = Run();
     const double now = emscripten_get_now();
     // Hidden or out of focus: the game stands still and picks up where it was on return.
-    if (r.canvas.paused() || r.canvas.contextLost()) {
+    if (r.canvas.paused() || r.canvas.contextLost() || HeldByPage()) {
         if (r.canvas.contextLost() && r.renderer) {
             // Its GL objects are gone with the context; letting it go now costs no GL errors.
             Engine::Get().RemoveSystem(r.renderer.get());
@@ -102,6 +132,7 @@ void Frame() {
             emscripten_cancel_main_loop();
             return Fatal("the renderer could not start again: " + error);
         }
+        r.renderer->SetPostAntiAliasing(true);  // the context has no multisampling (see WebCanvas)
         if (r.rendererGeneration != r.canvas.contextGeneration()) Report("renderer", "restarted");
         r.rendererGeneration = r.canvas.contextGeneration();
         Engine::Get().AddSystem(r.renderer);
@@ -110,11 +141,15 @@ void Frame() {
         Haptics::UseGameControllers(true);
         r.firstFrameAt = now;
     }
-    // Browsers keep a page silent until the player first touches it; the sound device is opened
-    // then (until that, sounds play on in silence, exactly timed, as in a run without a card).
-    if (!r.soundUp && r.canvas.interacted) {
+    // The sound device is opened once the first picture is up, in a task of its own between two
+    // frames: making a browser's audio context takes long (over 100 ms on a slow phone), which
+    // the first touch must not pay. It stays silent until the player first touches the page
+    // (the page resumes it then, index.html); sounds until then play on in silence, exactly timed.
+    const bool firstTouch = !r.touchSeen && r.canvas.interacted;
+    if (firstTouch) r.touchSeen = true;
+    if (!r.soundUp && r.frames > 0) {
         r.soundUp = true;
-        InstallAudioSystem(AudioOutput::Device);
+        emscripten_async_call(OpenSound, nullptr, 0);
     }
     if (!r.session.BeforeFrame()) {
         End(r.session.endReason());
@@ -128,10 +163,18 @@ void Frame() {
     r.renderer->SetViewport(r.canvas.drawableWidth(), r.canvas.drawableHeight());
     Engine::Get().Frame(dt);
     const double work = emscripten_get_now() - now;
+    if (r.work.size() < kKeptFrameCosts) r.work.push_back(static_cast<float>(work));
+    if (firstTouch) Report("first-touch-frame", std::to_string(work));
     r.workMs += work;
     if (work > r.worstWorkMs) r.worstWorkMs = work;
     ++r.frames;
     if (r.frames % 600 == 0) Report("stats", Stats());
+    const std::string& state = r.session.lastState();
+    const bool playing = state == "InGame" || state == "Win" || state == "Lose";
+    if (playing != r.playing) {
+        r.playing = playing;
+        Report("playing", playing ? "1" : "0");
+    }
     if (r.session.maxSeconds() >= 0 && Time::unscaledTime() + 1e-9 >= r.session.maxSeconds()) End("time limit");
 }
 
@@ -144,6 +187,9 @@ void Start() {
     if (!r.canvas.Open(kCanvas, &error)) return Fatal(error);
     r.renderer = RenderSystem::Create(&error);
     if (!r.renderer) return Fatal("the renderer could not start: " + error);
+    // The page's context is made without multisampling (it costs low-end phones dearly): the
+    // edges are smoothed by the renderer's cheap pass instead.
+    r.renderer->SetPostAntiAliasing(true);
     r.options.screenWidth = r.canvas.drawableWidth();
     r.options.screenHeight = r.canvas.drawableHeight();
     error = r.session.Setup(r.options);
@@ -179,6 +225,9 @@ std::string ParseArguments(int argc, char** argv, RunOptions& o) {
     return warnings;
 }
 }  // namespace
+
+// The page's way to ask for the frame statistics at any moment (tests read them mid-level).
+extern "C" EMSCRIPTEN_KEEPALIVE void timberyard_report_stats() { Report("stats", Stats()); }
 
 int main(int argc, char** argv) {
     WebRun& r = Run();

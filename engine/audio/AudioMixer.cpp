@@ -34,7 +34,7 @@ bool AudioMixer::OpenDevice() {
     triedDevice_ = true;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
-            Debug::LogWarning(std::string("audio: no sound device (") + SDL_GetError() + "); playing muted");
+            Debug::LogDeviceWarning(std::string("audio: no sound device (") + SDL_GetError() + "); playing muted");
             return false;
         }
         ownsSubsystem_ = true;
@@ -48,7 +48,7 @@ bool AudioMixer::OpenDevice() {
     SDL_AudioSpec have{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!device_) {
-        Debug::LogWarning(std::string("audio: cannot open the sound device (") + SDL_GetError() + "); playing muted");
+        Debug::LogDeviceWarning(std::string("audio: cannot open the sound device (") + SDL_GetError() + "); playing muted");
         if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ownsSubsystem_ = false;
         return false;

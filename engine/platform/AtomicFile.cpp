@@ -128,6 +128,8 @@ FileStatus MakeBackup(const std::string& path, const std::string& backup) {
 FileStatus WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                                AtomicWriteOptions options) {
     std::string folder = FolderOf(path);
+    if (options.onlyOverRegularFile)
+        if (std::string why = CheckOutputPath(path); !why.empty()) return {why, {}};
     if (options.createFolder) {
         FileStatus st = CreateFolders(folder);
         if (!st) return st;
@@ -252,6 +254,17 @@ int RemoveStaleTemporaries(const std::string& path) {
     }
     ::closedir(dir);
     return removed;
+}
+
+std::string CheckOutputPath(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) return {};
+        return Fail(path, "cannot be written", errno).error;
+    }
+    if (S_ISREG(info.st_mode)) return {};
+    const char* kind = S_ISDIR(info.st_mode) ? "a folder" : S_ISFIFO(info.st_mode) ? "a FIFO" : S_ISSOCK(info.st_mode) ? "a socket" : "a device";
+    return path + ": cannot be written: not a regular file (" + kind + ")";
 }
 
 bool FileExists(const std::string& path) {

@@ -45,6 +45,9 @@ struct AtomicWriteOptions {
     const char* backupSuffix = ".bak";
     // Create the folder (and its parents) when it does not exist yet, as on a first run.
     bool createFolder = false;
+    // Refuse to replace anything but a regular file: an output the user named may be a device
+    // node, a FIFO or a folder, which a rename would silently swap for a plain file.
+    bool onlyOverRegularFile = false;
 };
 
 // Replaces PATH with BYTES as described above. On failure PATH is untouched and no temporary file
@@ -52,6 +55,10 @@ struct AtomicWriteOptions {
 // write: the new content still replaces PATH and the reason is in the result's `warning`.
 FileStatus WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                                AtomicWriteOptions options = {});
+
+// Empty when PATH may be written as a user's output: nothing stands there yet, or a regular file
+// (links followed). Otherwise "PATH: cannot be written: not a regular file (a device, FIFO or folder)".
+std::string CheckOutputPath(const std::string& path);
 
 // Reads the whole file. Only regular files are read: a FIFO, device or folder is refused without
 // blocking on it, and files larger than maxBytes are refused rather than read.

@@ -109,7 +109,7 @@ void Haptics::UseGameControllers(bool use) {
     if (use == s.useControllers) return;
     if (use && !SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) < 0) {
-            Debug::LogWarning(std::string("haptics: no game controller support (") + SDL_GetError() + ")");
+            Debug::LogDeviceWarning(std::string("haptics: no game controller support (") + SDL_GetError() + ")");
             return;
         }
         s.ownsSubsystem = true;

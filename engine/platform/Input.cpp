@@ -15,7 +15,9 @@ struct State {
     std::function<void(const std::vector<std::pair<std::string, bool>>&, const std::vector<PointerEvent>&)> observer;
     Vector2 pointer;
     bool pointerHeld = false;
+    bool lastTouch = false;
     int width = 540, height = 960;
+    float pixelsPerPoint = 1;
 };
 
 // The input system owns this frame's input: what was queued, what is held, who listens.
@@ -43,8 +45,11 @@ bool Input::GetKey(const std::string& key) { return S().held.count(key) != 0; }
 bool Input::GetKeyUp(const std::string& key) { return S().up.count(key) != 0; }
 Vector2 Input::pointerPosition() { return S().pointer; }
 bool Input::pointerHeld() { return S().pointerHeld; }
+bool Input::lastPointerWasTouch() { return S().lastTouch; }
 int Input::screenWidth() { return S().width; }
 int Input::screenHeight() { return S().height; }
+void Input::SetPixelsPerPoint(float ratio) { S().pixelsPerPoint = ratio > 0 ? ratio : 1; }
+float Input::pixelsPerPoint() { return S().pixelsPerPoint; }
 
 void Input::AddPointerListener(std::function<void(const PointerEvent&)> l) { S().listeners.push_back(std::move(l)); }
 
@@ -72,6 +77,7 @@ void Input::BeginFrame() {
     s.queuedPointer.clear();
     for (const PointerEvent& e : events) {
         s.pointer = e.position;
+        s.lastTouch = e.touch;
         if (e.phase == PointerPhase::Down) s.pointerHeld = true;
         if (e.phase == PointerPhase::Up) s.pointerHeld = false;
         auto listeners = s.listeners;  // a listener may add another
@@ -81,10 +87,12 @@ void Input::BeginFrame() {
 
 void Input::Reset() {
     int w = S().width, h = S().height;
+    const float ratio = S().pixelsPerPoint;
     auto observer = std::move(S().observer);
     S() = State{};
     S().width = w;
     S().height = h;
+    S().pixelsPerPoint = ratio;
     S().observer = std::move(observer);
 }
 

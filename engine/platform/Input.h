@@ -19,6 +19,7 @@ struct PointerEvent {
     PointerPhase phase;
     Vector2 position;
     int pointerId = 0;  // 0 for the mouse / first finger
+    bool touch = false; // from a finger on a touch screen (not the mouse, not a script)
 };
 
 class Input {
@@ -29,6 +30,10 @@ public:
     static void QueueKeyDown(const std::string& key);
     static void QueueKeyUp(const std::string& key);
     static void SetScreenSize(int width, int height);
+    // How many screen pixels one point of the display's own measure spans (a browser's CSS pixel
+    // on a phone drawn at its device pixel ratio); 1 where a pixel is a point, as in a desktop
+    // window. Lets a finger's travel mean the same on every screen.
+    static void SetPixelsPerPoint(float ratio);
 
     // --- Readers (valid for the current frame) ---
     static bool GetKeyDown(const std::string& key);  // went down this frame
@@ -36,8 +41,11 @@ public:
     static bool GetKeyUp(const std::string& key);
     static Vector2 pointerPosition();
     static bool pointerHeld();
+    // Whether the latest pointer event came from a finger: hints name a key or a touch by it.
+    static bool lastPointerWasTouch();
     static int screenWidth();
     static int screenHeight();
+    static float pixelsPerPoint();
 
     // Pointer events of this frame, in order, delivered at frame step 2.
     static void AddPointerListener(std::function<void(const PointerEvent&)> listener);

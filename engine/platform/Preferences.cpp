@@ -59,6 +59,7 @@ std::map<std::string, int>& Values() {
 }
 
 void Save() {
+    if (!DataFolder::savingAllowed()) return;  // another game owns the folder: kept for this run only
     nlohmann::json doc = nlohmann::json::object();
     for (auto& [k, v] : Values()) doc[k] = v;
     std::string text = doc.dump(2) + "\n";

@@ -99,7 +99,9 @@ void RegisterEffectsComponents(ComponentRegistry& r) {
         .Field("shapeAngle", &ParticleSystem::shapeAngle)
         .Field("shapeRadius", &ParticleSystem::shapeRadius)
         .Field("sizeOverLifetimeEnd", &ParticleSystem::sizeOverLifetimeEnd)
-        .Field("colorOverLifetimeEnd", &ParticleSystem::colorOverLifetimeEnd);
+        .Field("colorOverLifetimeEnd", &ParticleSystem::colorOverLifetimeEnd)
+        .Field("useAutoRandomSeed", &ParticleSystem::useAutoRandomSeed)
+        .Field("randomSeed", &ParticleSystem::randomSeed);
 
     r.Add<VirtualCamera>("VirtualCamera")
         .Field("follow", &VirtualCamera::follow)

@@ -136,8 +136,12 @@ void GameWindow::UpdateSize() {
     const int oldW = drawableW_, oldH = drawableH_;
     SDL_GetWindowSize(window_, &windowW_, &windowH_);
     SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    // Wider than 9:16 (with a pixel to spare for rounding): the game stands in a column.
+    viewW_ = drawableW_;
+    if (drawableW_ * 16 > drawableH_ * 9 + 16) viewW_ = std::max(1, (drawableH_ * 9 + 8) / 16);
+    viewX_ = (drawableW_ - viewW_) / 2;
     if (passive_) return;
-    Input::SetScreenSize(drawableW_, drawableH_);
+    Input::SetScreenSize(viewW_, drawableH_);
     if (drawableW_ != oldW || drawableH_ != oldH)
         Trace::Emit(EngineEvents::kWindow, {{"width", drawableW_}, {"height", drawableH_}, {"fullscreen", fullscreen()}});
 }
@@ -152,14 +156,14 @@ std::string KeyNameForInput(int keycode) {
     return name;
 }
 
-void GameWindow::Pointer(int phase, float x, float y, int id) {
+void GameWindow::Pointer(int phase, float x, float y, int id, bool touch) {
     if (passive_) return;
     // Window points to drawable pixels, and the origin to the bottom left.
     float sx = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
     float sy = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
-    lastX_ = x * sx;
+    lastX_ = x * sx - static_cast<float>(viewX_);
     lastY_ = static_cast<float>(drawableH_) - y * sy;
-    Input::QueuePointer({static_cast<PointerPhase>(phase), {lastX_, lastY_}, id});
+    Input::QueuePointer({static_cast<PointerPhase>(phase), {lastX_, lastY_}, id, touch});
 }
 
 bool GameWindow::PumpEvents() {
@@ -226,7 +230,7 @@ bool GameWindow::PumpEvents() {
                 PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::Down
                                      : e.type == SDL_FINGERUP ? PointerPhase::Up
                                                               : PointerPhase::Move;
-                Pointer(static_cast<int>(phase), x, y, slot);
+                Pointer(static_cast<int>(phase), x, y, slot, true);
                 if (e.type == SDL_FINGERUP) fingers_[slot] = -1;
                 break;
             }

@@ -60,10 +60,15 @@ public:
     int samples() const { return samples_; }
     int drawableWidth() const { return drawableW_; }
     int drawableHeight() const { return drawableH_; }
+    // The game's view inside the window: the portrait game (9:16) keeps its shape in a window
+    // wider than that (landscape, a desktop's full screen) as a column in the middle, and fills
+    // a narrower one. Pointer positions and the screen size the game reads are the column's.
+    int viewX() const { return viewX_; }
+    int viewWidth() const { return viewW_; }
 
 private:
     void UpdateSize();
-    void Pointer(int phase, float x, float y, int id);
+    void Pointer(int phase, float x, float y, int id, bool touch = false);
 
     struct SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -74,6 +79,7 @@ private:
     bool passive_ = false;
     int samples_ = 0;
     int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
+    int viewX_ = 0, viewW_ = 0;
     long long fingers_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // SDL finger id behind pointer id i
     float lastX_ = 0, lastY_ = 0;
 };

@@ -56,10 +56,10 @@ void ParticleSystem::Clear(bool withChildren) {
 void ParticleSystem::Awake() { Seed(); }
 
 void ParticleSystem::Seed() {
-    if (!run_.seeded) {
-        run_.rng = (uint64_t{Random::NextBits()} << 32) | Random::NextBits();
-        run_.seeded = true;
-    }
+    if (run_.seeded) return;
+    if (useAutoRandomSeed) run_.rng = (uint64_t{Random::NextBits()} << 32) | Random::NextBits();
+    else run_.rng = 0x853c49e6748fea9bULL ^ (uint64_t{static_cast<uint32_t>(randomSeed)} * 0x9E3779B97F4A7C15ULL);
+    run_.seeded = true;
 }
 
 namespace {
@@ -157,6 +157,7 @@ uint32_t ParticleSystem::NextRandom() {
 }
 
 void ParticleSystem::Emit(int count) {
+    Seed();
     count = std::min(count, maxParticles - particleCount());
     if (count <= 0) return;
     const bool world = simulationSpace == ParticleSimulationSpace::World && transform();

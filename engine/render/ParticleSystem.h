@@ -13,6 +13,9 @@
 // object with playOnAwake set starts it; deactivating it stops it and clears its particles.
 // Random start values come from a stream of the system's own, seeded once from the engine's
 // shared generator when the system wakes, so a run with a fixed seed looks the same every time.
+// A system with `useAutoRandomSeed` off seeds from its own `randomSeed` and draws nothing from the
+// shared generator: effects added to a scene for show then leave the game's own draws (gate
+// rolls, log timings) exactly as they were.
 #pragma once
 
 #include <cstdint>
@@ -85,11 +88,16 @@ public:
     // (end colour alpha 0 fades particles out).
     float sizeOverLifetimeEnd = 1.0f;
     Color colorOverLifetimeEnd = Color::white();
+    bool useAutoRandomSeed = true;  // false: the stream starts from randomSeed
+    int randomSeed = 0;
 
     // --- Control --------------------------------------------------------------------------------
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true, bool clear = false);
     void Clear(bool withChildren = true);
+    // Emits `count` particles now, from where the emitter stands (whether or not it is playing):
+    // one world-space system can answer events all over the level by moving between emits.
+    void Emit(int count);
     // Emitting, or particles still alive.
     bool isPlaying() const { return run_.emitting || !run_.particles.empty(); }
     bool isEmitting() const { return run_.emitting; }
@@ -119,7 +127,6 @@ private:
     template <class F> void ForEachSystem(bool withChildren, F&& f);
     void PlaySelf();
     void Seed();
-    void Emit(int count);
     void EmitOver(float from, float to);  // bursts and the rate within [from, to) of one loop
     uint32_t NextRandom();
     float RandomValue() { return static_cast<float>(NextRandom() >> 8) / 16777215.0f; }

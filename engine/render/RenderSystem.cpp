@@ -6,7 +6,7 @@
 //   Gathering      what is live: mesh instances, lines, particles, labels
 //   Frame          DrawFrame, stage by stage
 //   Sprites        the batch behind lines, particles, texts and rectangles
-//   Free functions TextDrawing.h and TextLabelDrawing.h
+//   Free functions TextDrawing.h
 #include "engine/render/RenderSystem.h"
 
 #include <epoxy/gl.h>
@@ -31,9 +31,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Skybox.h"
+#include "engine/render/RenderLists.h"
 #include "engine/render/TextDrawing.h"
-#include "engine/render/TextLabelDrawing.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/render/TreeOrder.h"
+#include "engine/render/UiDrawing.h"
 
 // ---------------------------------------------------------------------------------------------
 // Shaders
@@ -216,6 +217,65 @@ void main() {
 }
 )";
 
+// Edges smoothed after the fact, in the manner of FXAA at its cheapest: where the luma of a pixel
+// and its four neighbours spans an edge, the pixel takes up to half of the two neighbours across
+// that edge. Five unfiltered taps and no second round: on a software rasteriser the pass costs
+// little more than copying the frame (bench_render's fxaa rows), where the full FXAA cost twice
+// that.
+const char* kPostVS = R"(#version 330 core
+out vec2 vUV;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vUV = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kFxaaFS = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uTex;
+uniform int uOrigin;  // the column's left edge in the window: the texture starts there
+out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy) - ivec2(uOrigin, 0);
+    vec3 m = texelFetch(uTex, p, 0).rgb;
+    vec3 n = texelFetch(uTex, p + ivec2(0, 1), 0).rgb;
+    vec3 s = texelFetch(uTex, p - ivec2(0, 1), 0).rgb;
+    vec3 e = texelFetch(uTex, p + ivec2(1, 0), 0).rgb;
+    vec3 w = texelFetch(uTex, p - ivec2(1, 0), 0).rgb;
+    float lM = Luma(m), lN = Luma(n), lS = Luma(s), lE = Luma(e), lW = Luma(w);
+    float lMin = min(lM, min(min(lN, lS), min(lE, lW)));
+    float lMax = max(lM, max(max(lN, lS), max(lE, lW)));
+    float range = lMax - lMin;
+    // Across a horizontal edge the pixel takes some of its neighbours above and below, across
+    // an upright one some of those beside it, as much as the edge is sharp.
+    float across = abs(lN + lS - 2.0 * lM), along = abs(lE + lW - 2.0 * lM);
+    vec3 pair = across >= along ? (n + s) * 0.5 : (e + w) * 0.5;
+    float k = clamp((range - max(0.0312, lMax * 0.125)) * 3.0, 0.0, 0.5);
+    fragColor = vec4(mix(m, pair, k), 1.0);
+}
+)";
+
+// The sides of a window wider than the game's column: upright planks, darker towards the column
+// as if it stood in front of them.
+const char* kSidesFS = R"(#version 330 core
+in vec2 vUV;
+uniform vec2 uColumn;  // the column's left and right edges, window pixels
+out vec4 fragColor;
+void main() {
+    float x = gl_FragCoord.x;
+    float plank = floor(x / 64.0);
+    float across = fract(x / 64.0);
+    vec3 wood = mix(vec3(0.45, 0.30, 0.18), vec3(0.39, 0.26, 0.15), mod(plank, 2.0));
+    wood *= 0.93 + 0.07 * sin(gl_FragCoord.y * 0.045 + plank * 2.3 + 3.0 * sin(gl_FragCoord.y * 0.011 + plank));
+    if (across < 0.05 || across > 0.97) wood *= 0.55;
+    float d = min(abs(x - uColumn.x), abs(x - uColumn.y));
+    wood *= 1.0 - 0.55 * exp(-d / 28.0);
+    fragColor = vec4(wood, 1.0);
+}
+)";
+
 const char* kSpriteVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
@@ -387,7 +447,28 @@ struct DrawQueue {
 };
 
 RenderSystem* gActive = nullptr;
-std::function<LabelPlacement(const TextLabel&)> gPlacer;
+
+// How each built-in mesh asks to be drawn (Mesh::farStandIn, Mesh::nearToFar), by its index.
+struct MeshDrawing {
+    std::vector<int> far;
+    std::vector<bool> nearToFar;
+    int Far(int mesh) const { return mesh >= 0 && static_cast<size_t>(mesh) < far.size() ? far[static_cast<size_t>(mesh)] : -1; }
+    bool NearToFar(int mesh) const {
+        return mesh >= 0 && static_cast<size_t>(mesh) < nearToFar.size() && nearToFar[static_cast<size_t>(mesh)];
+    }
+};
+const MeshDrawing& BuiltInMeshDrawing() {
+    static const MeshDrawing d = [] {
+        MeshDrawing m;
+        for (const std::string& name : Meshes::BuiltInNames()) {
+            const Mesh* mesh = Meshes::Find(name);
+            m.far.push_back(mesh->farStandIn.empty() ? -1 : Meshes::IndexOf(mesh->farStandIn));
+            m.nearToFar.push_back(mesh->nearToFar);
+        }
+        return m;
+    }();
+    return d;
+}
 
 }  // namespace
 
@@ -448,6 +529,20 @@ struct RenderSystem::Impl {
     bool fontTried = false;
 
     int width = 540, height = 960;
+    // The window around the view: its size and where the view's column starts (see SetOutput).
+    int outputW = 0, outputH = 0, originX = 0;
+    // The world drawn into a texture of the view's size, then smoothed into the window.
+    bool postAA = false;
+    GLuint aaFbo = 0, aaTex = 0, aaDepth = 0;
+    int aaW = 0, aaH = 0;
+    struct {
+        GLuint id = 0;
+        GLint tex, origin;
+    } fxaa;
+    struct {
+        GLuint id = 0;
+        GLint column;
+    } sides;
     RenderStats stats;
 
     // This frame's view.
@@ -468,7 +563,7 @@ struct RenderSystem::Impl {
     std::vector<InstanceData> upload;
     std::vector<ParticleQuad> particleQuads;
     std::vector<const ParticleSystem*> particleSystems;
-    std::vector<const TextLabel*> labels;
+    std::vector<WorldText> labels;  // the UI's texts in the world, this frame
 
     // The sprite batch: vertices waiting for one draw with the same texture.
     std::vector<SpriteVertex> sprites;
@@ -499,11 +594,19 @@ struct RenderSystem::Impl {
     // Fits the sun's view to the near part of the camera's and draws the lit batches' depth
     // into the shadow map (their instances uploaded). Sets shadowsThisFrame.
     void DrawShadowMap(const std::vector<RenderBatch>& batches);
+    int OutW() const { return outputW > 0 ? outputW : width; }
+    int OutH() const { return outputH > 0 ? outputH : height; }
+    bool Offscreen() const { return postAA && aaFbo != 0; }
+    // Binds what the world is drawn into (the smoothing texture, or the window's column).
+    void BindTarget();
+    bool PrepareOffscreen();
+    void DrawSides();
+    void Smooth();
     void DrawTransparent();
     void DrawBlobShadows();
     void DrawLines();
     void DrawParticles();
-    void DrawLabels(bool screen);
+    void DrawLabels();
     void DrawQueued(bool world);
     void RunHooks(RenderStage stage);
     void SetMeshUniforms();
@@ -559,6 +662,13 @@ bool RenderSystem::Impl::Init(std::string& error) {
     depth.lightViewProj = glGetUniformLocation(depth.id, "uLightViewProj");
     sky.id = Link(kSkyVS, kSkyFS, error);
     if (!sky.id) return false;
+    fxaa.id = Link(kPostVS, kFxaaFS, error);
+    if (!fxaa.id) return false;
+    fxaa.tex = glGetUniformLocation(fxaa.id, "uTex");
+    fxaa.origin = glGetUniformLocation(fxaa.id, "uOrigin");
+    sides.id = Link(kPostVS, kSidesFS, error);
+    if (!sides.id) return false;
+    sides.column = glGetUniformLocation(sides.id, "uColumn");
     sky.invViewProj = glGetUniformLocation(sky.id, "uInvViewProj");
     sky.top = glGetUniformLocation(sky.id, "uTop");
     sky.horizon = glGetUniformLocation(sky.id, "uHorizon");
@@ -684,6 +794,11 @@ void RenderSystem::Impl::Shutdown() {
     GLuint texs[] = {whiteTex, particleTex, fontTex, shadowTex};
     glDeleteTextures(4, texs);
     glDeleteFramebuffers(1, &shadowFbo);
+    if (aaFbo) glDeleteFramebuffers(1, &aaFbo);
+    if (aaTex) glDeleteTextures(1, &aaTex);
+    if (aaDepth) glDeleteRenderbuffers(1, &aaDepth);
+    glDeleteProgram(fxaa.id);
+    glDeleteProgram(sides.id);
     glDeleteProgram(depth.id);
     for (MeshProgram& p : programs) glDeleteProgram(p.id);
     glDeleteProgram(sky.id);
@@ -723,8 +838,8 @@ void RenderSystem::Impl::GatherMeshes() {
     FrustumPlanes(viewProj, planes);
     const Vector3 forward = camRot * Vector3::forward();
     static const Color kCut = Color::FromBytes(236, 196, 138);
-    static const int logMesh = Meshes::IndexOf("Log"), farLogMesh = Meshes::IndexOf("LogFar");
-    constexpr float kFarLogPixels = 24.0f;  // diameter on screen
+    const MeshDrawing& drawing = BuiltInMeshDrawing();
+    constexpr float kFarPixels = 24.0f;  // diameter on screen
     for (MeshRenderer* r : MeshRenderer::Live()) {
         int mi = r->meshIndex();
         if (mi < 0) continue;
@@ -745,12 +860,13 @@ void RenderSystem::Impl::GatherMeshes() {
             ++stats.culled;
             continue;
         }
-        // Logs that are small on the screen are drawn with fewer sides; nobody sees the
-        // difference below this size, and the triangles are what a software rasteriser pays for.
-        if (mi == logMesh) {
+        // Round meshes that are small on the screen are drawn with fewer sides where they have a
+        // stand-in; nobody sees the difference below this size, and the triangles are what a
+        // software rasteriser pays for.
+        if (const int far = drawing.Far(mi); far >= 0) {
             float crossRadius = 0.5f * std::sqrt(std::min(c0.sqrMagnitude(), c2.sqrMagnitude()));
             float depth = std::max(Vector3::Dot(centre - camPos, forward), 1e-3f);
-            if (crossRadius * proj.m[5] * static_cast<float>(height) / depth < kFarLogPixels) mi = farLogMesh;
+            if (crossRadius * proj.m[5] * static_cast<float>(height) / depth < kFarPixels) mi = far;
         }
         InstanceData d;
         Row(m, 0, d.row0);
@@ -766,74 +882,26 @@ void RenderSystem::Impl::GatherMeshes() {
             opaque[static_cast<size_t>(mi) * 2 + (lit ? 0 : 1)].instances.push_back(d);
         }
     }
-    // Logs near to far: what a near log hides behind it fails the depth test before it is
-    // shaded, and piles hide a lot. Only logs: other meshes have faces that lie in one plane
-    // (a truck's panels), where the order drawn decides which shows, so they keep theirs.
-    // (Stable: two logs at the same depth keep the order they were listed in.)
+    // Near to far where a mesh asks for it: what a near one hides behind it fails the depth test
+    // before it is shaded, and piles hide a lot. Only those: other meshes have faces that lie in
+    // one plane (a truck's panels), where the order drawn decides which shows, so they keep theirs.
+    // (Stable: two at the same depth keep the order they were listed in.)
     auto depth = [&](const InstanceData& d) {
         return (d.row0[3] - camPos.x) * forward.x + (d.row1[3] - camPos.y) * forward.y + (d.row2[3] - camPos.z) * forward.z;
     };
     for (RenderBatch& b : opaque)
-        if ((b.mesh == logMesh || b.mesh == farLogMesh) && b.instances.size() > 1)
+        if (drawing.NearToFar(b.mesh) && b.instances.size() > 1)
             std::stable_sort(b.instances.begin(), b.instances.end(),
                              [&](const InstanceData& x, const InstanceData& y) { return depth(x) < depth(y); });
 }
-
-namespace {
-// Where a component stands in the order a walk of the drawn scenes meets it (the persistent
-// scene's roots, then the active scene's, each last to first, an object before its children,
-// children last to first, components in their order): labels and particles keep the drawing
-// order they always had, which decides which of two overlapping ones shows on top. Empty when
-// the component is in neither scene.
-std::vector<uint32_t> TreeOrder(const Component* c) {
-    constexpr uint32_t kChild = 1u << 20;  // below this, component indices; from it, children
-    std::vector<uint32_t> key;
-    const GameObject* g = c->gameObject();
-    const auto& comps = g->components();
-    uint32_t ci = 0;
-    while (ci < comps.size() && comps[ci].get() != c) ++ci;
-    key.push_back(ci);
-    const Transform* t = g->transform();
-    for (const Transform* up = t->parent(); up; t = up, up = up->parent()) {
-        const auto& siblings = up->children();
-        const auto at = std::find(siblings.begin(), siblings.end(), t);
-        key.push_back(kChild + static_cast<uint32_t>(siblings.end() - at - 1));
-    }
-    Engine& e = Engine::Get();
-    const Scene* scene = t->gameObject()->scene();
-    const uint32_t rank = scene == &e.persistentScene() ? 0 : scene == e.activeScene() ? 1 : 2;
-    if (rank == 2) return {};
-    const auto& roots = scene->rootObjects();
-    const auto at = std::find(roots.begin(), roots.end(), t);
-    if (at == roots.end()) return {};
-    key.push_back(static_cast<uint32_t>(roots.end() - at - 1));
-    key.push_back(rank);
-    std::reverse(key.begin(), key.end());
-    return key;
-}
-
-// The live ones of a list that are drawn, in tree order.
-template <class T>
-void InTreeOrder(const std::vector<T*>& live, std::vector<const T*>& out, std::vector<std::pair<std::vector<uint32_t>, const T*>>& keyed) {
-    keyed.clear();
-    for (const T* c : live) {
-        if (!c->enabled() || c->IsDestroying() || !c->gameObject()->activeInHierarchy()) continue;
-        std::vector<uint32_t> key = TreeOrder(c);
-        if (!key.empty()) keyed.emplace_back(std::move(key), c);
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    out.clear();
-    for (const auto& k : keyed) out.push_back(k.second);
-}
-}  // namespace
 
 void RenderSystem::Impl::GatherTree() {
     // From the live lists the components keep, never a walk of the whole scene (a level holds
     // thousands of objects; a frame draws a few dozen labels and particle systems).
     static std::vector<std::pair<std::vector<uint32_t>, const ParticleSystem*>> keyedSystems;
-    static std::vector<std::pair<std::vector<uint32_t>, const TextLabel*>> keyedLabels;
     InTreeOrder(ParticleSystem::Live(), particleSystems, keyedSystems);
-    InTreeOrder(TextLabel::Live(), labels, keyedLabels);
+    labels.clear();
+    if (auto ui = CurrentUiDrawing()) ui->WorldTexts(labels);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -844,16 +912,24 @@ void RenderSystem::DrawFrame() {
     Impl& I = *impl_;
     I.stats = RenderStats{};
     I.shadowsThisFrame = false;
-    glViewport(0, 0, I.width, I.height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The window's sides first, when the game's column does not fill it.
+    if (I.OutW() > I.width || I.OutH() > I.height) I.DrawSides();
+    const bool offscreen = I.postAA && I.PrepareOffscreen();
+    I.BindTarget();
 
     Color bg = Color::black();
     if (I.SetUpView()) bg = Camera::main()->backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClearDepth(1.0);
+    // Only the column: the sides stay as drawn.
+    glEnable(GL_SCISSOR_TEST);
+    if (offscreen) glScissor(0, 0, I.width, I.height);
+    else glScissor(I.originX, 0, I.width, I.height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 
     if (I.haveCamera) {
         I.GatherMeshes();
@@ -867,22 +943,98 @@ void RenderSystem::DrawFrame() {
         I.DrawLines();
         I.DrawTransparent();
         I.DrawParticles();
-        I.DrawLabels(false);
+        I.DrawLabels();
         I.RunHooks(RenderStage::World);
         I.DrawQueued(true);
     } else {
         I.GatherTree();
     }
 
+    // The world smoothed into the window; the canvas is drawn over it sharp.
+    if (offscreen) I.Smooth();
+
     // Overlay: screen pixels, no depth.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    I.DrawLabels(true);
+    if (auto ui = CurrentUiDrawing()) ui->DrawOverlay();
     I.RunHooks(RenderStage::Overlay);
     I.DrawQueued(false);
     I.queue.worldTexts.clear();
     I.queue.screen.clear();
     glBindVertexArray(0);
+}
+
+void RenderSystem::Impl::BindTarget() {
+    if (Offscreen()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, aaFbo);
+        glViewport(0, 0, width, height);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(originX, 0, width, height);
+    }
+}
+
+bool RenderSystem::Impl::PrepareOffscreen() {
+    if (aaFbo && aaW == width && aaH == height) return true;
+    if (!aaFbo) {
+        glGenFramebuffers(1, &aaFbo);
+        glGenTextures(1, &aaTex);
+        glGenRenderbuffers(1, &aaDepth);
+    }
+    aaW = width;
+    aaH = height;
+    glBindTexture(GL_TEXTURE_2D, aaTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, aaDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, aaFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, aaTex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, aaDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        // Drawn with hard edges rather than not at all.
+        Debug::LogWarning("no texture to draw into on this GL: edges are drawn without smoothing");
+        glDeleteFramebuffers(1, &aaFbo);
+        aaFbo = 0;
+        postAA = false;
+    }
+    return complete;
+}
+
+void RenderSystem::Impl::Smooth() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(originX, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(fxaa.id);
+    currentProgram = fxaa.id;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, aaTex);
+    glUniform1i(fxaa.tex, 0);
+    glUniform1i(fxaa.origin, originX);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+void RenderSystem::Impl::DrawSides() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, OutW(), OutH());
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sides.id);
+    currentProgram = sides.id;
+    glUniform2f(sides.column, static_cast<float>(originX), static_cast<float>(originX + width));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
 }
 
 void RenderSystem::Impl::DrawSky() {
@@ -1071,12 +1223,12 @@ void RenderSystem::Impl::DrawShadowMap(const std::vector<RenderBatch>& batches) 
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth.id);
     glUniformMatrix4fv(depth.lightViewProj, 1, GL_FALSE, lightViewProj.m);
-    static const int logMesh = Meshes::IndexOf("Log"), farLogMesh = Meshes::IndexOf("LogFar");
+    const MeshDrawing& drawing = BuiltInMeshDrawing();
     size_t first = 0;
     for (const RenderBatch& b : batches) {
         if (b.lit && !b.instances.empty()) {
-            // A shadow is soft and small: the log with fewer sides casts the same one.
-            const int mi = b.mesh == logMesh && farLogMesh >= 0 ? farLogMesh : b.mesh;
+            // A shadow is soft and small: the stand-in with fewer sides casts the same one.
+            const int mi = drawing.Far(b.mesh) >= 0 ? drawing.Far(b.mesh) : b.mesh;
             const GpuMesh& g = meshes[static_cast<size_t>(mi)];
             glBindVertexArray(g.vao);
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -1093,8 +1245,7 @@ void RenderSystem::Impl::DrawShadowMap(const std::vector<RenderBatch>& batches) 
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    BindTarget();
     shadowsThisFrame = true;
 }
 
@@ -1230,43 +1381,22 @@ void RenderSystem::Impl::DrawParticles() {
     glDepthMask(GL_TRUE);
 }
 
-void RenderSystem::Impl::DrawLabels(bool screen) {
-    if (labels.empty() || (!screen && !haveCamera)) return;
+void RenderSystem::Impl::DrawLabels() {
+    if (labels.empty() || !haveCamera) return;
     if (!EnsureFont()) return;
-    if (screen) {
-        Matrix4 ortho;
-        ortho.m[0] = 2.0f / static_cast<float>(width);
-        ortho.m[5] = 2.0f / static_cast<float>(height);
-        ortho.m[12] = -1;
-        ortho.m[13] = -1;
-        BeginSprites(ortho);
-    } else {
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        BeginSprites(viewProj);
-    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    BeginSprites(viewProj);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const TextLabel* label : labels) {
-        if (label->text.empty()) continue;
-        LabelPlacement place = gPlacer ? gPlacer(*label) : LabelPlacement{};
-        if (place.space == LabelSpace::Hidden || (place.space == LabelSpace::Screen) != screen) continue;
+    for (const WorldText& label : labels) {
+        if (label.text.empty()) continue;
         TextStyle style;
-        style.color = label->color;
-        style.pivot = AlignmentPivot(label->alignment);
-        if (screen) {
-            style.size = label->fontSize * place.scale;
-            Vector2 at{Mathf::LerpUnclamped(place.min.x, place.max.x, style.pivot.x),
-                       Mathf::LerpUnclamped(place.min.y, place.max.y, style.pivot.y)};
-            Matrix4 m;
-            m.m[12] = at.x;
-            m.m[13] = at.y;
-            TextQuads(label->text, m, style);
-        } else {
-            style.size = label->fontSize;
-            TextQuads(label->text, label->transform()->localToWorldMatrix(), style);
-        }
+        style.color = label.color;
+        style.pivot = label.pivot;
+        style.size = label.size;
+        TextQuads(label.text, label.localToWorld, style);
     }
     FlushSprites();
     glDepthMask(GL_TRUE);
@@ -1416,6 +1546,15 @@ void RenderSystem::SetViewport(int w, int h) {
     impl_->width = std::max(w, 1);
     impl_->height = std::max(h, 1);
 }
+void RenderSystem::SetOutput(int w, int h, int x) {
+    impl_->outputW = std::max(w, 1);
+    impl_->outputH = std::max(h, 1);
+    impl_->originX = std::max(x, 0);
+}
+int RenderSystem::outputWidth() const { return impl_->OutW(); }
+int RenderSystem::outputHeight() const { return impl_->OutH(); }
+void RenderSystem::SetPostAntiAliasing(bool on) { impl_->postAA = on; }
+bool RenderSystem::postAntiAliasing() const { return impl_->postAA; }
 int RenderSystem::viewportWidth() const { return impl_->width; }
 int RenderSystem::viewportHeight() const { return impl_->height; }
 const RenderStats& RenderSystem::stats() const { return impl_->stats; }
@@ -1433,6 +1572,11 @@ void RenderSystem::RemoveHook(int id) {
 }
 
 void RenderSystem::ReadPixels(int x, int y, int w, int h, bool alpha, unsigned char* out) {
+    ReadOutputPixels(x + impl_->originX, y, w, h, alpha, out);
+}
+
+void RenderSystem::ReadOutputPixels(int x, int y, int w, int h, bool alpha, unsigned char* out) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(x, y, w, h, alpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, out);
@@ -1514,4 +1658,3 @@ void DrawWorldText(std::string_view text, const Matrix4& localToWorld, const Tex
     RenderQueueAccess::Of(*gActive).worldTexts.push_back({std::string(text), localToWorld, style});
 }
 
-void SetTextLabelPlacer(std::function<LabelPlacement(const TextLabel&)> placer) { gPlacer = std::move(placer); }

@@ -69,9 +69,19 @@ public:
     // The renderer drawing this run, or null (headless runs, tests without a window).
     static RenderSystem* Active();
 
+    // The game's view, in pixels: what the cameras, the canvas and the pointer all measure.
     void SetViewport(int width, int height);
     int viewportWidth() const;
     int viewportHeight() const;
+    // The window the view is drawn into. A window wider than the view shows it as a column at
+    // `x` with dressed sides (planks, shaded towards the column); by default the view fills it.
+    void SetOutput(int width, int height, int x);
+    int outputWidth() const;
+    int outputHeight() const;
+    // Smooth edges by a post-process (a cheap FXAA-like pass over the world, before the canvas is
+    // drawn): for a window that was refused multisampling. Off by default.
+    void SetPostAntiAliasing(bool on);
+    bool postAntiAliasing() const;
 
     SystemSlot slot() const override { return SystemSlot::Render; }
     void OnRender() override { DrawFrame(); }
@@ -89,8 +99,10 @@ public:
     int AddHook(RenderStage stage, std::function<void()> hook);
     void RemoveHook(int id);
 
-    // Reads the back buffer's pixels (origin bottom left), RGB or RGBA rows bottom-up.
+    // Reads the back buffer's pixels of the view (origin its bottom left), RGB or RGBA rows
+    // bottom-up; ReadOutputPixels reads the whole window, sides and all.
     void ReadPixels(int x, int y, int width, int height, bool alpha, unsigned char* out);
+    void ReadOutputPixels(int x, int y, int width, int height, bool alpha, unsigned char* out);
 
     // --- A frame's parts, for a program that draws frames of its own from them ---
     // The mesh batches of the last frame as drawn: the opaque ones, then the see-through ones.

@@ -1,5 +1,7 @@
 #include "engine/render/ScreenCapture.h"
 
+#include "engine/platform/AtomicFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -90,8 +92,10 @@ std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
 Texture2D ScreenCapture::CaptureScreen() {
     RenderSystem* r = RenderSystem::Active();
     if (!r) return Texture2D(0, 0);
-    Texture2D t(r->viewportWidth(), r->viewportHeight());
-    t.ReadPixels(0, 0, t.width(), t.height(), 0, 0);
+    // The whole window: a landscape one's dressed sides as well as the game's column.
+    const int w = r->outputWidth(), h = r->outputHeight();
+    Texture2D t(w, h);
+    r->ReadOutputPixels(0, 0, w, h, false, t.pixels().data());
     return t;
 }
 
@@ -122,11 +126,13 @@ bool ScreenCapture::SaveImage(const Texture2D& image, const std::string& path, s
         if (error) *error = path + ": there is no image to write";
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        if (error) *error = path + ": cannot be written";
+    // As the saves are written: a full disk keeps the old image whole, and only a regular file
+    // (or nothing) is replaced, never a device or a FIFO that happens to carry the name.
+    AtomicWriteOptions how;
+    how.onlyOverRegularFile = true;
+    FileStatus st = WriteFileAtomically(path, bytes, how);
+    if (!st) {
+        if (error) *error = st.error;
         return false;
     }
     return true;

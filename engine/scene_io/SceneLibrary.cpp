@@ -729,13 +729,13 @@ std::vector<std::string> SceneLibrary::RegisterScenes() {
             if (!*read) {
                 *doc = ReadJson(ScenePath(name));
                 *read = true;
-                if (!*doc) unreadableScene_ = lastReadProblem_;
+                if (!*doc) NoteUnreadable("scene");
             }
         };
         src.build = [this, name, doc, read](Scene& scene) {
             if (!*read) {
                 *doc = ReadJson(ScenePath(name));
-                if (!*doc) unreadableScene_ = lastReadProblem_;
+                if (!*doc) NoteUnreadable("scene");
             }
             if (*doc) BuildScene(**doc, ScenePath(name), scene);
             doc->reset();
@@ -746,9 +746,9 @@ std::vector<std::string> SceneLibrary::RegisterScenes() {
     return names;
 }
 
-std::optional<LoadProblem> SceneLibrary::TakeUnreadableScene() {
-    std::optional<LoadProblem> p;
-    p.swap(unreadableScene_);
+std::optional<SceneLibrary::Unreadable> SceneLibrary::TakeUnreadable() {
+    std::optional<Unreadable> p;
+    p.swap(unreadable_);
     return p;
 }
 
@@ -817,6 +817,7 @@ GameObject* SceneLibrary::Template(const std::string& name) {
     }
     auto doc = ReadJson(path);
     if (!doc) {
+        NoteUnreadable("template");
         templates_[name].failed = true;
         return nullptr;
     }
@@ -905,7 +906,10 @@ std::shared_ptr<void> SceneLibrary::LoadRecord(const ComponentType& type, const 
                                                const std::string& file) {
     (void)name;
     auto doc = ReadJson(file);
-    if (!doc) return nullptr;
+    if (!doc) {
+        NoteUnreadable("record");
+        return nullptr;
+    }
     RecordContext ctx(*this, file);
     if (!doc->is_object()) {
         field_detail::ReportBadValue(ctx, "an object of field values", *doc);

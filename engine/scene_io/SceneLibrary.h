@@ -69,9 +69,15 @@ public:
     // Registers every content/scenes/*.json with the scene manager under its file name (without
     // .json). Returns the names registered.
     std::vector<std::string> RegisterScenes();
-    // The problem of the last registered scene whose file could not be read or parsed when it was
-    // loaded, taken once (a run stops on it rather than play an empty scene).
-    std::optional<LoadProblem> TakeUnreadableScene();
+    // A content file the game needed that could not be read or parsed: a registered scene when
+    // it was loaded, a template, a data record (a level's). Taken once, with its kind ("scene",
+    // "template", "record"): a run stops on it at the start rather than play an empty scene or a
+    // level with no logs, and keeps the old scene when it happens at a level change.
+    struct Unreadable {
+        LoadProblem problem;
+        std::string kind;
+    };
+    std::optional<Unreadable> TakeUnreadable();
     // Whether a scene of that name exists (a file, or a source the scene manager knows).
     bool SceneExists(const std::string& name) const;
 
@@ -135,7 +141,11 @@ private:
     AssetCatalogue& assets_;
     std::string contentDir_ = "content";
     std::function<void(const LoadProblem&)> reporter_;
-    std::optional<LoadProblem> lastReadProblem_, unreadableScene_;
+    std::optional<LoadProblem> lastReadProblem_;
+    std::optional<Unreadable> unreadable_;
+    void NoteUnreadable(const char* kind) {
+        if (lastReadProblem_ && !unreadable_) unreadable_ = Unreadable{*lastReadProblem_, kind};
+    }
     std::map<std::string, StoredTemplate> templates_;
     std::vector<std::string> loading_;  // templates being built, outermost first (cycle check)
     std::map<int, std::string> layerNames_;

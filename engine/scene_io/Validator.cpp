@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/core/Engine.h"
@@ -55,6 +56,62 @@ bool IsContentFolder(const fs::path& dir) {
     std::error_code ec;
     return fs::is_directory(dir / "scenes", ec) || fs::is_directory(dir / "templates", ec);
 }
+
+// A generated scene may come with a side file, NAME.origins beside NAME.json, that says where its
+// objects were made: {"objects": {"Parent/Child": "the source and place", ...}}. A problem found
+// in the scene then names that source too, so the person who wrote it knows what to change.
+class SceneOrigins {
+public:
+    void Read(const fs::path& scene) {
+        objects_.clear();
+        fs::path side = scene;
+        side.replace_extension(".origins");
+        std::error_code ec;
+        if (!fs::is_regular_file(side, ec)) return;
+        try {
+            std::ifstream in(side);
+            const Json j = Json::parse(in);
+            for (const auto& [path, where] : j.at("objects").items())
+                if (where.is_string()) objects_[path] = where.get<std::string>();
+        } catch (const std::exception&) {
+            objects_.clear();  // a side file that does not read costs the hint, never the check
+        }
+    }
+    // The source of the object the pointer lies in (the nearest object above it that has one).
+    std::string Of(const Json& doc, const std::string& pointer) const {
+        if (objects_.empty() || pointer.empty()) return "";
+        std::vector<std::string> names;
+        std::string best;
+        const Json* at = &doc;
+        std::string previous;
+        size_t start = 1;
+        while (start <= pointer.size()) {
+            size_t end = pointer.find('/', start);
+            if (end == std::string::npos) end = pointer.size();
+            std::string token = pointer.substr(start, end - start);
+            for (size_t k; (k = token.find("~1")) != std::string::npos;) token.replace(k, 2, "/");
+            for (size_t k; (k = token.find("~0")) != std::string::npos;) token.replace(k, 2, "~");
+            start = end + 1;
+            if (at->is_object() && at->contains(token)) at = &(*at)[token];
+            else if (at->is_array() && !token.empty() && token.find_first_not_of("0123456789") == std::string::npos &&
+                     std::stoul(token) < at->size())
+                at = &(*at)[std::stoul(token)];
+            else break;
+            if ((previous == "objects" || previous == "children") && at->is_object() && at->contains("name") &&
+                (*at)["name"].is_string()) {
+                names.push_back((*at)["name"].get<std::string>());
+                std::string path;
+                for (const std::string& n : names) path += (path.empty() ? "" : "/") + n;
+                if (auto it = objects_.find(path); it != objects_.end()) best = it->second;
+            }
+            previous = token;
+        }
+        return best;
+    }
+
+private:
+    std::unordered_map<std::string, std::string> objects_;
+};
 
 }  // namespace
 
@@ -193,8 +250,13 @@ int RunValidate(const std::vector<std::string>& paths, const std::string& conten
     // Problems in a template show once, however many files use it.
     std::vector<std::string> lines;
     std::set<std::string> seen;
+    SceneOrigins origins;
+    std::string originFile;
+    const Json* originDoc = nullptr;
     auto note = [&](const LoadProblem& p) {
         std::string line = p.ToString();
+        if (originDoc && p.file == originFile)
+            if (std::string from = origins.Of(*originDoc, p.pointer); !from.empty()) line += " (made by " + from + ")";
         if (seen.insert(line).second) lines.push_back(line);
     };
     lib.SetReporter(note);
@@ -216,6 +278,9 @@ int RunValidate(const std::vector<std::string>& paths, const std::string& conten
             case FileKind::Scene: {
                 auto doc = lib.ReadJson(file);
                 if (!doc) break;
+                origins.Read(item.path);
+                originFile = file;
+                originDoc = &*doc;
                 std::unordered_map<const GameObject*, std::string> pointers;
                 std::vector<GameObject*> built = lib.BuildScene(*doc, file, scratch, &pointers);
                 scratch.settings = keep;
@@ -224,6 +289,7 @@ int RunValidate(const std::vector<std::string>& paths, const std::string& conten
                 });
                 for (const auto& [checkName, check] : SceneChecks()) check(view);
                 for (GameObject* g : built) Destroy(g);
+                originDoc = nullptr;
                 break;
             }
             case FileKind::Template:

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
 
 namespace {
@@ -29,6 +30,17 @@ void AudioManager::SwitchAudioStatus() {
 void AudioManager::PlayWin() {
     if (winSfx.clip) StartCoroutine("CRPlaySound", CRPlaySound(winSfx, true, 1.0f));
     else Debug::Log("INSERT WIN SFX!");
+}
+
+void AudioManager::PlayEffect(GameSfx which, float volume) {
+    Sound* sounds[] = {&gateSfx, &puffSfx, &burstSfx, &bonusSfx, &itemSfx};
+    const int i = static_cast<int>(which);
+    Sound& sound = *sounds[i];
+    if (!sound.clip || !isAudioOn) return;
+    const double now = Time::time();
+    if (lastEffectStart[i] >= 0.0 && now >= lastEffectStart[i] && now - lastEffectStart[i] < kEffectGap) return;
+    lastEffectStart[i] = now;
+    StartCoroutine("CRPlaySound", CRPlaySound(sound, true, volume));
 }
 
 void AudioManager::ReadSavedStatus() { isAudioOn = Preferences::GetInt(kAudioStatusKey, 1) == 1; }

@@ -21,6 +21,7 @@
 #include "game/flow/GameManager.h"
 #include "game/logs/WoodPiece.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/FeedbackManager.h"
 
 // =============================================================================================
 // Log-driven
@@ -69,6 +70,7 @@ void Item::Complete() {
     ShootAndDestroyLogs();
     PlayConfitti();
     ShowRealModel();
+    if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) answers->ItemFinished(transform()->position(), "BUILT!");
 }
 
 void Item::PlayConfitti() {

@@ -8,6 +8,7 @@
 #include "game/building/Item.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/WoodPiece.h"
+#include "game/ui/FeedbackManager.h"
 #include "game/ui/UIManager.h"
 
 namespace {
@@ -26,7 +27,11 @@ void ItemHidden::Start() {
     // Where the item area is this hidden item, it is the level's item: the game flow counts its
     // steps as the logs needed and sends the logs left on to the tower once it is complete.
     GameManager* gm = GameManager::sharedInstance.get();
-    if (gm && !gm->levelItem) gm->hiddenItem = this;
+    if (gm && !gm->levelItem) {
+        gm->hiddenItem = this;
+        // The gathered count shows what the hidden item needs beside it from the start.
+        if (UIManager* ui = UIManager::sharedInstance.get()) ui->UpdateStackWood();
+    }
     ShowProgress(*this);
 }
 
@@ -48,6 +53,10 @@ void ItemHidden::UpdateItemProgression() {
     Trace::Emit(GameEvents::kHiddenItem, {{"step", currentStep}, {"maxSteps", maxSteps}});
     if (currentStep == maxSteps) {
         isComplete = true;
+        if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) {
+            const Transform* treasure = invisableObject ? invisableObject.get() : transform();
+            answers->ItemFinished(treasure->position(), "FOUND!");
+        }
         if (GameManager* gm = GameManager::sharedInstance.get()) gm->HiddenItemComplete(*this);
     }
 }

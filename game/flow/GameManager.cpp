@@ -16,6 +16,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Analytics.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/Transposer.h"
 #include "engine/render/VirtualCamera.h"
@@ -27,6 +28,7 @@
 #include "game/logs/WoodStack.h"
 #include "game/progress/GameData.h"
 #include "game/tower/FinalTower.h"
+#include "game/ui/FeedbackManager.h"
 #include "game/ui/UIManager.h"
 
 namespace {
@@ -97,6 +99,12 @@ void GameManager::Start() {
 // =============================================================================================
 
 void GameManager::Update() {
+    // The last logs of phase one lie stuck for good (or burn away): nothing more can come, so the
+    // truck goes over to phase two without waiting out the stuck-wood limit.
+    if (phase == GamePhase::First && gameState == GameState::InGame)
+        if (PlayerManager* pm = PlayerManager::sharedInstance.get(); pm && pm->NothingMoreCanArrive())
+            SwitchToSecondPhase();
+
     // Each bonus line lowers the target; the tower camera eases back a share of the way each frame.
     Transposer* body = endCamTransposer.get();
     if (!body) return;
@@ -125,6 +133,7 @@ void GameManager::SwitchToSecondPhase() {
     // The second truck takes its logs from the top of the gathered pile.
     if (pm && pm->secondStack)
         pm->secondStack->currentWoodIndex = static_cast<int>(pm->secondStack->woodPieces.size()) - 1;
+    gatheredForTruckTwo = pm && pm->secondStack ? static_cast<int>(pm->secondStack->woodPieces.size()) : 0;
     StopCoroutine("CheckFirstPhaseFinishedRoutine");
     SetPhase(GamePhase::Second);
     SetActive(camPhase1, false);
@@ -159,7 +168,21 @@ void GameManager::Win() {
     Analytics::LevelFinished(true, score, std::to_string(LevelNumber()));
     if (GameData* d = GameData::sharedInstance.get()) d->AdvanceLevel();
     SetGameState(GameState::Win);
+    // The win screen says the level is won: where the save takes a moment to be kept (a
+    // browser's storage), it waits for that, so a page closed on the win screen keeps the win.
+    if (!DataFolder::Stored()) {
+        StartCoroutine("ShowWinScreenWhenStored", ShowWinScreenWhenStored());
+        return;
+    }
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowWinScreen();
+}
+
+Routine GameManager::ShowWinScreenWhenStored() {
+    // A storage that never answers still lets the player go on after a second.
+    const double giveUp = Time::unscaledTime() + 1.0;
+    co_await WaitUntil([giveUp] { return DataFolder::Stored() || Time::unscaledTime() >= giveUp; });
+    if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowWinScreen();
+    if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) answers->Won();
 }
 
 void GameManager::Lose() {
@@ -168,6 +191,12 @@ void GameManager::Lose() {
     // report the level as failed and let RETRY replay it under the next level's number.
     if (gameState == GameState::Lose || gameState == GameState::Win) return;
     SetGameState(GameState::Lose);
+    // A level lost at the hand-over (nothing gathered) stays on the track where the logs went,
+    // rather than flying on to a yard with nothing in it.
+    if (phase == GamePhase::Second && gatheredForTruckTwo == 0) {
+        SetActive(camPhase2, false);
+        SetActive(camPhase1, true);
+    }
     if (UIManager* ui = UIManager::sharedInstance.get()) ui->ShowLoseScreen();
     Analytics::LevelFinished(false, 0.0f, std::to_string(LevelNumber()));
 }

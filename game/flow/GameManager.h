@@ -19,8 +19,8 @@
 #include "game/flow/GameTypes.h"
 
 class Item;
-class ItemHidden;
 class FinalTower;
+class ItemHidden;
 class VirtualCamera;
 class Transposer;
 
@@ -55,6 +55,11 @@ public:
     Ref<VirtualCamera> endCam;          // the virtual camera on camPhase3
     Ref<Transposer> endCamTransposer;   // its follow-offset body
     float targetEndZCam = 0.0f;         // the offset z the end camera eases towards
+    // Logs lost this level, by what took them: the lose screen names the worst.
+    int logsLostToFire = 0;
+    int logsLostToPits = 0;
+    int logsLostOffTrack = 0;  // other dead zones: off the track's edge
+    int gatheredForTruckTwo = -1;  // logs the stack held at the hand-over (-1: not there yet)
 
     // --- Engine callbacks ----------------------------------------------------------------------
     void Awake() override;
@@ -106,6 +111,7 @@ private:
     // files its own under the name of its check with "Routine" added.
     Routine CheckPhaseFinishedRoutine(void (GameManager::*check)());
     Routine CheckStuckWood();
+    Routine ShowWinScreenWhenStored();
 
     void SetGameState(GameState s);
     void SetPhase(GamePhase p);

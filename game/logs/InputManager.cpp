@@ -54,7 +54,9 @@ void InputManager::OnEndDrag() { dragging = false; }
 void InputManager::FixedUpdate() {
     if (!dragging) return;
     // A frame's events come before its physics ticks: the first tick takes the whole move.
-    const float dx = dragPosition_.x - lastMousePosition.x;  // sideways only; raw screen pixels
+    // Sideways only, in screen points: a finger's travel steers the same on a phone drawn at
+    // three pixels per point as in a desktop window, where a pixel is a point.
+    const float dx = (dragPosition_.x - lastMousePosition.x) / Input::pixelsPerPoint();
     if (PlayerManager* pm = PlayerManager::sharedInstance.get()) {
         if (pm->gamePlayControlIsAiming) pm->RotateArrow(dx);
         else pm->MoveTruck(dx);

@@ -22,6 +22,7 @@
 #include "engine/ui/Tween.h"
 #include "game/GameEvents.h"
 #include "game/flow/GameManager.h"
+#include "game/logs/WoodPiece.h"
 #include "game/logs/WoodStack.h"
 #include "game/ui/UIManager.h"
 
@@ -211,6 +212,29 @@ void PlayerManager::RemoveAllWoodFromTheFieldEye() {
     // Logs still lying on the track stay where they are but no longer hold the phase open.
     const std::vector<Transform*> logs = woodParent->children();
     for (Transform* log : logs) log->SetParent(nullptr, true);
+}
+
+bool PlayerManager::IsOnTheTrack(const WoodPiece& log) const {
+    GameManager* gm = GameManager::sharedInstance.get();
+    if (!gm || gm->phase != GamePhase::First || gm->gameState != GameState::InGame) return false;
+    return woodParent && log.transform()->parent() == woodParent.get();
+}
+
+bool PlayerManager::NothingMoreCanArrive() const {
+    if (currentWoodPieces != 0 || isCreating || !woodParent || woodParent->childCount() == 0) return false;
+    for (Transform* child : woodParent->children()) {
+        const WoodPiece* log = child->gameObject()->GetComponent<WoodPiece>();
+        if (log && !log->isFired && !log->isBuilding && !log->IsStuckForGood() && !log->IsHeldAtAWall()) return false;
+    }
+    return true;
+}
+
+Vector3 PlayerManager::TrackDownhill() const {
+    if (woodCreationPoint && secondStack) {
+        const Vector3 d = secondStack->transform()->position() - woodCreationPoint->position();
+        if (d.sqrMagnitude() > 1e-6f) return d.normalized();
+    }
+    return Vector3::forward();
 }
 
 // =============================================================================================

@@ -21,6 +21,7 @@
 #include "engine/core/Transform.h"
 
 class WoodStack;
+class WoodPiece;
 class TextLabel;
 class ParticleSystem;
 
@@ -77,6 +78,18 @@ public:
     void UpdateSecondWoodStack(int amount);
     void PlayTruckEffect();
     void RemoveAllWoodFromTheFieldEye();
+
+    // The track of phase one, as its logs see it: a log in play there is free under the log
+    // parent in phase one; the track runs down from truck one's creation point to the gathering
+    // stack, its middle halfway between the truck's bounds.
+    bool IsOnTheTrack(const WoodPiece& log) const;
+    Vector3 TrackDownhill() const;
+    // The log is on the track with truck one spent: nothing more is coming down behind it.
+    bool IsTrackDraining(const WoodPiece& log) const { return currentWoodPieces == 0 && IsOnTheTrack(log); }
+    // Truck one is spent and every log still in play is burning away, stuck for good, or waiting
+    // at a wall that no log is left to break: no log can reach the gathering stack any more.
+    bool NothingMoreCanArrive() const;
+    float TrackMiddleX() const { return 0.5f * (minX + maxX); }
 
     // --- Engine ---------------------------------------------------------------------------------
     void Awake() override;

@@ -2,12 +2,18 @@
 // catchers call, and the dissolve routine.
 #include "game/logs/WoodPiece.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/core/Trace.h"
+#include "game/GameEvents.h"
+#include "game/logs/PlayerManager.h"
 
 // =============================================================================================
 // Engine callbacks
@@ -41,6 +47,12 @@ void WoodPiece::Update() {
         }
     }
 
+    WatchForJam(t);
+    if (!isBuilding && !isFired)
+        if (PlayerManager* pm = PlayerManager::sharedInstance.get(); pm && pm->IsTrackDraining(*this))
+            if (Rigidbody* body = Body(); body && !body->isKinematic())
+                body->AddForce(pm->TrackDownhill() * (kDrainPush * body->mass()), ForceMode::Force);
+
     // Logs are light for their size; a little extra weight keeps them on the track.
     if (Rigidbody* body = Body()) {
         const float c = Random::Range(0.5f, 1.0f);
@@ -52,6 +64,41 @@ void WoodPiece::Update() {
     // Arrived and without a body (frozen in a stack or a tower): nothing above can happen again,
     // as a taken log is never let go and the body never comes back.
     if (isBuilding && isreachedDestination && !rig && hasStarted()) StopTicking();
+}
+
+void WoodPiece::WatchForJam(float t) {
+    if (isBuilding || isFired) return;
+    if (IsHeldAtAWall()) {
+        jamTimer = 0.0f;
+        return;
+    }
+    PlayerManager* pm = PlayerManager::sharedInstance.get();
+    Rigidbody* body = Body();
+    if (!pm || !body || body->isKinematic() || !pm->IsOnTheTrack(*this)) {
+        jamTimer = 0.0f;
+        return;
+    }
+    const Vector3 here = transform()->position();
+    if ((here - jamSpot).sqrMagnitude() > kJamRadius * kJamRadius) {
+        jamSpot = here;
+        jamTimer = 0.0f;
+        jamThrows = 0;
+        return;
+    }
+    jamTimer += t;
+    if (jamTimer <= kJamSeconds) return;
+    jamTimer = 0.0f;
+    jamThrows += 1;
+    // Down the track, off the rail towards the middle, and up out of a pile; a log that lands
+    // back on the same spot is thrown harder.
+    const Vector3 down = pm->TrackDownhill();
+    const float side = pm->TrackMiddleX() - here.x;
+    const Vector3 sideways = Vector3::right() * (side > 0.0f ? 1.0f : -1.0f) * std::min(1.0f, std::fabs(side));
+    const float strength = kJamThrow * body->mass() * std::min(3.0f, 1.0f + 0.5f * static_cast<float>(jamThrows - 1));
+    const float off = 0.6f + 0.4f * static_cast<float>(std::min(jamThrows - 1, 2));
+    body->AddForce((down * 1.0f + sideways * off + Vector3::up() * 0.5f) * strength, ForceMode::Impulse);
+    const auto cm = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+    Trace::Emit(GameEvents::kLogJammed, {{"x", cm(here.x)}, {"z", cm(here.z)}, {"throws", jamThrows}});
 }
 
 void WoodPiece::BuildingMove(float t) {

@@ -43,6 +43,18 @@ public:
     bool isReal = true;                 // false for the tower's fake logs
     bool isMakingBuildAnimation = true; // arrival fires the animator trigger "build"
 
+    // A log in play on the track that has stayed within kJamRadius of one spot for kJamSeconds
+    // is jammed (against a rail, a post or other logs: the nudge above never fires while it
+    // jitters in place): it is thrown clear, down the track and towards its middle, harder each
+    // time it jams again on the same spot.
+    static constexpr float kJamSeconds = 0.8f;
+    static constexpr float kJamRadius = 0.15f;
+    static constexpr float kJamThrow = 3.0f;  // impulse of the first throw, per unit of mass
+
+    // Once truck one is spent, the logs still on the track are hurried on down it by this force
+    // per unit of mass, so the last of them gather quickly instead of trickling in.
+    static constexpr float kDrainPush = 5.0f;
+
     // --- Moving ---------------------------------------------------------------------------------
     float pushTimer = 0.0f;                       // standing-still time towards the next nudge
     Vector3 lastPosition{0, 0, 0};                // world position at the end of the last tick
@@ -74,12 +86,25 @@ public:
     void DestryAfterTime(float amount);      // animation events
     void DisableAnimator();                  // animation events
 
+    // Jammed and thrown twice without coming clear of its spot: this log will not reach the end
+    // of the track by itself.
+    bool IsStuckForGood() const { return jamThrows >= 2; }
+    // Unbroken walls whose volume the log is in: it waits there for the wall to give way, and is
+    // neither jammed nor lost while it does.
+    int wallsHolding = 0;
+    bool IsHeldAtAWall() const { return wallsHolding > 0; }
+
     // --- Engine ---------------------------------------------------------------------------------
     void Start() override;
     void Update() override;
 
 private:
+    Vector3 jamSpot{0, 0, 0};  // where the log has lain since it last moved clear
+    float jamTimer = 0.0f;     // s it has lain there
+    int jamThrows = 0;         // throws from this spot so far
+
     Routine GotFiredCouroutine();
+    void WatchForJam(float t);
     void BuildingMove(float t);
     // The body, collider and animator, looked up again if set-up has not run yet (a log is often
     // shot or caught in the frame it was made).

@@ -6,6 +6,7 @@
 #include "game/progress/PlayerDataFile.h"
 
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/platform/NrbfReader.h"
 #include "engine/platform/NrbfWriter.h"
 
@@ -199,6 +200,9 @@ void PlayerDataFile::SendWarning(const std::string& line) const {
 bool PlayerDataFile::Save(const PlayerData& record) { return Write(record, true); }
 
 bool PlayerDataFile::Write(const PlayerData& record, bool keepBackup) {
+    // Another game holds the data folder (said once at the start): its progress is newer than
+    // anything this one may write over it.
+    if (!DataFolder::savingAllowed()) return true;
     std::vector<uint8_t> bytes = Serialize(record);
     FileStatus st = WriteFileAtomically(path_, bytes, {.keepBackup = keepBackup, .createFolder = true});
     if (!st) {

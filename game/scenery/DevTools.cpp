@@ -204,7 +204,7 @@ void LevelEditKeys::SceneLoaded() {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - reloadStarted_).count();
     char text[128];
     std::snprintf(text, sizeof text, "F5: %s read again and live in %.0f ms", SceneManager::activeSceneName().c_str(), ms);
-    Debug::Log(text);
+    Debug::LogNotice(text);  // the terminal too: a designer editing in a terminal sees it took
     if (message_) {
         message_->text = text;
         message_->color = Color(0.6f, 1, 0.6f, 1);

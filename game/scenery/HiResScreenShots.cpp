@@ -43,7 +43,11 @@ bool WriteCapture(const std::string& path, const std::vector<uint8_t>& bytes, co
         Debug::LogWarning(path + ": not written: this run has no window, so there is no drawn screen to capture");
         return false;
     }
-    FileStatus st = WriteFileAtomically(path, bytes);
+    // The level images' folder is made on the first capture; only a regular file is replaced.
+    AtomicWriteOptions how;
+    how.createFolder = true;
+    how.onlyOverRegularFile = true;
+    FileStatus st = WriteFileAtomically(path, bytes, how);
     if (!st) {
         Debug::LogWarning(st.error);
         return false;

@@ -10,6 +10,7 @@
 #include "game/audio/HapticManager.h"
 #include "game/flow/GameManager.h"
 #include "game/tower/FinalTower.h"
+#include "game/ui/FeedbackManager.h"
 
 void BonusLine::Start() { lineRenderer = GetComponent<LineRenderer>(); }
 
@@ -28,6 +29,10 @@ void BonusLine::Activate() {
     if (GameObject* eagle = (place % 2 == 1 ? rightEagle : leftEagle).get()) eagle->SetActive(true);
     RemoveLine = true;
     isActive = true;
+    if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) {
+        const Vector3 at = xText ? xText->transform()->position() : transform()->position();
+        answers->BonusLineReached(at, xText ? xText->text : std::string());
+    }
     Trace::Emit(GameEvents::kBonusLine, {{"label", xText ? xText->text : std::string()}, {"bonus", woodBonus}});
 }
 

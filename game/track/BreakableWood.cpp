@@ -13,6 +13,7 @@
 #include "engine/ui/Tween.h"
 #include "game/GameEvents.h"
 #include "game/logs/WoodPiece.h"
+#include "game/ui/FeedbackManager.h"
 
 void BreakableWood::Start() {
     anim = GetComponent<Animator>();
@@ -25,6 +26,7 @@ void BreakableWood::OnTriggerEnter(Collider* other) {
     if (!log || Holds(log)) return;
     currentWood.push_back(log);
     currentWoodNumber += 1;
+    if (isActive) log->wallsHolding += 1;
     AdjustAnimation();
     if (numberTobreak == currentWoodNumber) Break();
 }
@@ -32,6 +34,7 @@ void BreakableWood::OnTriggerEnter(Collider* other) {
 void BreakableWood::OnTriggerExit(Collider* other) {
     WoodPiece* log = other->gameObject()->GetComponent<WoodPiece>();
     if (!log || !Holds(log)) return;
+    if (isActive) log->wallsHolding -= 1;
     std::erase_if(currentWood, [log](const Ref<WoodPiece>& w) { return w.handle() == log->handle(); });
     currentWoodNumber -= 1;
     AdjustAnimation();
@@ -47,6 +50,10 @@ void BreakableWood::AdjustAnimation() {
 }
 
 void BreakableWood::Break() {
+    // The logs waiting at the wall are free to go on.
+    if (isActive)
+        for (const Ref<WoodPiece>& log : currentWood)
+            if (log) log->wallsHolding -= 1;
     isActive = false;
     if (BoxCollider* own = GetComponent<BoxCollider>()) own->setEnabled(false);
     for (const Ref<BoxCollider>& c : boxColliders)
@@ -58,6 +65,7 @@ void BreakableWood::Break() {
     if (anim) anim->SetTrigger("break");
     if (numberTobreakText)
         if (Transform* label = numberTobreakText->transform()->parent()) DOScale(label, 0.0f, 0.5f);
+    if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) answers->WallBroken(transform()->position());
     Trace::Emit(GameEvents::kWallBroken, {{"wall", gameObject()->name}, {"logs", currentWoodNumber}});
 }
 

@@ -15,6 +15,7 @@
 #include "game/audio/HapticManager.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodPiece.h"
+#include "game/ui/FeedbackManager.h"
 
 // =============================================================================================
 // Set-up
@@ -120,6 +121,10 @@ void Multiplier::OnTriggerEnter(Collider* other) {
             if (WoodPiece* piece = copy->GetComponent<WoodPiece>()) piece->multiplierList.push_back(this);
             ++made;
         }
+    }
+    if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) {
+        const Handle h = gameObject()->handle();
+        answers->GateCut(transform()->position(), (uint64_t{h.index} << 32) | h.generation, made);
     }
     Trace::Emit(GameEvents::kCut, {{"gate", gameObject()->name}, {"multiplyValue", multiplyValue}, {"count", currentMultipyNumber},
                         {"made", made}});

@@ -8,7 +8,9 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/Tween.h"
 #include "game/GameEvents.h"
+#include "game/flow/GameManager.h"
 #include "game/logs/WoodPiece.h"
+#include "game/ui/FeedbackManager.h"
 
 void Obstacle::Start() {
     if (smokeEffect) smokeEffect->SetActive(false);
@@ -20,6 +22,9 @@ void Obstacle::OnTriggerEnter(Collider* other) {
     if (!log || log->isFired) return;
     log->GetFire();
     Trace::Emit(GameEvents::kLogLost, {{"by", "fire"}, {"obstacle", gameObject()->name}});
+    if (GameManager* gm = GameManager::sharedInstance.get()) gm->logsLostToFire += 1;
+    if (FeedbackManager* answers = FeedbackManager::sharedInstance.get())
+        answers->LogLostToFire(log->transform()->position());
     amountToBurn -= 1;
     ShowCount();
     // Only the step from one to zero burns the block down; logs that still reach it afterwards
@@ -32,6 +37,7 @@ void Obstacle::OnTriggerEnter(Collider* other) {
     if (myCollider) myCollider->setEnabled(false);
     DOScale(transform(), 0.0f, 0.5f);
     Invoke("DestroyObstacle", 2.0f, [this] { DestroyObstacle(); });
+    if (FeedbackManager* answers = FeedbackManager::sharedInstance.get()) answers->ObstacleBurntDown(transform()->position());
     Trace::Emit(GameEvents::kObstacleBurnt, {{"obstacle", gameObject()->name}});
 }
 

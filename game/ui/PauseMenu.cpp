@@ -24,6 +24,8 @@ void PauseMenu::Pause() {
     paused_ = true;
     timeScaleBefore_ = Time::timeScale();
     Time::setTimeScale(0);
+    // A phone has no Escape key: the hint names what the player's own input can do.
+    if (hint) hint->text = Input::lastPointerWasTouch() ? "Tap RESUME to play on" : "Esc to resume";
     if (panel) panel->SetActive(true);
     Trace::Emit(GameEvents::kPause, {{"action", "pause"}});
 }

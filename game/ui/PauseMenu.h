@@ -10,10 +10,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SharedInstance.h"
+#include "engine/ui/TextLabel.h"
 
 class PauseMenu : public ComponentBase<PauseMenu>, public SharedInstance<PauseMenu> {
 public:
     Ref<GameObject> panel;  // the backdrop and buttons; shown only while paused
+    Ref<TextLabel> hint;    // how to go on: the Escape key, or RESUME on a touch screen
 
     bool paused() const { return paused_; }
     void Pause();

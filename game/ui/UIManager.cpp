@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Input.h"
@@ -22,7 +23,9 @@
 #include "game/logs/WoodStack.h"
 #include "game/progress/GameData.h"
 #include "game/progress/LevelManager.h"
+#include "game/building/ItemHidden.h"
 #include "game/tower/FinalTower.h"
+#include "game/ui/LoseReason.h"
 
 namespace {
 void ScreenShown(const char* name) { Trace::Emit(GameEvents::kScreen, {{"name", name}}); }
@@ -58,6 +61,7 @@ void UIManager::Start() {
     SetActive(input, true);
     for (const Ref<GameObject>* hidden : {&hud, &lose, &win, &preWinPanel, &winPanel, &tapPrompt})
         SetActive(*hidden, false);
+    if (Transform* badge = newBest.get()) badge->gameObject()->SetActive(false);
 
     // Set once: a win advances the record, but these keep the number of the level being played.
     const std::string level = LevelText();
@@ -148,14 +152,61 @@ void UIManager::ShowWinScreen() {
             if (Transform* panel = best->transform()->parent()) DOPunchScale(panel, {1.05f, 1.05f, 1.05f}, 1.0f, 10, 1.0f);
         SetText(bestheight, "Best: " + std::to_string(tower->score));
     }
+    countTo_ = tower ? tower->score : 0;
+    // A treasure found in phase two is left in view, risen in full, before the panel covers it.
+    GameManager* gm = GameManager::sharedInstance.get();
+    if (gm && gm->phase == GamePhase::Second && treasureShowTime > 0.0f) {
+        Invoke("OpenWinPanel", treasureShowTime, [this] { OpenWinPanel(); });
+        return;
+    }
+    OpenWinPanel();
+}
+
+void UIManager::OpenWinPanel() {
     GrowIn(winLogo);
     GrowIn(continueButton);
     SetActive(winPanel, true);
+    GameManager* gm = GameManager::sharedInstance.get();
+    FinalTower* tower = gm ? gm->finalTower.get() : nullptr;
+    if (TextLabel* score = winScore.get()) {
+        // A treasure win has no tower: the panel says what was found instead of a height.
+        const bool towerBuilt = gm && gm->phase == GamePhase::Third;
+        score->gameObject()->SetActive(towerBuilt);
+        score->text = "0 ft";
+        countAge_ = towerBuilt ? 0.0f : -1.0f;
+    }
+    if (Transform* badge = newBest.get()) {
+        const bool beaten = tower && tower->updatebestScore;
+        badge->gameObject()->SetActive(beaten);
+        if (beaten) {
+            badge->setLocalScale({0, 0, 0});
+            DOScale(badge, 1.0f, 0.6f);
+        }
+    }
     ScreenShown("Win");
 }
 
 void UIManager::ShowLoseScreen() {
     HideTapPrompt();
+    if (TextLabel* reason = loseReason.get()) {
+        LossTally tally;
+        if (GameManager* gm = GameManager::sharedInstance.get()) {
+            tally.gathered = gm->gatheredForTruckTwo;
+            tally.fire = gm->logsLostToFire;
+            tally.pits = gm->logsLostToPits;
+            tally.offTrack = gm->logsLostOffTrack;
+            if (Item* item = gm->levelItem.get()) {
+                tally.needed = static_cast<int>(item->logsRefrence.size());
+                tally.placed = item->lastBallBulitIndex;
+                tally.item = ItemDisplayName(item->gameObject()->name);
+            } else if (ItemHidden* hidden = gm->hiddenItem.get()) {
+                tally.needed = hidden->maxSteps;
+                tally.placed = hidden->currentStep;
+                tally.hidden = true;
+            }
+        }
+        reason->text = LoseReasonText(tally);
+    }
     GrowIn(loseLogo);
     GrowIn(restartButton);
     SetActive(input, false);
@@ -191,8 +242,7 @@ void UIManager::UpdateStackWood() {
     // whether the run is on its way to a win.
     std::string shown = std::to_string(stack->woodPieces.size());
     GameManager* gm = GameManager::sharedInstance.get();
-    if (Item* item = gm ? gm->levelItem.get() : nullptr; item && !item->logsRefrence.empty())
-        shown += "/" + std::to_string(item->logsRefrence.size());
+    if (const int needed = gm ? gm->LogsNeeded() : 0; needed > 0) shown += "/" + std::to_string(needed);
     SetText(secondStackWood, shown);
 }
 
@@ -258,7 +308,16 @@ void UIManager::HideTapPrompt() {
 }
 
 // Every frame: the camera glides between the phase views, and the prompt keeps to truck two.
-void UIManager::LateUpdate() { PlaceTapPrompt(); }
+void UIManager::LateUpdate() {
+    PlaceTapPrompt();
+    if (countAge_ < 0.0f) return;
+    // The win's score counts up fast and eases into its figure.
+    countAge_ += Time::unscaledDeltaTime();
+    const float f = scoreCountTime > 0.0f ? std::min(countAge_ / scoreCountTime, 1.0f) : 1.0f;
+    const float eased = 1.0f - (1.0f - f) * (1.0f - f);
+    if (TextLabel* score = winScore.get()) score->text = std::to_string(static_cast<int>(countTo_ * eased + 0.5f)) + " ft";
+    if (f >= 1.0f) countAge_ = -1.0f;
+}
 
 void UIManager::PlaceTapPrompt() {
     // The prompt stands over truck two as the camera shows it, kept whole on the screen.

@@ -56,6 +56,12 @@ public:
     // stands over `tapPromptTarget` (truck two) wherever the camera shows it.
     Ref<GameObject> tapPrompt;
     Ref<Transform> tapPromptTarget;
+    // The end screens' own words: why the level was lost, the score counting up, a new best.
+    Ref<TextLabel> loseReason;
+    Ref<TextLabel> winScore;
+    Ref<Transform> newBest;            // shown, grown in, when the tower beat the saved best
+    float scoreCountTime = 1.2f;       // s the win's score takes to count up
+    float treasureShowTime = 1.6f;     // s a found treasure is seen before the win panel covers it
 
     void Awake() override;
     void Start() override;
@@ -94,4 +100,8 @@ public:
 
 private:
     void PlaceTapPrompt();
+    void OpenWinPanel();
+
+    int countTo_ = 0;          // the score the win panel counts up to
+    float countAge_ = -1.0f;   // s since the count began; below 0: not counting
 };

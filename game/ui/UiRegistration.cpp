@@ -3,6 +3,7 @@
 #include "engine/scene_io/ComponentRegistry.h"
 #include "game/GameRegistration.h"
 #include "game/ui/CanvasScaleOnly.h"
+#include "game/ui/FeedbackManager.h"
 #include "game/ui/PauseMenu.h"
 #include "game/ui/UIManager.h"
 
@@ -37,6 +38,11 @@ void RegisterGameUiComponents(ComponentRegistry& r) {
         .Field("winLogo", &UIManager::winLogo)
         .Field("tapPrompt", &UIManager::tapPrompt)
         .Field("tapPromptTarget", &UIManager::tapPromptTarget)
+        .Field("loseReason", &UIManager::loseReason)
+        .Field("winScore", &UIManager::winScore)
+        .Field("newBest", &UIManager::newBest)
+        .Field("scoreCountTime", &UIManager::scoreCountTime)
+        .Field("treasureShowTime", &UIManager::treasureShowTime)
         .Method("OnClickStartGame", &UIManager::OnClickStartGame)
         .Method("OnClickRestart", &UIManager::OnClickRestart)
         .Method("OnClickNextLevel", &UIManager::OnClickNextLevel)
@@ -44,8 +50,22 @@ void RegisterGameUiComponents(ComponentRegistry& r) {
         .Method("OnClickSwitchAudioStatus", &UIManager::OnClickSwitchAudioStatus);
     r.Add<PauseMenu>("PauseMenu")
         .Field("panel", &PauseMenu::panel)
+        .Field("hint", &PauseMenu::hint)
         .Method("OnClickResume", &PauseMenu::OnClickResume)
         .Method("OnClickRestart", &PauseMenu::OnClickRestart)
         .Method("OnClickQuit", &PauseMenu::OnClickQuit);
+    r.Add<FeedbackManager>("FeedbackManager")
+        .Field("popLabels", &FeedbackManager::popLabels)
+        .Field("popShadows", &FeedbackManager::popShadows)
+        .Field("flash", &FeedbackManager::flash)
+        .Field("puff", &FeedbackManager::puff)
+        .Field("smoke", &FeedbackManager::smoke)
+        .Field("burst", &FeedbackManager::burst)
+        .Field("sparkle", &FeedbackManager::sparkle)
+        .Field("confetti", &FeedbackManager::confetti)
+        .Field("popLife", &FeedbackManager::popLife)
+        .Field("popRise", &FeedbackManager::popRise)
+        .Field("daySkyTop", &FeedbackManager::daySkyTop)
+        .Field("daySkyBottom", &FeedbackManager::daySkyBottom);
     r.Add<CanvasScaleOnly>("CanvasScaleOnly").Field("mainCanvas", &CanvasScaleOnly::mainCanvas);
 }

@@ -9,6 +9,11 @@
 //   report        index.html loads in chromium with no errors and draws its charts
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,10 +149,209 @@ TEST(Balance, WrongOptionsExitTwoWithTheReason) {
     };
     for (Case c : {Case{"balance --runs 2", "--all"}, Case{"balance --all --shard 3/2", "--shard"},
                    Case{"balance --all --shard 0/2", "--shard"}, Case{"balance --scene Level01 --runs 0", "--runs"},
+                   Case{"balance --all --shard 4294967296/4294967296", "--shard"},
+                   Case{"balance --all --shard 99999999999999999999/99999999999999999999", "--shard"},
+                   Case{"balance --all --shard 1/4294967297", "--shard"}, Case{"balance --all --shard 01/2", "--shard"},
                    Case{"balance merge /nonexistent/runs.jsonl", "/nonexistent/runs.jsonl"}}) {
         RunResult r = RunGame(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.mentions), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+// What the batch writes is checked before its first run: a report "folder" that is a file, or
+// one under a file, is refused at once, with nothing played.
+TEST(Balance, OutputsThatCannotBeWrittenAreRefusedBeforeTheFirstRun) {
+    auto dir = FreshDir("balance-outputs");
+    std::ofstream(dir / "file") << "x";
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string& opt : {"--report " + Q(dir / "file"), "--report " + Q(dir / "file" / "sub"),
+                                   "--out " + Q(dir / "fifo"), std::string("--out /dev/null/runs.jsonl"), "--out " + Q(dir)}) {
+        RunResult r = RunGame("balance --scene Level01 --runs 2 --policy tap " + opt, {}, "timeout 60 env ");
+        EXPECT_EQ(r.exitCode, 2) << opt << "\n" << r.output;
+        EXPECT_NE(r.output.find(opt.substr(0, opt.find(' '))), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("runs/s"), std::string::npos) << "no run was played: " << r.output;
+    }
+}
+
+// The catalogue behind --all is read from regular files only: a FIFO as the splash scene is
+// refused at once, not waited on, and a level record of the wrong kind is an error.
+TEST(Balance, AllRefusesACatalogueThatIsNoRegularFile) {
+    auto dir = FreshDir("balance-catalogue");
+    const fs::path content = dir / "content";
+    fs::copy(TIMBERYARD_SOURCE_DIR "/content", content, fs::copy_options::recursive);
+    fs::rename(content / "scenes" / "Splash.json", dir / "Splash.json");
+    ASSERT_EQ(::mkfifo((content / "scenes" / "Splash.json").c_str(), 0600), 0);
+    RunResult fifo = RunGame("balance --all --runs 1 --content " + Q(content), {}, "timeout 30 env ");
+    EXPECT_EQ(fifo.exitCode, 2) << fifo.output;
+    EXPECT_NE(fifo.output.find("not a regular file"), std::string::npos) << fifo.output;
+    fs::remove(content / "scenes" / "Splash.json");
+    fs::rename(dir / "Splash.json", content / "scenes" / "Splash.json");
+    std::ofstream(content / "levels" / "Level01.json") << "[1, 2]\n";
+    RunResult list = RunGame("balance --all --runs 1 --content " + Q(content), {}, "timeout 30 env ");
+    EXPECT_EQ(list.exitCode, 2) << list.output;
+    EXPECT_NE(list.output.find("Level01.json: /sceneName"), std::string::npos) << list.output;
+}
+
+// ---- merge input ----
+
+// Every line of a run file that is not a run as --out writes it is an error naming the file and
+// the line, exit 2, and nothing is written: whole lines of the wrong kind, and every field the
+// summary reads given the wrong kind or left out.
+TEST(Balance, MergeRefusesEveryLineThatIsNotARunWithItsPlace) {
+    auto dir = FreshDir("balance-merge-hostile");
+    const json good = {{"run", 0}, {"scene", "Level01"}, {"levelNumber", 1}, {"policy", "tap"}, {"seed", 1},
+                       {"result", "win"}, {"score", 12.5}, {"seconds", 30.0},
+                       {"phaseSeconds", {{"first", 10.0}, {"second", 10.0}, {"third", 10.0}}},
+                       {"lost", {{"fire", 0}, {"pit", 1}, {"deadzone", 0}}}};
+    std::vector<std::string> hostile = {"5", "\"text\"", "null", "[1,2]", "{}", "true", "{\"run\": 0", "{} {}"};
+    const json kinds[] = {"text", nullptr, json::array({1}), json::object(), -3, 1.5, true};
+    for (const char* field : {"run", "scene", "levelNumber", "policy", "seed", "result", "score", "seconds", "lost",
+                              "phaseSeconds"}) {
+        json missing = good;
+        missing.erase(field);
+        if (std::string(field) != "run" && std::string(field) != "phaseSeconds") hostile.push_back(missing.dump());
+        for (const json& k : kinds) {
+            const std::string f = field;
+            const bool fits = (k.is_null() && (f == "levelNumber" || f == "seconds")) ||
+                              (k.is_number() && (f == "score" || f == "seconds")) ||
+                              (k.is_object() && (f == "lost" || f == "phaseSeconds")) ||
+                              (k.is_string() && (f == "scene" || f == "policy"));
+            if (fits) continue;
+            json bad = good;
+            bad[field] = k;
+            hostile.push_back(bad.dump());
+        }
+    }
+    for (const char* nested : {R"({"fire": "many"})", R"({"fire": null})", "[0,1]"}) {
+        json bad = good;
+        bad["lost"] = json::parse(nested);
+        hostile.push_back(bad.dump());
+    }
+    for (const char* optional : {"of", "laneChanges"}) {
+        json bad = good;
+        bad[optional] = json::array({1});
+        hostile.push_back(bad.dump());
+    }
+    json badPhase = good;
+    badPhase["phaseSeconds"]["second"] = "long";
+    hostile.push_back(badPhase.dump());
+
+    int held = 0;
+    for (const std::string& line : hostile) {
+        std::ofstream(dir / "runs.jsonl") << good.dump() << "\n" << line << "\n";
+        fs::remove(dir / "out.jsonl");
+        RunResult r = RunGame("balance merge " + Q(dir / "runs.jsonl") + " --out " + Q(dir / "out.jsonl"));
+        const bool ok = r.exitCode == 2 && r.output.find((dir / "runs.jsonl").string() + ":2: ") != std::string::npos &&
+                        !fs::exists(dir / "out.jsonl");
+        EXPECT_TRUE(ok) << line << "\n" << r.output;
+        held += ok;
+    }
+    EXPECT_EQ(held, static_cast<int>(hostile.size()));
+    std::printf("merge: %d of %zu hostile lines refused with their place\n", held, hostile.size());
+
+    // A FIFO is no run file: refused at once rather than waited on.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    RunResult fifo = RunGame("balance merge " + Q(dir / "fifo"), {}, "timeout 20 env ");
+    EXPECT_EQ(fifo.exitCode, 2) << fifo.output;
+    EXPECT_NE(fifo.output.find("not a regular file"), std::string::npos) << fifo.output;
+
+    // The good line alone merges.
+    std::ofstream(dir / "runs.jsonl") << good.dump() << "\n";
+    RunResult fine = RunGame("balance merge " + Q(dir / "runs.jsonl") + " --out " + Q(dir / "out.jsonl"));
+    EXPECT_EQ(fine.exitCode, 0) << fine.output;
+    EXPECT_EQ(ReadLines(dir / "out.jsonl").size(), 1u);
+}
+
+// ---- the runs die with the batch ----
+
+namespace {
+
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> out;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(e.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+            out.push_back(std::stoi(name));
+    }
+    return out;
+}
+
+// Alive and not a zombie (a container's first process may not reap the orphans it inherits).
+bool Running(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+}
+
+std::vector<std::string> ScratchFolders(const fs::path& tmp) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(tmp))
+        if (e.path().filename().string().rfind("timberyard-balance-", 0) == 0) out.push_back(e.path().string());
+    return out;
+}
+
+}  // namespace
+
+// Runs that hang (here for two minutes, with a limit of ten) are stopped with the batch whatever
+// signal ends it; a batch killed outright leaves a scratch folder the next batch clears.
+TEST(Balance, KillingTheBatchStopsItsRunsWhateverTheSignal) {
+    auto dir = FreshDir("balance-kill");
+    const std::string fixture = std::string(TIMBERYARD_FIXTURES_DIR) + "/balance/faulty_game.sh";
+    for (int sig : {SIGHUP, SIGQUIT, SIGKILL}) {
+        const fs::path tmp = dir / ("tmp-" + std::to_string(sig));
+        fs::create_directories(tmp);
+        const std::string env = "TMPDIR=" + tmp.string(), game = std::string("TIMBERYARD_GAME=") + TIMBERYARD_BINARY;
+        std::vector<std::string> args = {TIMBERYARD_BINARY, "balance",  "--scene",  "Level01", "--runs", "1", "--seed", "3",
+                                         "--policy", "tap,sweep,none,random", "--jobs", "4", "--max-seconds", "600",
+                                         "--binary", fixture};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envs = {env, game, "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+        std::vector<char*> envp;
+        for (auto& e : envs) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t batch = -1;
+        ASSERT_EQ(posix_spawn(&batch, TIMBERYARD_BINARY, &files, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&files);
+        std::vector<pid_t> runs;
+        for (int i = 0; i < 200 && runs.size() < 4; ++i) {
+            ::usleep(50000);
+            runs = ChildrenOf(batch);
+        }
+        ASSERT_EQ(runs.size(), 4u) << "signal " << sig;
+        ::usleep(200000);  // the runs are past their start-up and sleeping
+        ::kill(batch, sig);
+        ::waitpid(batch, nullptr, 0);
+        int alive = 0;
+        for (int i = 0; i < 100; ++i) {
+            alive = static_cast<int>(std::count_if(runs.begin(), runs.end(), Running));
+            if (!alive) break;
+            ::usleep(50000);
+        }
+        EXPECT_EQ(alive, 0) << "signal " << sig << ": runs still going after the batch ended";
+        for (pid_t p : runs)
+            if (Running(p)) ::kill(p, SIGKILL);
+        if (sig != SIGKILL) {
+            EXPECT_TRUE(ScratchFolders(tmp).empty()) << "signal " << sig;
+        } else {
+            EXPECT_EQ(ScratchFolders(tmp).size(), 1u) << "nobody is left to clear it";
+            RunResult next = RunGame("balance --scene Level01 --runs 1 --policy none --max-seconds 1", {}, env + " ");
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+            EXPECT_TRUE(ScratchFolders(tmp).empty()) << "the next batch clears what a killed one left";
+        }
     }
 }
 

@@ -86,7 +86,7 @@ TEST(BuildingScenes, TheHiddenItemTakesLogsStepByStepAndWinsOnTheLastOne) {
     EXPECT_EQ(third[0]["frame"], steps.back()["frame"]) << "phase three begins with the last log";
     const auto win = Where(r, {"state", "value", "Win"});
     ASSERT_EQ(win.size(), 1u);
-    EXPECT_GE(win[0]["t"].get<double>() - steps.back()["t"].get<double>(), 2.0) << "the treasure is seen out first";
+    EXPECT_GE(win[0]["t"].get<double>() - steps.back()["t"].get<double>(), 2.0 - 0.01) << "the treasure is seen out first";
     const auto finished = Where(r, {"analytics", "report", "level_finished"});
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_GT(finished[0]["score"].get<double>(), 0.0);

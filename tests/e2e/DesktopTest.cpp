@@ -115,7 +115,7 @@ TEST(Desktop, AnInstalledGamePlaysFromItsPrefixAlone) {
 // A real window under Xvfb, driven with real key presses: F11 makes it full screen, Escape opens
 // the pause menu and stands the game still, and the window carries the game's icon.
 TEST(Desktop, WindowKeysAndIcon) {
-    if (!Have("xvfb-run") || !Have("xdotool") || !Have("xprop")) GTEST_SKIP() << "needs xvfb-run, xdotool and xprop";
+    if (!Have("Xvfb") || !Have("xdotool") || !Have("xprop")) GTEST_SKIP() << "needs Xvfb, xdotool and xprop";
     auto dir = FreshDir("desktop-window");
     const auto trace = dir / "t.jsonl";
     // The script waits for the window to carry its icon (a loaded machine may take seconds to open
@@ -137,7 +137,7 @@ TEST(Desktop, WindowKeysAndIcon) {
                                     << "sleep 1.5\n"
                                     << "xdotool key Escape\n"
                                     << "wait\n";
-    const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1080x1920x24' bash '" + (dir / "drive.sh").string() + "'";
+    const std::string cmd = "SDL_AUDIODRIVER=dummy '" TIMBERYARD_SOURCE_DIR "/scripts/virtual-display.sh' bash '" + (dir / "drive.sh").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadFile(dir / "game.txt");
     std::vector<nlohmann::json> events;
     std::ifstream in(trace);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <future>
@@ -23,6 +25,7 @@ struct PlayerSaid {
     int laneChanges = 0;
     double reach = 0;
     int mostTurnsInASecond = 0;
+    int decisions = 0, wrong = 0;  // the human players'
 };
 PlayerSaid Said(const RunResult& r) {
     PlayerSaid p;
@@ -34,6 +37,11 @@ PlayerSaid Said(const RunResult& r) {
         p.laneChanges = std::stoi(m[1]);
         p.reach = std::stod(m[2]);
         p.mostTurnsInASecond = std::stoi(m[3]);
+    }
+    static const std::regex human(R"(, (\d+) decisions, (\d+) of them a wrong lane)");
+    if (std::regex_search(r.output, m, human)) {
+        p.decisions = std::stoi(m[1]);
+        p.wrong = std::stoi(m[2]);
     }
     return p;
 }
@@ -84,7 +92,8 @@ TEST(Players, EveryPolicyPlaysTheSameRunTwiceForASeed) {
     };
     const Case cases[] = {{"none", "Level04"},   {"tap", "Level04"},      {"sweep", "Level04"},
                           {"steer", "Level04"},  {"steer", "Level08"},    {"random", "Level04"},
-                          {"lanes", "Level04"},  {"hold:0.6", "Level06"}};
+                          {"lanes", "Level04"},  {"hold:0.6", "Level06"}, {"human:3", "Level04"},
+                          {"human:2", "Level14"}};
     std::vector<std::function<std::pair<RunResult, RunResult>()>> jobs;
     for (const Case& c : cases) {
         const std::string tag = std::string(c.policy) + "-" + c.scene;
@@ -222,11 +231,14 @@ TEST(Players, HoldKeepsTruckOneAtItsFractionOfTheReach) {
         EXPECT_LE(said.mostTurnsInASecond, 1) << "one drag there (a touchy arrow may overshoot once) and then still";
     }
     // A position out of the reach, or no number, is refused by name.
-    for (const char* bad : {"hold:1.5", "hold:", "hold:x", "hold:-2"}) {
+    for (const char* bad : {"hold:1.5", "hold:", "hold:x", "hold:-2", "human:4"}) {
         RunResult r = RunGame(std::string("--headless --autoplay ") + bad);
         EXPECT_EQ(r.exitCode, 2) << bad;
         EXPECT_NE(r.output.find("unknown player"), std::string::npos) << r.output;
     }
+    RunResult holds = RunGame("--headless --autoplay holds");
+    EXPECT_EQ(holds.exitCode, 2);
+    EXPECT_NE(holds.output.find("balance --policy"), std::string::npos) << holds.output;
 }
 
 // lanes takes a new lane every 2 to 3 s from its own generator: a seed replays it, another seed
@@ -280,4 +292,134 @@ TEST(Players, SteerKeepsClearOfThePitBesideAGateThatRolledAway) {
         EXPECT_LE(LostTo(r, "pit"), 1);
         EXPECT_EQ(LastState(r), "Win");
     }
+}
+
+// The human players see what the screen shows, through the running camera: with phase one's
+// camera turned away from the only gate they never find it and lose, where steer (which reads the
+// whole track) and the same players with the camera on the track win.
+TEST(Players, HumanSeesOnlyWhatTheCameraShows) {
+    auto dir = FreshDir("players-human-sight");
+    struct Case {
+        const char* scene;
+        const char* policy;
+        bool wins;
+    };
+    const Case cases[] = {{"OffCentreLookingAway", "human:1", false}, {"OffCentreLookingAway", "human:3", false},
+                          {"OffCentreLookingAway", "steer", true},    {"OffCentre", "human:1", true},
+                          {"OffCentre", "human:2", true},             {"AimOffCentre", "human:1", true}};
+    std::vector<std::function<RunResult()>> jobs;
+    for (const Case& c : cases)
+        jobs.push_back([&dir, c] { return Play(kFixture, c.scene, c.policy, 1, dir, std::string(c.scene) + c.policy); });
+    auto runs = InParallel(jobs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.policy) + " on " + c.scene);
+        ASSERT_EQ(runs[i].exitCode, 0) << runs[i].output;
+        EXPECT_EQ(LastState(runs[i]), c.wins ? "Win" : "Lose");
+        if (!c.wins) EXPECT_EQ(Cuts(runs[i]), 0) << "it never went for the gate it could not see";
+    }
+}
+
+// Read off the recorded input: a human player's finger first moves only once its reaction has
+// passed since the level showed (the first touch comes half a second in), and it never drags
+// faster than 1.5 screen widths a second.
+TEST(Players, HumanActsOnWhatItSawAMomentAgoAndDragsAtAThumbsSpeed) {
+    auto dir = FreshDir("players-human-hand");
+    struct Case {
+        const char* scene;
+        int grade;
+        double reaction;
+    };
+    const Case cases[] = {{"OffCentre", 1, 0.3},       {"OffCentre", 2, 0.6},       {"OffCentre", 3, 1.0},
+                          {"OffCentreTouchy", 3, 1.0}, {"AimOffCentre", 2, 0.6}};
+    std::vector<std::function<RunResult()>> jobs;
+    for (const Case& c : cases)
+        jobs.push_back([&dir, c] {
+            const std::string tag = std::string(c.scene) + std::to_string(c.grade);
+            const std::string data = (dir / (tag + "-data")).string();
+            return RunGame("--headless --content '" + kFixture + "' --scene " + c.scene + " --autoplay human:" +
+                           std::to_string(c.grade) + " --until end --seed 1 --data-dir '" + data + "' --record '" +
+                           (dir / (tag + ".tyreplay")).string() + "'");
+        });
+    auto runs = InParallel(jobs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.scene) + ", human:" + std::to_string(c.grade));
+        ASSERT_EQ(runs[i].exitCode, 0) << runs[i].output;
+        std::ifstream in(dir / (std::string(c.scene) + std::to_string(c.grade) + ".tyreplay"));
+        std::string line;
+        std::getline(in, line);  // the header
+        double t = 0, downAt = -1, firstMoveAt = -1, fastest = 0, lastX = -1, lastT = 0;
+        int frames = 0;
+        while (std::getline(in, line)) {
+            const nlohmann::json f = nlohmann::json::parse(line);
+            if (!f.contains("dt")) break;
+            t += f["dt"].get<double>();
+            ++frames;
+            for (const auto& p : f.value("p", nlohmann::json::array())) {
+                const int phase = p[0];
+                const double x = p[1];
+                if (phase == 0) {
+                    if (downAt < 0) downAt = t;
+                    lastX = -1;
+                } else if (phase == 1) {
+                    if (firstMoveAt < 0) firstMoveAt = t;
+                    if (lastX >= 0 && t > lastT) fastest = std::max(fastest, std::fabs(x - lastX) / (t - lastT));
+                    lastX = x;
+                    lastT = t;
+                }
+            }
+        }
+        ASSERT_GT(frames, 60);
+        ASSERT_GE(downAt, 0);
+        ASSERT_GE(firstMoveAt, 0) << "it steers towards the gate";
+        // The level shows from the first frame; the first touch comes 0.5 s later.
+        const double waited = std::max(0.0, c.reaction - 0.5);
+        EXPECT_GE(firstMoveAt - downAt, waited - 1.5 / 60);
+        EXPECT_LE(firstMoveAt - downAt, waited + 0.2);
+        EXPECT_LE(fastest, 1.5 * 540 + 1.0) << "pixels a second";
+        EXPECT_GE(fastest, 1.5 * 540 * 0.5) << "it does drag at a good pace";
+    }
+}
+
+// Over many decisions human:2 and human:3 take a wrong lane about 15 % and 35 % of the time and
+// human:1 never; the wrong lanes show as more lane changes on the same seeds.
+TEST(Players, HumanWrongLaneRateIsRoughlyItsGrades) {
+    auto dir = FreshDir("players-human-wrong");
+    const std::vector<std::string> scenes{"Level05", "Level09", "Level11", "Level13", "Level16", "Level20"};
+    std::vector<std::function<RunResult()>> jobs;
+    struct Key {
+        int grade;
+        std::string scene;
+        int seed;
+    };
+    std::vector<Key> keys;
+    for (int grade = 1; grade <= 3; ++grade)
+        for (const std::string& scene : scenes)
+            for (int seed = 1; seed <= 4; ++seed) {
+                keys.push_back({grade, scene, seed});
+                jobs.push_back([&dir, grade, scene, seed] {
+                    return Play("", scene, "human:" + std::to_string(grade), seed, dir,
+                                std::to_string(grade) + scene + std::to_string(seed));
+                });
+            }
+    auto runs = InParallel(jobs, 6);
+    int decisions[4] = {}, wrong[4] = {}, changes[4] = {};
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("human:" + std::to_string(keys[i].grade) + " on " + keys[i].scene);
+        ASSERT_EQ(runs[i].exitCode, 0) << runs[i].output;
+        const PlayerSaid said = Said(runs[i]);
+        ASSERT_TRUE(said.found) << runs[i].output;
+        decisions[keys[i].grade] += said.decisions;
+        wrong[keys[i].grade] += said.wrong;
+        changes[keys[i].grade] += said.laneChanges;
+    }
+    EXPECT_EQ(wrong[1], 0);
+    for (int grade : {2, 3}) {
+        SCOPED_TRACE("human:" + std::to_string(grade));
+        ASSERT_GE(decisions[grade], 100);
+        const double rate = static_cast<double>(wrong[grade]) / decisions[grade];
+        EXPECT_NEAR(rate, grade == 2 ? 0.15 : 0.35, 0.08) << wrong[grade] << " of " << decisions[grade];
+    }
+    EXPECT_GT(changes[3], changes[1] * 2) << "a wrong lane is driven to and left again";
 }

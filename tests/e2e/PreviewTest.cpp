@@ -7,7 +7,7 @@
 
 namespace {
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 // Width and height from a PNG's header.
 std::pair<int, int> PngSize(const std::filesystem::path& file) {
@@ -18,15 +18,24 @@ std::pair<int, int> PngSize(const std::filesystem::path& file) {
     return {be(16), be(20)};
 }
 
-const std::string kXvfb = "xvfb-run -a -s '-screen 0 1080x1920x24' env ";
+// A display of its own, which no other test's can take (Xvfb picks the number).
+const std::string kXvfb = "'" TIMBERYARD_SOURCE_DIR "/scripts/virtual-display.sh' env ";
 
 TEST(Preview, EveryVariantOfTheLevelOnOneSheet) {
-    if (!HaveXvfb()) GTEST_SKIP() << "needs xvfb-run";
+    if (!HaveXvfb()) GTEST_SKIP() << "needs Xvfb";
     auto dir = FreshDir("preview");
     const auto sheet = dir / "sheet.png";
+    // The preview plays in a data folder of its own, made fresh and removed whole: someone
+    // else's folder of a like name is left alone.
+    const auto tmp = dir / "tmp";
+    std::filesystem::create_directories(tmp / "timberyard-preview-1");
+    std::ofstream(tmp / "timberyard-preview-1" / "keep.txt") << "not the preview's";
     RunResult r = RunGame("preview --content '" TIMBERYARD_FIXTURES_DIR "/track' --scene GatePair --out '" + sheet.string() + "'",
-                          {}, kXvfb);
+                          {}, kXvfb + "TMPDIR='" + tmp.string() + "' ");
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("error"), std::string::npos) << "the fixture is complete: " << r.output;
+    EXPECT_TRUE(std::filesystem::exists(tmp / "timberyard-preview-1" / "keep.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp), std::filesystem::directory_iterator()), 1);
     EXPECT_NE(r.output.find("18 phase-one and 18 phase-two variants"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("variant 17: Track17"), std::string::npos) << r.output;
     // 18 rows in two blocks of nine, four tiles of 180 x 320 a row, 4-pixel gaps.

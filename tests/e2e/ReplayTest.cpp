@@ -2,6 +2,8 @@
 // headless, from a run killed mid-way, and never from a damaged file or other content.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -24,7 +26,7 @@ std::vector<std::string> Lines(const std::filesystem::path& p) {
     return out;
 }
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 }  // namespace
 
 TEST(Replay, AHeadlessRunPlaysAgainWithTheSameTrace) {
@@ -41,27 +43,56 @@ TEST(Replay, AHeadlessRunPlaysAgainWithTheSameTrace) {
     EXPECT_EQ(EventsNamed(play, "save").front()["path"], "$DATA/player.xr");
 }
 
+// On a machine with a sound device and on one without (a driver that cannot open): what the
+// devices say is no part of the game's trace, so the headless replay checks out either way.
 TEST(Replay, AWindowSessionReplayedHeadlessGivesTheIdenticalTrace) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     auto dir = FreshDir("replay-window");
     // Real frame times and the mouse of a scripted finger: press, steer, let go, pause, resume.
     std::ofstream(dir / "in.txt") << "0.6 down 270 330\n1.0 move 380 330\n1.6 move 150 330\n2.0 up 150 330\n"
                                      "3.0 key escape\n3.5 key escape\n";
-    const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 540x960x24' '" TIMBERYARD_BINARY
-                            "' --scene Level03 --seed 5 --max-seconds 5 --input '" + (dir / "in.txt").string() +
-                            "' --data-dir '" + (dir / "data").string() + "' --record '" + (dir / "w.tyreplay").string() +
-                            "' --trace '" + (dir / "rec.jsonl").string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(dir / "out.txt");
-    RunResult play = RunGame("--replay '" + (dir / "w.tyreplay").string() + "' --check '" + (dir / "rec.jsonl").string() + "'");
-    EXPECT_EQ(play.exitCode, 0) << play.output;
-    EXPECT_NE(play.output.find("replay matches"), std::string::npos) << play.output;
+    for (const std::string driver : {"dummy", "no-such-sound-device"}) {
+        const std::string cmd = "SDL_AUDIODRIVER=" + driver + " '" TIMBERYARD_SOURCE_DIR "/scripts/virtual-display.sh' -s '-screen 0 540x960x24' '" TIMBERYARD_BINARY
+                                "' --scene Level03 --seed 5 --max-seconds 5 --input '" + (dir / "in.txt").string() +
+                                "' --data-dir '" + (dir / ("data-" + driver)).string() + "' --record '" + (dir / "w.tyreplay").string() +
+                                "' --trace '" + (dir / "rec.jsonl").string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << Slurp(dir / "out.txt");
+        if (driver != "dummy")
+            EXPECT_NE(Slurp(dir / "out.txt").find("audio: "), std::string::npos) << "the terminal still hears of it";
+        RunResult play = RunGame("--replay '" + (dir / "w.tyreplay").string() + "' --check '" + (dir / "rec.jsonl").string() + "'");
+        EXPECT_EQ(play.exitCode, 0) << driver << "\n" << play.output;
+        EXPECT_NE(play.output.find("replay matches"), std::string::npos) << driver << "\n" << play.output;
+    }
+}
+
+// The data folder's name stands for it in the file only, as a whole path: a folder named like
+// a phase, a state or a letter of the game's words changes neither what the game reads (the
+// autoplay, --until) nor the replay's check.
+TEST(Replay, ADataFolderNamedLikeTheGamesWordsChangesNothingButItsPaths) {
+    auto dir = FreshDir("replay-alias");
+    for (const char* name : {"rd", "Win", "d", "Level"}) {
+        const std::string at = "cd " + std::string("'") + dir.string() + "' && ";
+        RunResult rec = RunGame(std::string("--headless --scene Level04 --seed 3 --autoplay sweep --until win --max-seconds 200 "
+                                            "--data-dir ") + name + " --record " + name + ".tyreplay --trace '" +
+                                    (dir / (std::string(name) + ".jsonl")).string() + "'",
+                                {}, at);
+        ASSERT_EQ(rec.exitCode, 0) << name << "\n" << rec.output;
+        EXPECT_NE(rec.output.find("ended by until win"), std::string::npos) << name << "\n" << rec.output;
+        const std::string trace = Slurp(dir / (std::string(name) + ".jsonl"));
+        EXPECT_NE(trace.find("\"path\":\"$DATA/player.xr\""), std::string::npos) << name;
+        EXPECT_NE(trace.find("\"value\":\"Third\""), std::string::npos) << name;
+        EXPECT_NE(trace.find("\"value\":\"Win\""), std::string::npos) << name;
+        RunResult play = RunGame(std::string("--replay ") + name + ".tyreplay --check '" + (dir / (std::string(name) + ".jsonl")).string() + "'",
+                                 {}, at);
+        EXPECT_EQ(play.exitCode, 0) << name << "\n" << play.output;
+    }
 }
 
 TEST(Replay, ARecordingKilledMidRunReplaysUpToItsLastFrame) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     auto dir = FreshDir("replay-killed");
     // A window run plays in real time, so it is still going when it is killed.
-    const std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 540x960x24' sh -c '\"" TIMBERYARD_BINARY
+    const std::string cmd = "SDL_AUDIODRIVER=dummy '" TIMBERYARD_SOURCE_DIR "/scripts/virtual-display.sh' -s '-screen 0 540x960x24' sh -c '\"" TIMBERYARD_BINARY
                             "\" --scene Level01 --seed 2 --autoplay sweep --max-seconds 60 --data-dir \"" + (dir / "data").string() +
                             "\" --record \"" + (dir / "k.tyreplay").string() + "\" --trace \"" + (dir / "rec.jsonl").string() +
                             "\" & pid=$!; sleep 4; kill -9 $pid; wait $pid' >/dev/null 2>&1";
@@ -116,4 +147,39 @@ TEST(Replay, DamagedFilesAndOtherContentAreRefusedWithTheirPlace) {
     RunResult r = RunGame("--replay '" + (dir / "good.tyreplay").string() + "' --content '" + other.string() + "'");
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("recorded with other content"), std::string::npos) << r.output;
+}
+
+// A recording digests only what the game may load, under the limits it loads with: content
+// holding a link to a file that never ends, a FIFO and a file far past the limit (sparse, so it
+// costs no disk) is recorded in a moment, and the replay checks out against it.
+TEST(Replay, ContentThatNeverEndsIsDigestedWithinItsLimits) {
+    auto dir = FreshDir("replay-digest");
+    const auto content = dir / "content";
+    std::filesystem::copy(TIMBERYARD_SOURCE_DIR "/content", content, std::filesystem::copy_options::recursive);
+    std::filesystem::create_symlink("/proc/self/pagemap", content / "levels" / "Endless.json");
+    ASSERT_EQ(::mkfifo((content / "templates" / "Pipe.json").c_str(), 0600), 0);
+    std::filesystem::resize_file((std::ofstream(content / "sounds" / "Huge.wav"), content / "sounds" / "Huge.wav"), 3ull << 30);
+    RunResult rec = RunGame("--headless --scene Level01 --seed 3 --max-seconds 2 --content '" + content.string() + "' --data-dir '" +
+                                (dir / "data").string() + "' --record '" + (dir / "r.tyreplay").string() + "' --trace '" +
+                                (dir / "t.jsonl").string() + "'",
+                            {}, "timeout 60 env ");
+    ASSERT_EQ(rec.exitCode, 0) << rec.output;
+    RunResult play = RunGame("--replay '" + (dir / "r.tyreplay").string() + "' --content '" + content.string() + "' --check '" +
+                                 (dir / "t.jsonl").string() + "'",
+                             {}, "timeout 60 env ");
+    EXPECT_EQ(play.exitCode, 0) << play.output;
+    std::filesystem::remove_all(dir);
+}
+
+// A replay past the size a real session reaches is refused with the sizes, before it is read
+// (a sparse file: the size is all it has).
+TEST(Replay, AReplayLargerThanASessionIsRefusedBeforeItIsRead) {
+    auto dir = FreshDir("replay-huge");
+    const auto big = dir / "big.tyreplay";
+    std::ofstream(big) << "{}\n";
+    std::filesystem::resize_file(big, 300ull << 20);
+    RunResult r = RunGame("--replay '" + big.string() + "'", {}, "timeout 60 env ");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find(big.string() + ": is 300 MB, larger than a replay can be (256 MB)"), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir);
 }

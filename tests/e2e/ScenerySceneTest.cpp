@@ -73,7 +73,7 @@ TEST(BuildingSceneRun, HeadlessCapturesWarnOnceEachAndWriteNothing) {
 }
 
 TEST(BuildingSceneRun, InAWindowTAndSWriteImagesOfTheScene) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
     auto dir = FreshDir("building-window");
     auto data = dir / "data";
     std::filesystem::create_directories(data / "Resources" / "Level Images");
@@ -86,7 +86,7 @@ TEST(BuildingSceneRun, InAWindowTAndSWriteImagesOfTheScene) {
     if (r.output.find("no display") != std::string::npos) {
         std::filesystem::remove_all(data);
         std::filesystem::create_directories(data / "Resources" / "Level Images");
-        const std::string cmd = std::string("SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1080x1920x24' '") + TIMBERYARD_BINARY +
+        const std::string cmd = std::string("SDL_AUDIODRIVER=dummy '" TIMBERYARD_SOURCE_DIR "/scripts/virtual-display.sh' '") + TIMBERYARD_BINARY +
                                 "' --scene BuildingTest --seed 1 --max-seconds 9 --input '" + (dir / "in.txt").string() +
                                 "' --data-dir '" + data.string() + "' --screenshot '" + (dir / "last.png").string() +
                                 "' --trace '" + (dir / "t.jsonl").string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The browser build in a real browser: builds build/web (scripts/web.sh), serves it on 127.0.0.1,
-# and plays it in Debian's chromium, headless, through puppeteer-core (tests/web/browser.mjs):
-# the page loads with no console error, the main menu and phase one are drawn, a touch starts the
-# level, the built-in player wins Level01, and after a reload the save brings the player to level 2.
+# The browser build in a real browser: builds build/web (scripts/web.sh) and plays it as a phone in
+# Debian's chromium, headless, through puppeteer-core (tests/web/browser.mjs, which serves the
+# folder with tools/web/serve.py on 127.0.0.1): the first visit's bytes and time to the menu on an
+# emulated "Fast 3G" link, installability, touches, a lost WebGL context, two tabs, Level01 won at
+# 4x CPU throttling (frame work, vibrations, the save), an offline start, two aspect ratios and a
+# phone held sideways.
 #
 #   tests/web/run.sh [--no-build]
 #
@@ -21,24 +23,17 @@ for tool in emcc chromium node npm; do
 done
 
 [[ $build -eq 1 ]] && scripts/web.sh
-[[ -f build/web/timberyard.wasm ]] || { echo "tests/web: build/web has no build (run scripts/web.sh)" >&2; exit 1; }
+[[ -f build/web/files.json ]] || { echo "tests/web: build/web has no build (run scripts/web.sh)" >&2; exit 1; }
 
 work=build/web-test
 mkdir -p "$work"
 cp tests/web/browser.mjs "$work/browser.mjs"
+# The folder is served the way the README says, scripts/web.sh --serve (here without building again).
+export TIMBERYARD_SERVE_CMD='["scripts/web.sh", "--no-build", "--serve", "{PORT}"]'
 if [[ ! -d $work/node_modules/puppeteer-core ]]; then
   # puppeteer-core drives the system's chromium and downloads no browser of its own.
   (cd "$work" && npm install --no-audit --no-fund --silent puppeteer-core@22 >/dev/null)
 fi
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web >"$work/http.log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
-  sleep 0.1
-done
-
 rm -rf "$work/out"
-node "$work/browser.mjs" "http://127.0.0.1:$port/" "$work/out"
+node "$work/browser.mjs" build/web "$work/out"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes a contact sheet: one PNG with every shipped level at five moments (the main menu, the
-middle of phase one, phase two with logs in flight, phase three's climb, and the win screen), from
-seeded window runs under Xvfb at 540 x 960.
+middle of phase one, phase two with logs in flight, phase three's climb, and the win screen), and
+a last row of the ends a good player rarely meets (a lost level's screen, a hidden item's win),
+from seeded window runs under Xvfb at 540 x 960.
 
     tools/contact_sheet/contact_sheet.py                       # docs/contact-sheet.png
     tools/contact_sheet/contact_sheet.py --levels Level01 Level07 --out /tmp/sheet.png
@@ -37,6 +38,11 @@ except ImportError:
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCREEN = (540, 960)
 MOMENTS = ["start", "phase one", "phase two", "phase three", "win"]
+# The last row: (caption, level, seed, player, moment). A truck held in the middle of Level08 sends
+# its logs into the middle lane's pit and loses by a wide margin; seed 11 gives Level10 its hidden
+# item (a chest that rises a step per log).
+EXTRAS = [("lose", "Level08", 3, "hold:0", "end"), ("hidden item", "Level10", 11, "steer", "phase two"),
+          ("hidden-item win", "Level10", 11, "steer", "end")]
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 # ---------------------------------------------------------------------------------------------
@@ -92,9 +98,9 @@ def level_number(level):
     return shipped_levels().index(level) + 1 if level in shipped_levels() else 1
 
 
-def headless_times(binary, level, seed, work):
-    trace = os.path.join(work, f"{level}-headless.jsonl")
-    subprocess.run([binary, "--headless", "--scene", level, "--seed", str(seed), "--autoplay", "steer",
+def headless_times(binary, level, seed, work, policy="steer"):
+    trace = os.path.join(work, f"{level}-{seed}-{policy}-headless.jsonl")
+    subprocess.run([binary, "--headless", "--scene", level, "--seed", str(seed), "--autoplay", policy,
                     "--level-number", str(level_number(level)),
                     "--until", "end", "--max-seconds", "180", "--data-dir", tempfile.mkdtemp(dir=work),
                     "--trace", trace], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
@@ -149,11 +155,11 @@ def retime(rows, reference, wanted, seconds):
     return seconds + shift
 
 
-def window_frame(binary, level, seed, seconds, work, tag):
-    png = os.path.join(work, f"{level}-{tag}.png")
-    trace = os.path.join(work, f"{level}-{tag}.jsonl")
+def window_frame(binary, level, seed, seconds, work, tag, policy="steer"):
+    png = os.path.join(work, f"{level}-{seed}-{policy}-{tag}.png")
+    trace = os.path.join(work, f"{level}-{seed}-{policy}-{tag}.jsonl")
     cmd = ["xvfb-run", "-a", "-s", "-screen 0 1080x1920x24", binary, "--scene", level, "--seed", str(seed),
-           "--autoplay", "steer", "--level-number", str(level_number(level)),
+           "--autoplay", policy, "--level-number", str(level_number(level)),
            "--screen", f"{SCREEN[0]}x{SCREEN[1]}", "--max-seconds", f"{seconds:.2f}",
            "--data-dir", tempfile.mkdtemp(dir=work), "--trace", trace, "--screenshot", png]
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
@@ -161,29 +167,43 @@ def window_frame(binary, level, seed, seconds, work, tag):
     return png if os.path.exists(png) else None, read_trace(trace)
 
 
-def capture(binary, level, seed, moment, plan, reference, work):
+def capture(binary, level, seed, moment, plan, reference, work, policy="steer"):
     """One frame; a run that stopped in another phase than wanted is run again, later or earlier
     by as much as it was behind or ahead of the headless run (three times at most)."""
     seconds, wanted = plan
     tag = moment.replace(" ", "-")
-    png, rows = window_frame(binary, level, seed, seconds, work, tag)
+    png, rows = window_frame(binary, level, seed, seconds, work, tag, policy)
     for attempt in range(3):
         if shows(rows, wanted):
             break
         seconds = retime(rows, reference, wanted, seconds)
-        png, rows = window_frame(binary, level, seed, seconds, work, f"{tag}-{attempt + 2}")
+        png, rows = window_frame(binary, level, seed, seconds, work, f"{tag}-{attempt + 2}", policy)
     return level, moment, png
+
+
+def extra_plan(times, moment):
+    """When to take an extra row's frame: the end screen a moment after the end, or phase two's
+    middle (a hidden item's chest part way up)."""
+    end = times.get("Win", times.get("Lose"))
+    if moment == "end":
+        return (end + 1.3, "End") if end else None
+    second = times.get("Second")
+    if not second:
+        return None
+    touch = second + 2.5
+    return ((touch + end) / 2 if end else touch + 2.5, "Second")
 
 # ---------------------------------------------------------------------------------------------
 # sheet
 # ---------------------------------------------------------------------------------------------
 
 
-def compose(levels, frames, out, scale):
+def compose(levels, frames, out, scale, extras=()):
     tw, th = int(SCREEN[0] * scale), int(SCREEN[1] * scale)
     pad, left, top = 6, 110, 40
-    sheet = Image.new("RGB", (left + len(MOMENTS) * (tw + pad) + pad, top + len(levels) * (th + pad) + pad),
-                      "#1E2630")
+    extra_rows = 1 if extras else 0
+    sheet = Image.new("RGB", (left + len(MOMENTS) * (tw + pad) + pad,
+                              top + (len(levels) + extra_rows) * (th + pad) + pad + extra_rows * 30), "#1E2630")
     draw = ImageDraw.Draw(sheet)
     font = ImageFont.truetype(FONT, 18) if os.path.exists(FONT) else ImageFont.load_default()
     for c, name in enumerate(MOMENTS):
@@ -195,6 +215,18 @@ def compose(levels, frames, out, scale):
         for c, moment in enumerate(MOMENTS):
             x = left + pad + c * (tw + pad)
             png = frames.get((level, moment))
+            if png:
+                sheet.paste(Image.open(png).convert("RGB").resize((tw, th), Image.LANCZOS), (x, y))
+            else:
+                draw.rectangle([x, y, x + tw - 1, y + th - 1], outline="#55606B")
+                draw.text((x + tw / 2, y + th / 2), "none", fill="#8A949E", font=font, anchor="mm")
+    if extras:
+        small = ImageFont.truetype(FONT, 13) if os.path.exists(FONT) else font
+        y = top + pad + len(levels) * (th + pad) + 30
+        draw.text((left / 2, y + th / 2), "other\nends", fill="#F2F2F2", font=font, anchor="mm", align="center")
+        for c, (caption, level, png) in enumerate(extras):
+            x = left + pad + c * (tw + pad)
+            draw.text((x + tw / 2, y - 15), f"{caption}, {level}", fill="#F2F2F2", font=small, anchor="mm")
             if png:
                 sheet.paste(Image.open(png).convert("RGB").resize((tw, th), Image.LANCZOS), (x, y))
             else:
@@ -218,6 +250,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=8, help="window runs at once (at most 8)")
     ap.add_argument("--scale", type=float, default=0.3, help="size of a frame on the sheet")
     ap.add_argument("--keep", help="keep the frames and traces in this folder")
+    ap.add_argument("--no-extras", action="store_true", help="leave out the last row (a loss, a hidden item)")
     args = ap.parse_args()
     if not os.access(args.binary, os.X_OK):
         sys.exit(f"contact_sheet: {args.binary}: no game binary (build it first, or pass --binary)")
@@ -235,9 +268,20 @@ def main():
             tasks.sort(key=lambda t: -t[2][0])
             done = list(pool.map(lambda t: capture(args.binary, t[0], args.seed, t[1], t[2], times[t[0]], work),
                                  tasks))
+            extras = []
+            if not args.no_extras:
+                def one(extra):
+                    caption, level, seed, policy, moment = extra
+                    ref = headless_times(args.binary, level, seed, work, policy)
+                    plan = extra_plan(ref, moment)
+                    png = capture(args.binary, level, seed, caption, plan, ref, work, policy)[2] if plan else None
+                    return caption, level, png
+                extras = list(pool.map(one, EXTRAS))
         frames = {(level, moment): png for level, moment, png in done if png}
-        compose(levels, frames, args.out, args.scale)
-        print(f"wrote {os.path.relpath(args.out)}: {len(frames)} frames of {len(levels) * len(MOMENTS)}")
+        compose(levels, frames, args.out, args.scale, extras)
+        shown = sum(1 for e in extras if e[2])
+        print(f"wrote {os.path.relpath(args.out)}: {len(frames)} frames of {len(levels) * len(MOMENTS)}"
+              + (f", and {shown} of {len(extras)} other ends" if extras else ""))
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

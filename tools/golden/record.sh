@@ -25,7 +25,7 @@ for level in content/levels/Level*.json; do
   number=$((number + 1))
   level_opt=()
   "$bin" --help | grep -q -- --level-number && level_opt=(--level-number "$number")
-  "$bin" --headless --scene "$scene" --seed "$number" --autoplay "$policy" "${level_opt[@]}" \
+  "$bin" --headless --content content --scene "$scene" --seed "$number" --autoplay "$policy" "${level_opt[@]}" \
     --max-seconds "$seconds" --data-dir "$work/$scene" --record "$work/$scene.tyreplay" \
     --trace "$work/$scene.trace.jsonl" >/dev/null
   if [[ -f "$out/$scene.trace.jsonl" ]] && cmp -s "$out/$scene.trace.jsonl" "$work/$scene.trace.jsonl"; then

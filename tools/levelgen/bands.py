@@ -2,18 +2,72 @@
 """Reads the run lines of `timberyard balance --out FILE` and prints, for each level, what its
 bands ask (docs/level-design.md), then every band a level misses:
 
-    build/rel/timberyard balance --all --runs 200 --policy holds,lanes,human:1,human:2,human:3,steer \\
+    build/release/timberyard balance --all --runs 200 --policy holds,lanes,human:1,human:2,human:3,steer \\
         --out runs.jsonl
     python3 tools/levelgen/bands.py runs.jsonl
 
+or plays that balance itself first (with the README's build, or --binary), on every core:
+
+    python3 tools/levelgen/bands.py --play --runs 200 [--scene Level07 ...] [--out runs.jsonl]
+
 The players: `holds` (eleven fixed places; the best of them stands for the level), `lanes` (a
 random lane every 2-3 s), `human:1..3` (a person of three grades of skill) and `steer` (the upper
-bound). A player missing from the file leaves its columns empty and its bands unjudged.
+bound). A player missing from the file leaves its columns empty and its bands unjudged; --play
+plays those the game has.
 """
 
+import argparse
 import json
+import os
+import shutil
 import statistics
+import subprocess
 import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import game_binary  # noqa: E402
+
+
+def players(binary):
+    """The players of the bands that the game has (named in its --autoplay help)."""
+    text = subprocess.run([binary, "--help"], capture_output=True, text=True, check=False).stdout
+    want = ["holds", "lanes", "human:1", "human:2", "human:3", "steer"]
+    have = [p for p in want if (p.split(":")[0] if p != "holds" else "hold:") in text]
+    return have or ["steer", "tap"]
+
+
+def play(args):
+    """Runs the balance the bands are measured with; returns the run file's path."""
+    binary = game_binary.find(args.binary)
+    out = args.out or os.path.join(tempfile.mkdtemp(prefix="bands-"), "runs.jsonl")
+    content = os.path.join(game_binary.ROOT, "content")
+    cmd = [binary, "balance", "--content", content, "--runs", str(args.runs), "--policy", ",".join(players(binary)), "--out", out,
+           "--jobs", str(game_binary.jobs(args.jobs))]
+    cmd += ["--scene", ",".join(args.scene)] if args.scene else ["--all"]
+    if subprocess.run(cmd, stdout=subprocess.DEVNULL, check=False).returncode != 0:
+        raise SystemExit(f"bands.py: {' '.join(cmd)} failed")
+    return out
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("runs_file", nargs="?", help="run lines of `timberyard balance --out`")
+    ap.add_argument("--play", action="store_true", help="play the balance first (the players the game has)")
+    ap.add_argument("--runs", type=int, default=200, help="with --play: runs per level and player (default 200)")
+    ap.add_argument("--scene", action="append", help="with --play: only these levels (default: every level)")
+    ap.add_argument("--out", help="with --play: keep the run lines in this file")
+    game_binary.add_arguments(ap)
+    args = ap.parse_args(argv)
+    if args.play == bool(args.runs_file):
+        ap.error("give a run file, or --play to make one")
+    path = play(args) if args.play else args.runs_file
+    try:
+        return table(path)
+    finally:
+        if args.play and not args.out:
+            shutil.rmtree(os.path.dirname(path), ignore_errors=True)
 
 
 def band(number):
@@ -56,14 +110,24 @@ def runout(r, rate):
     return 100.0 * (first - (1.0 + rate * (r["logsShot"] - 1))) / first
 
 
-def level_rows(path):
-    import os
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    import levels
+def read_runs(path):
     runs = {}
-    for line in open(path):
-        r = json.loads(line)
-        runs.setdefault(r["scene"], {}).setdefault(r["policy"], []).append(r)
+    try:
+        with open(path) as f:
+            for n, line in enumerate(f, 1):
+                try:
+                    r = json.loads(line)
+                    runs.setdefault(r["scene"], {}).setdefault(r["policy"], []).append(r)
+                except (json.JSONDecodeError, KeyError, TypeError) as e:
+                    raise SystemExit(f"{path}:{n}: not a run line of `timberyard balance --out` ({e})")
+    except OSError as e:
+        raise SystemExit(f"bands.py: {e}")
+    return runs
+
+
+def level_rows(path):
+    import levels
+    runs = read_runs(path)
     rows = []
     for scene in sorted(runs):
         by = runs[scene]
@@ -128,7 +192,7 @@ def fmt(v, pct=False, digits=0):
     return f"{v:.{digits}f}" + (" %" if pct else "")
 
 
-def main(path):
+def table(path):
     rows = level_rows(path)
     print("| level | best hold wins | lanes wins | human:1 | human:2 | human:3 | steer | human:1 / hold score "
           "| human:1 lane changes | human:1 beats lanes | median s | run-out / phase one |")
@@ -147,5 +211,6 @@ def main(path):
     return 0
 
 
+
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main())

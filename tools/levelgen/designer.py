@@ -5,7 +5,11 @@ design file, tools/levelgen/designs/LevelNN.json (see docs/level-design.md):
 
     python3 tools/levelgen/designer.py Level07            # fills the variants the file lacks
     python3 tools/levelgen/designer.py Level07 --redo 9   # proposes variant 9 anew
-    python3 tools/levelgen/designer.py --all --seeds 6    # every level
+    python3 tools/levelgen/designer.py --all --seeds 6    # every design file
+    python3 tools/levelgen/designer.py Level21            # a new level: writes its design file
+
+It plays with the README's build (build/release/timberyard) or --binary PATH, one run per core
+it may use (--jobs J for fewer).
 
 The track has three lanes, the rails' two sides and the middle where a player who never steers
 sends every log. A design sets rows across the track: gates of different values side by side
@@ -375,11 +379,16 @@ def players():
 
 
 def load(name):
+    """The level's design file, checked (a problem stops the program, listed at its place); None
+    for a level that has none yet."""
+    import design_schema
     path = os.path.join(DESIGNS, f"{name}.json")
-    if os.path.exists(path):
-        with open(path) as f:
-            return json.load(f)
-    return None
+    if not os.path.exists(path):
+        return None
+    problems, doc = design_schema.check_file(path)
+    if problems:
+        raise SystemExit("\n".join(problems))
+    return doc
 
 
 def save(name, doc):
@@ -475,17 +484,27 @@ def main():
     ap.add_argument("--tries", type=int, default=4, help="designs measured per variant at most")
     ap.add_argument("--even-sides", action="store_true",
                     help="only mirror the shown designs so as many keep the left lane alive as the right")
+    import game_binary
+    game_binary.add_arguments(ap)
     args = ap.parse_args()
-    names = [f"Level{n:02d}" for n in range(1, 21)] if args.all else args.levels
+    import re
+    # --all: every design file there is, a new Level21 as much as the shipped twenty.
+    names = sorted(n[:-5] for n in os.listdir(DESIGNS) if re.fullmatch(r"Level\d+\.json", n)) if args.all else args.levels
+    for name in names:
+        if not re.fullmatch(r"Level\d+", name):
+            ap.error(f"{name}: a level is named LevelNN (its number), e.g. Level07 or Level21")
+    if not names:
+        ap.error("name the levels (e.g. Level07) or give --all")
     from concurrent.futures import ThreadPoolExecutor
     import tune
+    tune.use_binary(args.binary)
     if args.even_sides:
-        with ThreadPoolExecutor(tune.JOBS) as pool:
+        with ThreadPoolExecutor(game_binary.jobs(args.jobs)) as pool:
             for name in names:
                 if int(name[5:]) > 3:
                     save(name, even_sides(load(name), int(name[5:]), pool=pool))
         return 0
-    with ThreadPoolExecutor(tune.JOBS) as pool:
+    with ThreadPoolExecutor(game_binary.jobs(args.jobs)) as pool:
         for name in names:
             design_level(name, int(name[5:]), args.seeds, redo=set(args.redo), pool=pool, verify=args.verify,
                          fresh=args.fresh, tries=args.tries)

@@ -18,6 +18,7 @@ import json
 import math
 import os
 import sys
+import tempfile
 
 # Run as a program, this file is "__main__"; the feature modules import it as "levelgen". Both
 # names must be the one module, or the templates the feature modules register (the track
@@ -206,6 +207,7 @@ MATERIALS = {
     "Tyre": {"color": "#303030"},
     "Stone": {"color": "#8D9196"},
     "Arrow": {"color": "#FFD23F", "shader": "Unlit"},
+    "ArrowGlass": {"color": [1.0, 0.82, 0.25, 0.4], "renderMode": "Transparent", "shader": "Unlit"},
     "Marker": {"color": "#FFFFFF"},
     # The item's outline to fill: a pale wood, clear enough to read against the yard.
     "Preview": {"color": [1.0, 0.93, 0.8, 0.5], "renderMode": "Transparent", "shader": "Unlit"},
@@ -300,10 +302,12 @@ def truck(name, pos, body_mat, counter_value, params, states, transitions, clips
         # and swings to the side the chute throws to, as far as the logs go at the first row.
         pointer = math.degrees(math.atan2(POINTER_DROP, POINTER_REACH))
         length = math.hypot(POINTER_DROP, POINTER_REACH)
+        # The chute and the pointer's shaft hang between phase one's camera and the first rows:
+        # see-through, so the signs and counts behind them still read.
         arrow = obj(arrow_name, pos=nozzle, rot=arrow_rot, children=[
-            solid("Chute", (0, 0, 0.35), (0.3, 0.3, 0.7), "Arrow", collider=False),
-            solid("Shaft", (0, POINTER_REACH / 2, POINTER_DROP / 2), (0.12, length, 0.12), "Arrow", collider=False,
-                  rot=(pointer, 0, 0)),
+            solid("Chute", (0, 0, 0.35), (0.3, 0.3, 0.7), "ArrowGlass", collider=False),
+            solid("Shaft", (0, POINTER_REACH / 2, POINTER_DROP / 2), (0.12, length, 0.12), "ArrowGlass",
+                  collider=False, rot=(pointer, 0, 0)),
             solid("Head", (0, POINTER_REACH, POINTER_DROP), (0.42, 0.42, 0.12), "Arrow", collider=False,
                   rot=(pointer, 0, 45)),
         ])
@@ -688,6 +692,7 @@ def rotation_speed(level):
 
 def level_scene(level):
     """A level scene from its settings (see levels.py): number, logs, aiming, bonus_heights, ..."""
+    import answers
     import scenery
     import screens
     aiming = level.get("aiming", False)
@@ -724,8 +729,9 @@ def level_scene(level):
         phase1,
         phase2,
         final_tower(list(bonus_heights)),
-    ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level)
-    return {
+    ] + cameras() + screens.ui_objects(level) + scenery.scenery_objects(level) + answers.answer_objects(level)
+    import looks
+    return looks.dress({
         "settings": {
             "gravity": [0, -9.81, 0],
             "fixedDeltaTime": 0.02,
@@ -736,7 +742,7 @@ def level_scene(level):
                                       [LAYER_BONUS_LINE, LAYER_FRESH_LOG]],
         },
         "objects": objects,
-    }
+    }, level)
 
 
 def splash_scene(level_names):
@@ -749,7 +755,9 @@ def splash_scene(level_names):
                 comp("LevelManager", levels=list(level_names)),
             ]),
             obj("AudioManager", comps=[comp(
-                "AudioManager", winSfx={"clip": "win"}, bgMusic="music",
+                "AudioManager", winSfx={"clip": "win"}, bgMusic="music", gateSfx={"clip": "gate"},
+                puffSfx={"clip": "puff"}, burstSfx={"clip": "burst"}, bonusSfx={"clip": "bonus"},
+                itemSfx={"clip": "item"},
                 sfxAudioSrc="AudioManager/Sfx", bgAudioSrc="AudioManager/Music")], children=[
                 obj("Music", comps=[comp("AudioSource", loop=True, playOnAwake=False, volume=0.6)]),
                 obj("Sfx", comps=[comp("AudioSource", playOnAwake=False)]),
@@ -767,17 +775,29 @@ def splash_scene(level_names):
     }
 
 
+def origins_of(name, made):
+    """The side file of a level's scene: for each track object, the design element that made it,
+    as `validate` prints it after a problem found in the scene."""
+    source = f"tools/levelgen/designs/{name}.json"
+    return {"objects": {path: f"{source}: /designs/{d}/{e}" + (" (mirrored)" if mirror else "")
+                        for path, (d, e, mirror) in sorted(made.items())}}
+
+
 def outputs():
     """Every file this generator owns, by path under content/."""
     import building_items
     import levels
+    import looks
     import pause_menu
     import scenery
     import screens
     import track_elements
     files = {}
     for name, level in levels.LEVELS.items():
+        track_elements.ORIGINS = {}
         files[f"scenes/{name}.json"] = level_scene(level)
+        files[f"scenes/{name}.origins"] = origins_of(name, track_elements.ORIGINS)
+        track_elements.ORIGINS = None
         files[f"levels/{name}.json"] = {"sceneName": name}
     files["scenes/Splash.json"] = splash_scene(levels.LEVELS.keys())
     files["templates/Log.json"] = log_template()
@@ -785,10 +805,29 @@ def outputs():
     for name, m in MATERIALS.items():
         files[f"materials/{name}.json"] = m
     # Feature modules add their own templates, materials and scenes.
-    for module in (track_elements, building_items, scenery, screens, pause_menu):
+    for module in (track_elements, building_items, scenery, screens, pause_menu, looks):
         files.update(module.extra_files())
     files.update({f"templates/{name}.json": doc for name, doc in SHARED_TEMPLATES.items()})
     return files
+
+
+def write_atomically(path, text):
+    """Replaces PATH with TEXT in one step (a temporary file beside it, renamed over it): a game
+    playing the content meanwhile reads the old file or the new one, never half of one."""
+    folder = os.path.dirname(path)
+    os.makedirs(folder, exist_ok=True)
+    fd, temp = tempfile.mkstemp(dir=folder, prefix=os.path.basename(path) + ".", suffix=".tmp")
+    try:
+        with os.fdopen(fd, "w") as f:
+            f.write(text)
+            f.flush()
+            os.fsync(f.fileno())
+        os.chmod(temp, 0o644)
+        os.replace(temp, path)
+    except BaseException:
+        if os.path.exists(temp):
+            os.unlink(temp)
+        raise
 
 
 def write_outputs(files, root, check, what="tools/levelgen"):
@@ -804,9 +843,7 @@ def write_outputs(files, root, check, what="tools/levelgen"):
         if check:
             stale.append(rel)
             continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text_out)
+        write_atomically(path, text_out)
         print(f"wrote {os.path.relpath(path, ROOT)}")
     if stale:
         print(f"content differs from {what}: " + ", ".join(stale), file=sys.stderr)

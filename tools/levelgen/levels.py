@@ -6,20 +6,15 @@ designer.py proposes designs and keeps the ones that play as the level should; a
 the files by hand as well, and regenerate the content.
 """
 
-import json
-import os
+import design_schema
 
-DESIGNS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "designs")
+DESIGNS = design_schema.DESIGNS
 
 
 def load_levels(folder=DESIGNS):
-    """{level name: settings}, in catalogue order (the file names' order)."""
-    out = {}
-    for name in sorted(os.listdir(folder)):
-        if name.startswith("Level") and name.endswith(".json"):
-            with open(os.path.join(folder, name)) as f:
-                out[name[:-len(".json")]] = json.load(f)
-    return out
+    """{level name: settings}, in catalogue order (the file names' order). A design file with a
+    problem stops the program with every problem listed at its place (design_schema.py)."""
+    return design_schema.load(folder)
 
 
 LEVELS = load_levels()

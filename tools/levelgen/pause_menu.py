@@ -17,11 +17,13 @@ def _control(name, method, text, color, y):
 def pause_menu_template():
     panel = s.ui("Panel", children=[
         s.ui("Backdrop", comps=[s.image("", s.DIM, raycast=True)]),
-        s.ui("Title", s.CENTRE, (0, 420), (800, 150), comps=[s.label("PAUSED", 110), s.shadow(5)]),
-        _control("Resume", "OnClickResume", "RESUME", s.GREEN, 160),
-        _control("Restart", "OnClickRestart", "RESTART", s.ORANGE, -40),
-        _control("Quit", "OnClickQuit", "QUIT", s.RED, -240),
-        s.ui("Hint", s.CENTRE, (0, -420), (900, 80), comps=[s.label("Esc to resume", 44, "#FFFFFFC0")]),
+        # Below the band of phase three's height and best counters, which stay on screen behind.
+        s.ui("Title", s.CENTRE, (0, 300), (800, 150), comps=[s.label("PAUSED", 110), s.shadow(5)]),
+        _control("Resume", "OnClickResume", "RESUME", s.GREEN, 80),
+        _control("Restart", "OnClickRestart", "RESTART", s.ORANGE, -120),
+        _control("Quit", "OnClickQuit", "QUIT", s.RED, -320),
+        # The menu writes the hint for the input in use: the Escape key, or a touch.
+        s.ui("Hint", s.CENTRE, (0, -480), (900, 80), comps=[s.label("Esc to resume", 44, "#FFFFFFC0")]),
     ])
     return {
         "name": "PauseMenu", "layer": s.LAYER_UI,
@@ -30,7 +32,8 @@ def pause_menu_template():
             {"CanvasScaler": {"uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920],
                               "screenMatchMode": "MatchWidthOrHeight", "matchWidthOrHeight": 1}},
             {"CanvasScaleOnly": {"mainCanvas": "PauseMenu"}},
-            {"PauseMenu": {"panel": "PauseMenu/Panel"}},
+            {"PauseMenu": {"panel": "PauseMenu/Panel",
+                           "hint": {"object": "PauseMenu/Panel/Hint", "component": "TextLabel"}}},
         ],
         "children": [panel],
     }

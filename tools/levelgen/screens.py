@@ -21,7 +21,10 @@ LAYER_UI = 5
 # Colours.
 WHITE = "#FFFFFF"
 SHADE = "#22313F"        # pills behind counters over the 3D scene: solid, so nothing behind reads through
-DIM = "#000000A6"        # backdrop of the end screens
+DIM = "#000000A6"        # backdrop of the lose screen
+BRIGHT = "#FFF3C42E"     # the win's wash: warm light over the day sky
+BAND = "#22313FE6"       # the band under phase three's counters
+PRE_WIN_BAND = 340       # canvas units the band reaches down from the top
 GOLD = "#FFD23F"
 GREEN = "#34C759"
 ORANGE = "#FF9500"
@@ -88,10 +91,11 @@ def big_button(name, method, text, color, sprite, pos):
               ])
 
 
-def title(name, text, color):
-    """The headline of an end screen: a coloured ribbon, grown in from nothing."""
-    return ui(name, CENTRE, (0, 40), (880, 190), scale=0, comps=[image("Pill", color)],
-              children=[ui("Text", STRETCH, comps=[label(text, 76), shadow(4)])])
+def title(name, text, color, pos=(0, 130)):
+    """The headline of an end screen: big lettering with a deep shadow, grown in from nothing. It
+    has no pill behind it, so it never reads as one more button beside the screen's control."""
+    return ui(name, CENTRE, pos, (1040, 190), scale=0,
+              children=[ui("Text", STRETCH, comps=[label(text, 96, color), shadow(7, "B3")])])
 
 
 def counter_pill(name, corner, sprite, text, font_size=58, text_width=226, height=100, margin=24):
@@ -125,15 +129,17 @@ def main_menu(level):
         comps=[image("Round", SHADE, raycast=True), button(method)],
         children=[icon("Icon", sprite, STRETCH, size=(-44, -44))])
     return ui("MainMenu", children=[
-        ui("Level", TOP, (0, -300), (900, 160), comps=[label("Level 1", 124), shadow(5)]),
+        # Above the prompt rather than over the far rows, whose signs the player reads first.
+        ui("Level", BOTTOM, (0, 745), (900, 150), comps=[label("Level 1", 116), shadow(5)]),
         switch("SoundSwitch", "OnClickSwitchAudioStatus", "SoundOn", 48),
         switch("VibrationSwitch", "OnClickSwitchHapticStatus", "VibrationOn", 204),
         ui("Coins", TOP_RIGHT, (-48, -62), (320, 120), pivot=(1, 1), comps=[image("Pill", SHADE)], children=[
             icon("Icon", "Coin", LEFT, (64, 0), (88, 88)),
             ui("Count", STRETCH, (48, 0), (-136, 0), comps=[label("50", 64), shadow(3)]),
         ]),
-        ui("TapToPlay", BOTTOM, (0, 820), (1000, 130), comps=[label("TAP TO PLAY", 92), shadow(5)]),
-        ui("Hint", BOTTOM, (0, 715), (1000, 80), comps=[label(steering, 46, "#FFFFFFE0"), shadow(3)]),
+        # Over the empty top of the track, below its first row: the signs read before the touch.
+        ui("TapToPlay", BOTTOM, (0, 600), (1000, 130), comps=[label("TAP TO PLAY", 92), shadow(5)]),
+        ui("Hint", BOTTOM, (0, 500), (1000, 80), comps=[label(steering, 46, "#FFFFFFE0"), shadow(3)]),
     ])
 
 
@@ -166,19 +172,28 @@ def tap_prompt():
 
 
 def win_screen():
+    # A light, warm wash over the bright day sky and the confetti: the scene stays in view.
     win_panel = ui("WinPanel", active=False, children=[
-        ui("Backdrop", comps=[image("", DIM, raycast=True)]),
-        title("WinLogo", "LEVEL COMPLETE", GREEN),
-        ui("Level", CENTRE, (0, -140), (800, 110), comps=[label("Level 1", 70), shadow(3)]),
+        ui("Backdrop", comps=[image("", BRIGHT, raycast=True)]),
+        title("WinLogo", "LEVEL COMPLETE", GOLD),
+        # The height counter above (the pre-win panel's) counts the score up again from nothing.
+        ui("NewBest", CENTRE, (0, -20), (700, 100), active=False,
+           comps=[label("NEW BEST!", 80, RED), shadow(5, "99")]),
+        ui("Level", CENTRE, (0, -140), (800, 100), comps=[label("Level 1", 64), shadow(3)]),
         big_button("ContinueButton", "OnClickNextLevel", "CONTINUE", GREEN, "Next", (0, 430)),
     ])
     # After the win panel, so the height stays bright above the backdrop.
+    # The height and best counters stand on a band across the top of the screen: the bonus lines
+    # come down into view from the top as the tower climbs, and pass behind the band rather than
+    # across the counters. The height panel grows with the tower to 1.45 times its size, within
+    # the band.
     pre_win = ui("PreWinPanel", active=False, children=[
-        ui("HeightPanel", TOP, (0, -420), (560, 200), comps=[image("Pill", SHADE)], children=[
-            ui("Height", STRETCH, comps=[label("0 ft", 120), shadow(5)]),
+        ui("Band", ([0, 1], [1, 1]), (0, 0), (0, PRE_WIN_BAND), pivot=(0.5, 1), comps=[image("", BAND)]),
+        ui("HeightPanel", TOP, (0, -116), (460, 156), comps=[image("Pill", SHADE)], children=[
+            ui("Height", STRETCH, comps=[label("0 ft", 100), shadow(5)]),
         ]),
-        ui("BestPanel", TOP, (0, -640), (440, 100), comps=[image("Pill", SHADE)], children=[
-            ui("Best", STRETCH, comps=[label("Best: 0", 58, GOLD), shadow(3)]),
+        ui("BestPanel", TOP, (0, -282), (380, 80), comps=[image("Pill", SHADE)], children=[
+            ui("Best", STRETCH, comps=[label("Best: 0", 50, GOLD), shadow(3)]),
         ]),
     ])
     return ui("Win", active=False, children=[win_panel, pre_win])
@@ -188,7 +203,9 @@ def lose_screen():
     return ui("Lose", active=False, children=[
         ui("Backdrop", comps=[image("", DIM, raycast=True)]),
         title("LoseLogo", "LEVEL FAILED", RED),
-        ui("Level", CENTRE, (0, -140), (800, 110), comps=[label("Level 1", 70), shadow(3)]),
+        ui("Level", CENTRE, (0, -20), (800, 100), comps=[label("Level 1", 64), shadow(3)]),
+        # Why: how far short of the item, and what took the most logs.
+        ui("Reason", CENTRE, (0, -190), (1000, 200), comps=[label("", 60, "#FFE9C7"), shadow(3)]),
         big_button("RestartButton", "OnClickRestart", "RETRY", ORANGE, "Restart", (0, 430)),
     ])
 
@@ -229,6 +246,9 @@ def ui_manager():
         "heightPanel": c + "Win/PreWinPanel/HeightPanel",
         "continueButton": c + "Win/WinPanel/ContinueButton",
         "winLogo": c + "Win/WinPanel/WinLogo",
+        "winScore": lbl("Win/PreWinPanel/HeightPanel/Height"),
+        "newBest": c + "Win/WinPanel/NewBest",
+        "loseReason": lbl("Lose/Reason"),
         "tapPrompt": c + "TapPrompt",
         "tapPromptTarget": "Truck2",
     }}

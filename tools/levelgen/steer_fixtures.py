@@ -13,6 +13,7 @@ miss the gate and the item cannot be finished. Logs steered through the gate are
     ...Touchy       the same with a drag five times as strong
     SideBySide      two gates side by side and a fire behind them in the middle
     ZeroSideGate    two side gates around a pit, one of them always rolled away
+    OffCentreLookingAway   OffCentre with phase one's camera turned away from the gate
 
 In the aiming level both arrows rest pitched 148 degrees about x (quaternion x about 0.96, well
 above the 0.67 under which a turn is undone) and the trucks shoot with a negative power, along the
@@ -108,11 +109,21 @@ def fixture_scene(level, drag=1.0):
     return scene
 
 
+def looking_away(scene):
+    """The scene with phase one's camera turned 40 degrees to the left, where the gate of seed 1
+    (on the right) is out of its view."""
+    cam = find(scene["objects"], "CamPhase1")
+    pitch, _, roll = cam["transform"]["rotation"]
+    cam["transform"]["rotation"] = [pitch, -40.0, roll]
+    return scene
+
+
 def fixture_outputs():
     scenes = {"OffCentre": fixture_scene(OFF_CENTRE), "AimOffCentre": fixture_scene(AIM_OFF_CENTRE),
               "OffCentreTouchy": fixture_scene(OFF_CENTRE, TOUCHY),
               "AimOffCentreTouchy": fixture_scene(AIM_OFF_CENTRE, TOUCHY),
-              "SideBySide": fixture_scene(SIDE_BY_SIDE), "ZeroSideGate": fixture_scene(ZERO_SIDE_GATE)}
+              "SideBySide": fixture_scene(SIDE_BY_SIDE), "ZeroSideGate": fixture_scene(ZERO_SIDE_GATE),
+              "OffCentreLookingAway": looking_away(fixture_scene(OFF_CENTRE))}
     shipped = lg.outputs()
     files = {f"scenes/{name}.json": scene for name, scene in scenes.items()}
     for name in sorted(te.templates_named(list(scenes.values()))):

@@ -384,11 +384,13 @@ def mirrored(element):
     return tuple(e)
 
 
-def build(root, design):
-    """The objects of one design, named by kind and order."""
+def build(root, design, made=None):
+    """The objects of one design, named by kind and order. `made(j, objects)`, when given, is
+    told which objects element j of the design made."""
     out = []
     counts = {}
-    for element in design:
+    for j, element in enumerate(design):
+        before = len(out)
         kind = element[0]
         k = counts.get(kind, 0)
         counts[kind] = k + 1
@@ -411,6 +413,8 @@ def build(root, design):
             out += pit(root, name, *args)
         else:
             raise ValueError(f"unknown track element {kind!r}")
+        if made:
+            made(j, out[before:])
     return out + verges(root)
 
 
@@ -424,9 +428,23 @@ def design_for(index, level):
     return [tuple(e) for e in design]
 
 
+# While a level's scene is made (levelgen.py), where each track object came from: its path in the
+# scene -> (design index, element index, mirrored). `validate` names the design element behind a
+# problem in the generated scene from it.
+ORIGINS = None
+
+
 def phase1_elements(index, level):
     """Objects placed on variant `index` of the track for `level` (a dict from levels.py)."""
-    return build(f"LevelPhase1/Track{index:02d}", design_for(index, level))
+    root = f"LevelPhase1/Track{index:02d}"
+    designs = level.get("designs") or level.get("track") or [[]]
+    mirror = (index // len(designs)) % 2 == 1
+
+    def made(j, objects):
+        if ORIGINS is not None:
+            for o in objects:
+                ORIGINS[f"{root}/{o['name']}"] = (index % len(designs), j, mirror)
+    return build(root, design_for(index, level), made)
 
 
 def extra_files():
@@ -511,6 +529,8 @@ def fixture_outputs():
     for name in sorted(templates_named(scene)):
         files[f"templates/{name}.json"] = shipped[f"templates/{name}.json"]
     files["templates/Log.json"] = rolling_log(shipped["templates/Log.json"])
+    # Every run makes Escape's pause menu from its template, whatever the level.
+    files["templates/PauseMenu.json"] = shipped["templates/PauseMenu.json"]
     used = strings_in([files[k] for k in files])
     for rel, doc in shipped.items():
         if rel.startswith("materials/") and rel[len("materials/"):-len(".json")] in used:

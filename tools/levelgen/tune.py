@@ -35,12 +35,13 @@ from concurrent.futures import ThreadPoolExecutor
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import game_binary  # noqa: E402
 import levelgen as lg  # noqa: E402
 
-BINARY = os.path.join(lg.ROOT, "build", "rel", "timberyard")
+BINARY = None  # the game played: game_binary.find() on first use, or what --binary gave
 SCREEN_W, SCREEN_H = 540, 960
 LANES = (-1.9, -0.95, 0.95, 1.9)  # where the lane player may hold the truck (0 is the tap player's)
-JOBS = 8
+JOBS = game_binary.jobs()  # runs at once: one per core this process may use
 AIM_DEG_PER_M = 18.4  # how far to one side an aimed log ends up per degree of the arrow's turn
 
 
@@ -155,7 +156,7 @@ def game_policies():
     """The built-in players the binary offers (named in its --autoplay help)."""
     global _POLICIES
     if _POLICIES is None:
-        out = subprocess.run([BINARY, "--help"], capture_output=True, text=True, check=False).stdout
+        out = subprocess.run([BINARY or use_binary(), "--help"], capture_output=True, text=True, check=False).stdout
         start = out.find("--autoplay")
         end = out.find("\n  --", start + 1)
         text = out[start:end] if start >= 0 else ""
@@ -174,7 +175,7 @@ def play(content, scene, seed, x, level, work):
     policy = "tap" if x is None else x if isinstance(x, str) else None
     trace = os.path.join(work, tag + ".jsonl")
     data = tempfile.mkdtemp(dir=work)
-    cmd = [BINARY, "--headless", "--content", content, "--scene", scene, "--seed", str(seed), "--until", "end",
+    cmd = [BINARY or use_binary(), "--headless", "--content", content, "--scene", scene, "--seed", str(seed), "--until", "end",
            "--max-seconds", "150", "--data-dir", data, "--trace", trace]
     scripted = None
     if policy and policy.startswith("hold:") and "hold" not in game_policies():
@@ -194,6 +195,13 @@ def play(content, scene, seed, x, level, work):
     r = read_trace(trace)
     shutil.rmtree(data, ignore_errors=True)
     return r
+
+
+def use_binary(path=None):
+    """Sets the game the runs play (None: the README's build) and returns its path."""
+    global BINARY
+    BINARY = game_binary.find(path)
+    return BINARY
 
 
 def items_for(variant):
@@ -302,9 +310,16 @@ def main():
     ap.add_argument("level")
     ap.add_argument("--variant", type=int, action="append")
     ap.add_argument("--seeds", type=int, default=12)
-    ap.add_argument("--players", default="steer,tap,lanes,holds,picker",
+    ap.add_argument("--players", default="tap,steer,lanes,holds,picker",
                     help="comma-separated players (see above)")
+    game_binary.add_arguments(ap)
     args = ap.parse_args()
+    global JOBS
+    use_binary(args.binary)
+    JOBS = game_binary.jobs(args.jobs)
+    if args.level not in levels.LEVELS:
+        ap.error(f"no design file for {args.level} (tools/levelgen/designs/{args.level}.json); "
+                 f"levels: {', '.join(levels.LEVELS)}")
     level = levels.LEVELS[args.level]
     players = args.players.split(",")
     with ThreadPoolExecutor(JOBS) as pool:

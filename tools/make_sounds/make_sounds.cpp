@@ -1,12 +1,13 @@
 // make_sounds: synthesises the game's music and win sound into 16-bit mono WAV files.
 //
-//   tools/make_sounds/run.sh            writes content/sounds/music.wav and content/sounds/win.wav
+//   tools/make_sounds/run.sh            writes content/sounds/*.wav (music, win and the effects)
 //   make_sounds OUTPUT_DIR              the same, into OUTPUT_DIR
 //
 // Everything is made from sine partials, a soft square, and noise from a fixed seed, so a run
 // writes the same bytes every time and the game needs no outside recordings.
 //
-// Sections: WAV writing, instruments, the music (a 12 s loop), the win jingle (1.5 s), main.
+// Sections: WAV writing, instruments, the music (a 12 s loop), the win jingle (1.5 s), the
+// answers to the player's moves (gate, puff, burst, bonus, item), main.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -253,6 +254,79 @@ std::vector<float> Win() {
     for (size_t i = 0; i < fade; ++i) mix.s[mix.s.size() - 1 - i] *= static_cast<float>(i) / fade;
     return mix.s;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The answers to the player's moves: short, so many can overlap without a muddle.
+// ---------------------------------------------------------------------------------------------
+
+// A log through a gate: a bright "zip" whose pitch climbs, with a ring on top (0.18 s).
+std::vector<float> Gate() {
+    Track mix(0.18, false);
+    double ph = 0;
+    for (size_t i = 0; i < mix.s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        ph += 2 * kPi * (660 + 1400 * t / 0.18) / kRate;
+        const double e = std::min(1.0, t / 0.004) * std::exp(-t / 0.06);
+        mix.s[i] += static_cast<float>(0.5 * (std::sin(ph) + 0.3 * std::sin(2 * ph)) * e);
+    }
+    Bell(mix, 0.02, 0.16, 91, 0.25f);
+    return mix.s;
+}
+
+// A log lost: a soft, low puff of breath (0.22 s).
+std::vector<float> Puff() {
+    Track mix(0.22, false);
+    Noise noise;
+    noise.state = 0xBADC0DEu;
+    float low = 0;
+    for (size_t i = 0; i < mix.s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        low += 0.08f * (noise.Next() - low);
+        const double e = std::min(1.0, t / 0.015) * std::exp(-t / 0.06);
+        mix.s[i] += static_cast<float>(3.0 * low * e + 0.25 * std::sin(2 * kPi * 110 * t) * e);
+    }
+    return mix.s;
+}
+
+// A wall breaking: a crack, then a rattle of planks (0.5 s).
+std::vector<float> Burst() {
+    Track mix(0.5, false);
+    Noise noise;
+    noise.state = 0xC0FFEEu;
+    Kick(mix, 0.0, 0.7f);
+    float low = 0;
+    for (size_t i = 0; i < mix.s.size(); ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const float x = noise.Next();
+        low += 0.3f * (x - low);
+        const double e = std::exp(-t / 0.03) + 0.35 * std::exp(-t / 0.15) * (0.6 + 0.4 * std::sin(2 * kPi * 28 * t));
+        mix.s[i] += static_cast<float>(0.8 * low * e);
+    }
+    for (int k = 0; k < 4; ++k) Snare(mix, noise, 0.08 + 0.07 * k, 0.25f / (1 + k));
+    return mix.s;
+}
+
+// A bonus line: two quick bells a fifth apart (0.45 s).
+std::vector<float> Bonus() {
+    Track mix(0.45, false);
+    Bell(mix, 0.0, 0.3, 84, 0.4f);
+    Bell(mix, 0.07, 0.38, 91, 0.4f);
+    Lead(mix, 0.07, 0.2, 79, 0.12f);
+    return mix.s;
+}
+
+// An item finished: a short rising fanfare (0.8 s).
+std::vector<float> ItemDone() {
+    Track mix(0.8, false);
+    const int notes[] = {67, 72, 76, 79};
+    for (int i = 0; i < 4; ++i) Lead(mix, i * 0.07, 0.06, notes[i], 0.25f);
+    for (int m : {72, 76, 79}) Lead(mix, 0.28, 0.38, m, 0.14f);
+    Bass(mix, 0.28, 0.4, 48, 0.3f);
+    Bell(mix, 0.3, 0.45, 96, 0.12f);
+    const size_t fade = static_cast<size_t>(0.1 * kRate);
+    for (size_t i = 0; i < fade; ++i) mix.s[mix.s.size() - 1 - i] *= static_cast<float>(i) / fade;
+    return mix.s;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,7 +340,9 @@ int main(int argc, char** argv) {
         std::vector<float> (*make)();
         float peak;  // the music sits under the effects
     };
-    for (const Out& o : {Out{"music", Music, 0.6f}, Out{"win", Win, 0.85f}}) {
+    for (const Out& o : {Out{"music", Music, 0.6f}, Out{"win", Win, 0.85f}, Out{"gate", Gate, 0.5f},
+                         Out{"puff", Puff, 0.45f}, Out{"burst", Burst, 0.8f}, Out{"bonus", Bonus, 0.6f},
+                         Out{"item", ItemDone, 0.8f}}) {
         const std::string path = dir + "/" + o.name + ".wav";
         const std::vector<float> s = o.make();
         if (!WriteWav(path, s, o.peak)) {

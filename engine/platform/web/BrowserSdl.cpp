@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/HapticPacing.h"
 #include "engine/platform/web/sdl/SDL.h"
 
 namespace {
@@ -91,6 +92,7 @@ void Reclaim(Device& d) {
 struct _SDL_GameController {};
 namespace {
 _SDL_GameController theVibrator;
+HapticPacing vibrationPace;  // the phone's motor: a few light pulses a second at most
 }  // namespace
 
 const char* SDL_GetError() { return LastError().c_str(); }
@@ -332,6 +334,12 @@ SDL_bool SDL_GameControllerGetAttached(SDL_GameController* c) { return c != null
 void SDL_GameControllerClose(SDL_GameController*) {}
 int SDL_GameControllerRumble(SDL_GameController* c, Uint16 low, Uint16 high, Uint32 ms) {
     if (!c) return -1;
+    const float strength = static_cast<float>(std::max(low, high)) / 65535.0f;
+    // Before the player's first touch the browser refuses (and complains): nothing is felt yet.
+    // clang-format off
+    if (!EM_ASM_INT({ return navigator.userActivation && !navigator.userActivation.hasBeenActive ? 0 : 1; })) return 0;
+    // clang-format on
+    if (!vibrationPace.Allow(emscripten_get_now(), strength, ms)) return 0;
     emscripten_vibrate((low || high) ? static_cast<int>(std::min<Uint32>(ms, 60000)) : 0);
     return 0;
 }

@@ -11,14 +11,17 @@ mergeInto(LibraryManager.library, {
       persistent = false;
     }
     var syncing = false, again = false, scheduled = false;
+    // True from a write into the folder until IndexedDB holds it (timberyard_storage_settled).
+    Module['storagePending'] = false;
     function sync() {
       if (syncing) { again = true; return; }
       syncing = true;
       FS.syncfs(false, function (err) {
         syncing = false;
         if (err) console.warn('timberyard: the save could not be stored in the browser: ' + err);
-        if (again) { again = false; sync(); }
-        else if (Module['onStorageSynced']) Module['onStorageSynced']();
+        if (again) { again = false; sync(); return; }
+        Module['storagePending'] = false;
+        if (Module['onStorageSynced']) Module['onStorageSynced']();
       });
     }
     // Atomic writes end in a rename. The sync starts once the game's work of this browser task is
@@ -26,6 +29,7 @@ mergeInto(LibraryManager.library, {
     var rename = FS.rename;
     FS.rename = function (from, to) {
       rename.call(FS, from, to);
+      if (persistent && (to + '/').indexOf(dir + '/') === 0) Module['storagePending'] = true;
       if (persistent && (to + '/').indexOf(dir + '/') === 0 && !scheduled) {
         scheduled = true;
         setTimeout(function () { scheduled = false; sync(); }, 0);

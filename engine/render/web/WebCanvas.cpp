@@ -146,6 +146,8 @@ void WebCanvas::UpdateSize() {
         emscripten_set_canvas_element_size(selector_.c_str(), drawableW_, drawableH_);
     }
     if (Input::screenWidth() != w || Input::screenHeight() != h) Input::SetScreenSize(w, h);
+    // A drag is measured in the page's CSS pixels whatever the canvas's pixel ratio.
+    Input::SetPixelsPerPoint(cssW_ > 0 ? static_cast<float>(w / cssW_) : 1.0f);
 }
 
 void WebCanvas::Pointer(int phase, double x, double y, int slot) {

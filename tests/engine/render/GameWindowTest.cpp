@@ -20,8 +20,8 @@ protected:
         InstallEngineSystems();  // the window delivers its input to the input system
         window = new GameWindow();
         WindowDesc d;
-        d.width = 120;
-        d.height = 200;
+        d.width = 108;  // the game's own shape, 9:16: the view fills the window
+        d.height = 192;
         d.hidden = true;
         d.resizable = false;
         d.vsync = false;
@@ -84,6 +84,7 @@ TEST_F(GameWindowTest, LeftButtonIsAFingerInPixelsFromTheBottomLeft) {
     EXPECT_EQ(got[1].position, (Vector2{40, h - 50}));
     EXPECT_EQ(got[2].phase, PointerPhase::Up);
     EXPECT_EQ(got[2].pointerId, 0);
+    EXPECT_FALSE(got[0].touch) << "the mouse is no finger";
     EXPECT_FALSE(Input::pointerHeld());
 }
 
@@ -103,6 +104,8 @@ TEST_F(GameWindowTest, TouchesAreFingersAndTheirMouseEchoesAreIgnored) {
     EXPECT_EQ(got[0].pointerId, 0) << "the first finger is pointer 0";
     EXPECT_NEAR(got[0].position.x, window->drawableWidth() * 0.5f, 0.5f);
     EXPECT_NEAR(got[0].position.y, window->drawableHeight() * 0.75f, 0.5f);
+    EXPECT_TRUE(got[0].touch);
+    EXPECT_TRUE(Input::lastPointerWasTouch());
     EXPECT_EQ(got[1].phase, PointerPhase::Up);
 }
 
@@ -182,3 +185,33 @@ TEST(GameWindowSamplesTest, SamplesAreTakenWhereTheyAreCheapAndNeverStopTheWindo
     }
 }
 }  // namespace
+
+// A landscape window keeps the portrait game's shape: a 9:16 column in its middle, whose pixels
+// the screen size and the pointer give.
+TEST_F(GameWindowTest, AWideWindowShowsTheGameAsAColumnInItsMiddle) {
+    GameWindow wide;
+    WindowDesc d;
+    d.width = 320;
+    d.height = 180;
+    d.hidden = true;
+    d.resizable = false;
+    d.vsync = false;
+    std::string error;
+    ASSERT_TRUE(wide.Open(d, &error)) << error;
+    const int h = wide.drawableHeight();
+    EXPECT_EQ(wide.viewWidth(), (h * 9 + 8) / 16);
+    EXPECT_EQ(wide.viewX(), (wide.drawableWidth() - wide.viewWidth()) / 2);
+    EXPECT_EQ(Input::screenWidth(), wide.viewWidth());
+    EXPECT_EQ(Input::screenHeight(), h);
+    wide.PumpEvents();
+    Input::BeginFrame();
+    got.clear();
+    Mouse(SDL_MOUSEBUTTONDOWN, wide.viewX() + 10, 30);
+    Mouse(SDL_MOUSEBUTTONUP, wide.viewX() + 10, 30);
+    wide.PumpEvents();
+    Engine::Get().Frame(kFrame);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].position, (Vector2{10, static_cast<float>(h - 30)})) << "measured from the column's left edge";
+    wide.Close();
+    window->MakeCurrent();
+}

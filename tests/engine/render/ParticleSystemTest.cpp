@@ -222,3 +222,38 @@ TEST_F(ParticleSystemTest, QuadsFadeAndShrinkOverALifetime) {
     EXPECT_NEAR(q[0].color.a, 0.5f, 0.05f);
 }
 }  // namespace
+
+namespace {
+// An effect with a seed of its own wakes without a draw from the shared generator (so adding one
+// to a scene leaves every other draw where it was) and looks the same every time; Emit bursts
+// where the emitter stands, playing or not.
+TEST(ParticleSystemSeed, AnOwnSeedLeavesTheSharedStreamAloneAndRepeatsItself) {
+    Engine::Get().ResetForTests();
+    auto make = [](float x) {
+        Engine::AwakeBatch batch;
+        auto* ps = GameObject::Create("Puff")->AddComponent<ParticleSystem>();
+        ps->playOnAwake = false;
+        ps->simulationSpace = ParticleSimulationSpace::World;
+        ps->shape = ParticleShape::Sphere;
+        ps->useAutoRandomSeed = false;
+        ps->randomSeed = 5;
+        ps->transform()->setPosition({x, 0, 0});
+        return ps;
+    };
+    Random::InitState(3);
+    ParticleSystem* a = make(10);
+    ParticleSystem* b = make(-10);
+    const uint32_t next = Random::NextBits();
+    Random::InitState(3);
+    EXPECT_EQ(next, Random::NextBits());
+    a->Emit(4);
+    b->Emit(4);
+    ASSERT_EQ(a->particleCount(), 4);
+    EXPECT_FALSE(a->isEmitting()) << "an emit does not start the system";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(a->particles()[i].position.x, 10.0f, 1.01f);
+        EXPECT_TRUE(a->particles()[i].velocity == b->particles()[i].velocity) << "one seed, one look";
+    }
+    Engine::Get().ResetForTests();
+}
+}  // namespace

@@ -1,6 +1,12 @@
 // Capture images: reading the screen into an image (with clipping), and the PNG and JPEG bytes.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,5 +102,40 @@ TEST(ScreenCapture, SavesPngOrJpegByTheFileExtension) {
     }
     std::filesystem::remove(png);
     std::filesystem::remove(jpg);
+}
+
+// An image written over an old one on a full disk (a file-size limit here) leaves the old one
+// whole; a FIFO or a folder under the name is refused, not written into or replaced.
+TEST(ScreenCapture, AnImageThatCannotBeWrittenWholeLeavesTheOldOneAndOnlyReplacesFiles) {
+    const auto dir = std::filesystem::temp_directory_path() / ("timberyard-capture-full-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder.png");
+    const std::string png = (dir / "old.png").string();
+    std::ofstream(png) << "the old image";
+    Texture2D big(512, 512);
+    for (size_t i = 0; i < big.pixels().size(); ++i) big.pixels()[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    const bool written = ScreenCapture::SaveImage(big, png, &error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find(png), std::string::npos) << error;
+    std::ifstream in(png);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "the old image");
+
+    ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+    for (const char* name : {"fifo.png", "folder.png"}) {
+        EXPECT_FALSE(ScreenCapture::SaveImage(big, (dir / name).string(), &error)) << name;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.png"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.png"));
+    std::filesystem::remove_all(dir);
 }
 }  // namespace

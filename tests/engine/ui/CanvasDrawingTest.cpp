@@ -175,4 +175,19 @@ TEST_F(CanvasDrawingTest, WorldLabelsHideBehindWhatStandsBeforeThem) {
     r->setSharedMaterial(m);
     EXPECT_EQ(Count(Draw(), Color::red()), 0);
 }
+// A browser that takes the GPU away gives the page back an empty context, and a new renderer is
+// made in it, often at the old one's address: the screen's UI must come back with the scene.
+TEST_F(CanvasDrawingTest, TheUiIsDrawnByARendererMadeAfterTheFirstWentAway) {
+    Rect("Panel", canvas, Color::red(), {0, 0}, {kWidth / 2.0f, kHeight / 2.0f});
+    ASSERT_GT(Count(Draw(), Color::red()), 1000);
+    for (int round = 0; round < 3; ++round) {
+        Engine::Get().RemoveSystem(renderer.get());
+        renderer.reset();
+        renderer = RenderSystem::Create(&why);
+        ASSERT_TRUE(renderer) << why;
+        Engine::Get().AddSystem(renderer);
+        renderer->SetViewport(kWidth, kHeight);
+        EXPECT_GT(Count(Draw(), Color::red()), 1000) << "renderer " << round + 2;
+    }
+}
 }  // namespace

@@ -117,6 +117,33 @@ TEST_F(AudioManagerTest, SevenOverlappingWinSoundsPlayAtFallingVolumesAndTheEigh
     }
 }
 
+// The answers' sounds: thirty cuts in one frame are one zip heard, the next after the gap starts
+// again; each sound has its own gap and its own count; a missing clip plays nothing.
+TEST_F(AudioManagerTest, AnEffectSoundStartsAtMostOncePerGapAndEachSoundKeepsItsOwn) {
+    Rig r = Make();
+    r.manager->gateSfx.clip = AssetRef<AudioClip>("win");
+    r.manager->bonusSfx.clip = AssetRef<AudioClip>("win");
+    Frames(1);
+    auto plays = [&] {
+        size_t n = 0;
+        for (auto& e : Events("sound")) n += e.value("oneShot", false) ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < 30; ++i) r.manager->PlayEffect(GameSfx::Gate);
+    EXPECT_EQ(plays(), 1u);
+    r.manager->PlayEffect(GameSfx::Bonus, 0.5f);
+    EXPECT_EQ(plays(), 2u) << "another sound is not held back by the gate's gap";
+    EXPECT_NEAR(Events("sound").back()["volume"].get<double>(), 0.5, 1e-4);
+    r.manager->PlayEffect(GameSfx::Puff);
+    EXPECT_EQ(plays(), 2u) << "no clip, no sound";
+    Step(AudioManager::kEffectGap + 0.02);
+    r.manager->PlayEffect(GameSfx::Gate);
+    EXPECT_EQ(plays(), 3u);
+    EXPECT_NEAR(Events("sound").back()["volume"].get<double>(), 0.5, 1e-4) << "the second overlapping zip at half";
+    EXPECT_EQ(r.manager->gateSfx.simultaneousPlayCount, 2);
+    EXPECT_EQ(r.manager->winSfx.simultaneousPlayCount, 0);
+}
+
 TEST_F(AudioManagerTest, APlayIsReleasedAfterSeventyPercentOfTheClipInGameTime) {
     struct Case {
         float timeScale;

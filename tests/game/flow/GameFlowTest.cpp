@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/platform/DataFolder.h"
 #include "tests/game/LevelFixture.h"
 
 namespace {
@@ -89,8 +90,8 @@ TEST_F(GameFlow, StateAndPhaseRequestsChangeOnlyFromTheRightPlace) {
         {"win again", S::Win, P::Third, &GameManager::Win, S::Win, P::Third, {}},
         {"lose", S::InGame, P::Second, &GameManager::Lose, S::Lose, P::Second, {"state", "screen", "analytics"}},
         {"lose again", S::Lose, P::Second, &GameManager::Lose, S::Lose, P::Second, {}},
-        {"win after a loss", S::Lose, P::Second, &GameManager::Win, S::Win, P::Second,
-         {"analytics", "save", "state", "screen"}},
+        // A win in phase two is a treasure found: its screen comes once the treasure has been seen.
+        {"win after a loss", S::Lose, P::Second, &GameManager::Win, S::Win, P::Second, {"analytics", "save", "state"}},
         {"lose after a win: a won level stays won", S::Win, P::Second, &GameManager::Lose, S::Win, P::Second, {}},
     };
     for (const FlowCase& c : cases) {
@@ -152,6 +153,42 @@ TEST_F(GameFlow, AWinReportsTheTowerScore) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1]["score"], 37.0);
     EXPECT_EQ(reports[1]["completed"], true);
+}
+
+// Where the save is kept a moment after it is written (a browser's storage), the win screen waits
+// for it, so a page closed on the win screen keeps the win; a storage that never answers holds
+// the screen back one second at most.
+namespace {
+bool gKept = false;
+bool Kept() { return gKept; }
+}  // namespace
+
+TEST_F(GameFlow, TheWinScreenWaitsUntilTheSaveIsKept) {
+    struct Restore {
+        ~Restore() { DataFolder::SetStoredCheck(nullptr); }
+    } restore;
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "the storage answers" : "the storage never answers");
+        Fresh();
+        gKept = false;
+        DataFolder::SetStoredCheck(Kept);
+        gm->Startgame();
+        gm->Win();
+        EXPECT_EQ(gm->gameState, GameState::Win);
+        ASSERT_EQ(Events("save").size(), 1u);
+        Steps(3);
+        EXPECT_EQ(Values("screen", "name"), (std::vector<std::string>{"Hud"})) << "no win screen before the save is kept";
+        if (answers) {
+            gKept = true;
+            Steps(1);
+            EXPECT_EQ(Values("screen", "name"), (std::vector<std::string>{"Hud", "Win"}));
+        } else {
+            Seconds(0.9);
+            EXPECT_EQ(Values("screen", "name"), (std::vector<std::string>{"Hud"}));
+            Seconds(0.2);
+            EXPECT_EQ(Values("screen", "name"), (std::vector<std::string>{"Hud", "Win"}));
+        }
+    }
 }
 
 TEST_F(GameFlow, DelayedWinWinsAfterItsDelayInScaledTime) {

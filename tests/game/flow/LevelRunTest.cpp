@@ -73,7 +73,9 @@ TEST_F(LevelRun, TheTrucksLastLogCompletingTheItemWinsThroughTheTowerWatcher) {
     EXPECT_EQ(Events("analytics").back()["score"], 0.0);
 }
 
-TEST_F(LevelRun, LogsThatAllMissTheStackEndPhaseOneThreeSecondsLaterAndLoseTheLevelAtOnce) {
+// They lie where they fell, jammed: thrown twice without coming clear, they are stuck for good,
+// and phase one ends then, inside the stuck-wood limit of 3 s.
+TEST_F(LevelRun, LogsThatAllMissTheStackEndPhaseOneOnceStuckAndLoseTheLevelAtOnce) {
     LevelOptions o;
     o.shots = 3;
     o.stackCatches = false;  // they land on the floor and stay there
@@ -85,8 +87,8 @@ TEST_F(LevelRun, LogsThatAllMissTheStackEndPhaseOneThreeSecondsLaterAndLoseTheLe
     ASSERT_EQ(shots.size(), 3u);
     const double lastShot = shots.back()["t"];
     const double handOver = Events("phase")[1]["t"];
-    EXPECT_GT(handOver - lastShot, 3.0 - kStep) << "the logs on the floor kept phase one open";
-    EXPECT_LE(handOver - lastShot, 3.0 + 2 * kStep);
+    EXPECT_GT(handOver - lastShot, 2 * WoodPiece::kJamSeconds) << "the logs on the floor were thrown twice first";
+    EXPECT_LE(handOver - lastShot, 3.0);
     EXPECT_EQ(gm->gameState, GameState::Lose) << "nothing gathered: lost inside the hand-over";
     EXPECT_EQ(FrameOf("state", "Lose"), FrameOf("phase", "Second"));
     EXPECT_EQ(logParent->childCount(), 0) << "the stuck logs were let go of";

@@ -1,7 +1,8 @@
 // Phase one read on a phone: for every shipped level, every track variant and every item variant,
 // at 540 x 960 (9:16) and 1080 x 2340 (19.5:9), projected through the cameras as the rig shows them.
-// The track fills most of the screen's width; every gate's figures, every block's and wall's count
-// and the trucks' counters stand tall enough to read; the HUD's pills cover nothing of truck two,
+// The track fills most of the screen's width; a log is thick enough to see at the track's far
+// end; every gate's figures, every block's and wall's count and the trucks' counters stand tall
+// enough to read; the HUD's pills cover nothing of truck two,
 // the item or its platform. A failure names the level, the variant and the element.
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ constexpr Screen kScreens[] = {{540, 960}, {1080, 2340}};
 constexpr float kTrackShare = 0.70f;
 constexpr float kGateFigures = 24.0f;
 constexpr float kCountFigures = 20.0f;
+constexpr float kLogThickness = 12.0f;
+constexpr float kLogRadius = 0.15f;  // the log template's capsule
 
 // Pixels, origin bottom left, as the engine's screen points are.
 struct Box {
@@ -194,6 +197,16 @@ TEST_F(PhoneReading, PhaseOneReadsOnAPhoneAndTheHudLeavesTheGoalInSight) {
             }
             EXPECT_GE(widest / screen.width, kTrackShare) << where << ": the track fills " << widest << " px at its widest";
 
+            // A log at the far end of the slope, where the logs are smallest: its thickness, seen
+            // side on (a log lies across the track, so its outline is its diameter).
+            {
+                const Vector3 far = slope->TransformPoint({0.0f, 0.5f, 0.5f}) + Vector3(0, kLogRadius, 0);
+                const Vector3 up = cam->viewRotation() * Vector3::up();
+                const float thick = cam->WorldToScreenPoint(far + up * kLogRadius).y -
+                                    cam->WorldToScreenPoint(far - up * kLogRadius).y;
+                EXPECT_GE(thick, kLogThickness * px) << where << ": a log at the track's far end is " << thick << " px thick";
+            }
+
             // Figures on the track, variant by variant.
             for (Transform* v : tracks->transform()->children()) {
                 const std::string variant = where + ", variant " + v->gameObject()->name;
@@ -234,6 +247,26 @@ TEST_F(PhoneReading, PhaseOneReadsOnAPhoneAndTheHudLeavesTheGoalInSight) {
                 for (const auto& [pill, rect] : hud)
                     EXPECT_FALSE(box.Overlaps(rect)) << where << ": " << name << " " << box.ToString() << " under the HUD's "
                                                      << pill << " " << rect.ToString();
+            }
+
+            // The pills' numbers fit their room right of the icon at their longest.
+            if (level == levels.front()) {
+                auto font = Font::Default();
+                ASSERT_TRUE(font);
+                int pills = 0;
+                for (const UiElement& e : UiLayout::Collect()) {
+                    const TextLabel* label = e.object->GetComponent<TextLabel>();
+                    if (!label || !e.object->transform()->parent() ||
+                        e.object->transform()->parent()->gameObject() != UIManager::sharedInstance->hud.get())
+                        continue;
+                    ++pills;
+                    for (const char* longest : {"1234", "12/30", "164/30"}) {
+                        const float width = font->Measure(longest, label->fontSize).x * e.place.scale.x;
+                        EXPECT_LE(width, e.place.rect.max.x - e.place.rect.min.x)
+                            << size << ": \"" << longest << "\" overruns the HUD's " << e.object->name;
+                    }
+                }
+                EXPECT_GE(pills, 2) << size << ": the logs left and the logs gathered";
             }
 
             // Phase two: truck two's counter whole on screen and large enough.

@@ -1,5 +1,6 @@
 // The launcher together with the game flow: when a phase's logs are spent, the hand-over to truck 2
 // with logs still on the track, empty runs started by taps, and the fast shots of the third phase.
+#include "game/track/BreakableWood.h"
 #include "tests/game/logs/LogsFixture.h"
 
 class LauncherFlowTest : public LogsTest {
@@ -232,5 +233,114 @@ TEST_F(LauncherFlowTest, ABigThirdPhaseSupplyGoesUpInVolleysWithinItsShootingTim
             const bool sameVolley = i % static_cast<size_t>(c.perStep) != 0;
             EXPECT_EQ(shots[i]["frame"] == shots[i - 1]["frame"], sameVolley) << i;
         }
+    }
+}
+
+// The track of phase one keeps its logs moving: a log in play that lies jammed is thrown clear
+// down the track and towards its middle; logs elsewhere, or in another phase, are left alone.
+class TrackFlowTest : public LauncherFlowTest {
+protected:
+    Level l;
+    void Ready(GamePhase phase = GamePhase::First, int left = 4) {
+        l = BuildLevel();
+        Frames(1);
+        l.gm->gameState = GameState::InGame;
+        l.gm->phase = phase;
+        l.pm->currentWoodPieces = left;  // truck one still has logs: nothing hurries the track
+    }
+    static GameObject* Wall(Vector3 at, Vector3 size) {
+        GameObject* g = GameObject::Create("Cage");
+        g->transform()->setPosition(at);
+        g->AddComponent<BoxCollider>()->setSize(size);
+        return g;
+    }
+};
+
+TEST_F(TrackFlowTest, ALogLyingJammedOnTheTrackIsThrownClearDownIt) {
+    struct Case { const char* what; bool inPlay; GamePhase phase; bool thrown; };
+    for (Case c : {Case{"in play in phase one", true, GamePhase::First, true},
+                   Case{"not in play", false, GamePhase::First, false},
+                   Case{"in phase two", true, GamePhase::Second, false}}) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        Ready(c.phase);
+        const Vector3 at{2.0f, 0.2f, -5.0f};
+        WoodPiece* log = c.inPlay ? DropLog(l, at)
+                                  : Instantiate(l.logTemplate, at, Quaternion::identity())->GetComponent<WoodPiece>();
+        Step(0.6);
+        EXPECT_TRUE(Events("log_jammed").empty()) << "not yet";
+        const Vector3 before = log->transform()->position();
+        Step(0.5);
+        ASSERT_EQ(Events("log_jammed").size(), c.thrown ? 1u : 0u);
+        const Vector3 moved = log->transform()->position() - before;
+        if (c.thrown) {
+            EXPECT_EQ(Events("log_jammed")[0]["throws"], 1);
+            EXPECT_GT(moved.z, 0.2f) << "down the track, towards the gathering stack";
+            EXPECT_LT(moved.x, -0.05f) << "off towards the middle";
+        } else {
+            EXPECT_LT(moved.magnitude(), 0.05f);
+        }
+    }
+}
+
+// With truck one spent, nothing more comes down behind the logs on the track: they are hurried on.
+TEST_F(TrackFlowTest, OnceTruckOneIsSpentTheLogsLeftAreHurriedDownTheTrack) {
+    for (int left : {3, 0}) {
+        SCOPED_TRACE(left);
+        Restart();
+        Ready(GamePhase::First, left);
+        WoodPiece* log = DropLog(l, {0, 0.2f, -5.0f});
+        Step(0.7);  // short of a jam
+        const float z = log->transform()->position().z;
+        if (left == 0) EXPECT_GT(z, -4.6f) << "hurried on towards the stack";
+        else EXPECT_NEAR(z, -5.0f, 0.05f) << "left to lie";
+    }
+}
+
+// A log caged where no throw can free it will never arrive: with truck one spent, phase one hands
+// over once it has been thrown twice, without waiting out the stuck-wood limit.
+TEST_F(TrackFlowTest, PhaseOneEndsOnceTheOnlyLogsLeftAreStuckForGood) {
+    Ready(GamePhase::First, 0);
+    const Vector3 at{0, 0.2f, -5.0f};
+    Wall(at + Vector3(0, 0, 0.45f), {2, 2, 0.5f});
+    Wall(at + Vector3(0, 0, -0.45f), {2, 2, 0.5f});
+    Wall(at + Vector3(0.85f, 0, 0), {0.5f, 2, 2});
+    Wall(at + Vector3(-0.85f, 0, 0), {0.5f, 2, 2});
+    Wall(at + Vector3(0, 0.65f, 0), {2, 0.5f, 2});
+    DropLog(l, at);
+    Step(1.2);
+    EXPECT_EQ(l.gm->phase, GamePhase::First) << "thrown once: it may yet come clear";
+    Step(0.6);
+    EXPECT_EQ(l.gm->phase, GamePhase::Second);
+    ASSERT_EQ(Events("log_jammed").size(), 2u);
+    EXPECT_EQ(Events("log_jammed")[1]["throws"], 2);
+    EXPECT_LT(PhaseTime("Second"), 2.0) << "well inside the stuck-wood limit";
+}
+
+// Logs waiting at an unbroken wall are where the level means them to be: they are not thrown
+// over it, and once truck one is spent with no other log left, phase one ends without waiting.
+TEST_F(TrackFlowTest, LogsWaitingAtAWallAreLeftThereAndEndPhaseOneOnceNothingElseMoves) {
+    for (int left : {3, 0}) {
+        SCOPED_TRACE(left);
+        Restart();
+        Ready(GamePhase::First, left);
+        GameObject* wall = GameObject::Create("Wall");
+        wall->transform()->setPosition({0, 0.5f, -5.0f});
+        auto* volume = wall->AddComponent<BoxCollider>();
+        volume->setIsTrigger(true);
+        volume->setSize({4, 1, 2});
+        wall->AddComponent<BreakableWood>()->numberTobreak = 5;
+        WoodPiece* log = DropLog(l, {0, 0.2f, -5.0f});
+        Step(0.1);
+        ASSERT_TRUE(log->IsHeldAtAWall());
+        if (left == 0) {
+            EXPECT_EQ(l.gm->phase, GamePhase::Second) << "nothing is left to break the wall";
+            continue;
+        }
+        Step(2.5);
+        EXPECT_TRUE(Events("log_jammed").empty()) << "left to wait at the wall";
+        EXPECT_EQ(l.gm->phase, GamePhase::First);
+        wall->GetComponent<BreakableWood>()->Break();
+        EXPECT_FALSE(log->IsHeldAtAWall()) << "free to go on once the wall is down";
     }
 }

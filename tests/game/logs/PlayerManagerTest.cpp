@@ -209,6 +209,29 @@ TEST_F(PlayerManagerTest, DraggedTrucksStopExactlyOnTheBounds) {
     }
 }
 
+// A finger's travel steers in points: on a screen drawn at two pixels per point (a phone's
+// browser) a drag across 200 pixels moves the truck as 100 pixels do in a desktop window.
+TEST_F(PlayerManagerTest, ADragSteersByTheFingersTravelInPoints) {
+    struct Case {
+        float pixelsPerPoint, dragPixels, expectedX;
+    };
+    const Case cases[] = {{1.0f, 100.0f, 1.0f}, {2.0f, 200.0f, 1.0f}, {2.0f, 100.0f, 0.5f}, {3.0f, 300.0f, 1.0f}};
+    Level l = BuildLevel();
+    Frames(1);
+    Tap();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dragPixels << " px at " << c.pixelsPerPoint << " pixels a point");
+        Input::SetPixelsPerPoint(c.pixelsPerPoint);
+        l.truck1->SetPositionAndRotation({0.0f, 0.25f, 2.0f}, Quaternion::Euler(0, 0, 0));
+        l.input->OnBeginDrag(Vector2{100, 100});
+        l.input->OnDrag(Vector2{100 + c.dragPixels, 100});
+        InFixedStep([&] { l.input->FixedUpdate(); });
+        l.input->OnEndDrag();
+        EXPECT_NEAR(l.truck1->position().x, c.expectedX, 1e-3f);
+    }
+    Input::SetPixelsPerPoint(1);
+}
+
 TEST_F(PlayerManagerTest, ThePhasePicksTheTruckAndTheArrow) {
     Level l = BuildLevel({.aiming = true});
     Frames(1);

@@ -98,8 +98,8 @@ TEST_F(CaptureOnScreen, SWritesAJpegOfTheDrawnScreenBesideTheDataFolder) {
     EXPECT_TRUE(Open(Numbered(3)).jpeg);
 }
 
+// The level images' folder does not exist yet: the first capture makes it.
 TEST_F(CaptureOnScreen, TWritesAPngOfTheSceneWithoutTheTutorialCanvasAndBackground) {
-    rig.LevelImageFolder();
     GameObject* canvas = Cover("Canvas Tutorial");
     Cover("Background")->transform()->setPosition({0, 0, 4});
     CaptureRig::MakeTool();
@@ -117,7 +117,10 @@ TEST_F(CaptureOnScreen, TWritesAPngOfTheSceneWithoutTheTutorialCanvasAndBackgrou
     EXPECT_EQ(rig.Count("screenshot done"), 1);
 }
 
+// A file stands where the level images' folder would be made.
 TEST_F(CaptureOnScreen, WithoutTheFolderOfLevelImagesOneWarningNamesThePathAndPlayGoesOn) {
+    std::filesystem::create_directories(rig.dataDir);
+    std::ofstream(rig.dataDir / "Resources") << "not a folder";
     CaptureRig::MakeTool();
     Frames(1);
     CaptureRig::Press("t");
@@ -126,7 +129,7 @@ TEST_F(CaptureOnScreen, WithoutTheFolderOfLevelImagesOneWarningNamesThePathAndPl
     ASSERT_EQ(warnings.size(), 2u);  // the start line, then the failure
     EXPECT_EQ(warnings[0], "starting to take screenshot LEVELS");
     EXPECT_EQ(warnings[1].rfind(LevelImage().string() + ":", 0), 0u) << warnings[1];
-    EXPECT_FALSE(std::filesystem::exists(LevelImage().parent_path()));
+    EXPECT_FALSE(std::filesystem::is_directory(LevelImage().parent_path()));
     EXPECT_EQ(rig.Count("screenshot done"), 0);
     CaptureRig::Press("s");
     Frames(1);

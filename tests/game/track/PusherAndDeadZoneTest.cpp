@@ -1,6 +1,10 @@
 // Pushers throw a log once in its life; dead zones remove every log that comes in.
 #include "tests/game/track/TrackFixture.h"
 
+#include <algorithm>
+
+#include "game/flow/GameManager.h"
+
 class PusherTest : public TrackTest {
 protected:
     // Pads whose up axis points along the track (+z): a push speeds a log up by pow / mass.
@@ -106,6 +110,8 @@ TEST_F(DeadZoneTest, EachLostLogIsTracedOnceWithWhatTookIt) {
         SCOPED_TRACE(c.name);
         Restart();
         NoGravity();
+        // The game counts its losses by cause as the trace has them (the lose screen names them).
+        GameManager* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
         DeadZone* zone = MakeDeadZone("Gap", {0, 0.5f, 0});
         if (c.pit) zone->gameObject()->tag = DeadZone::kPitTag;
         if (c.secondZone) MakeDeadZone("Verge", {0, 0.5f, 0.2f});
@@ -120,5 +126,7 @@ TEST_F(DeadZoneTest, EachLostLogIsTracedOnceWithWhatTookIt) {
         for (const auto& e : events)
             if (e.value("ev", "") == "log_lost") lost.push_back(e.value("by", ""));
         EXPECT_EQ(lost, c.lost);
+        EXPECT_EQ(gm->logsLostToPits, static_cast<int>(std::count(lost.begin(), lost.end(), "pit")));
+        EXPECT_EQ(gm->logsLostOffTrack, static_cast<int>(std::count(lost.begin(), lost.end(), "deadzone")));
     }
 }

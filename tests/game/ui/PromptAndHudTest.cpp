@@ -136,6 +136,8 @@ TEST_F(PromptAndHud, AHiddenItemCountsItsStepsOnTheHudUnlessAnItemBuilderCountsL
         BuildAll(o);
         AddHiddenItem(c.maxSteps);
         Steps(1);
+        EXPECT_EQ(gathered->text, "0/" + std::to_string(c.withItem ? 3 : c.maxSteps))
+            << "the gathered count shows beside it what the level's item needs";
         std::vector<std::string> shown{building->text};
         for (int k = 0; k < c.maxSteps; ++k) {
             hidden->UpdateItemProgression();

@@ -31,7 +31,7 @@ TEST_F(UIManagerTest, TheSetUpShowsTheMainMenuWithTheLevelAndTheCoins) {
     EXPECT_EQ(money->text, "1250") << "plain digits, no grouping";
     EXPECT_FALSE(Shown(building)) << "the item progress waits for phase two";
     EXPECT_TRUE(Shown(gathered));
-    EXPECT_EQ(gathered->text, "0");
+    EXPECT_EQ(gathered->text, "0/3") << "beside the logs gathered, the logs the item needs";
     EXPECT_EQ(truckLogs->text, "4") << "the truck fills its counter at its start";
     EXPECT_EQ(building->text, "0/3") << "written by the item at its start, while hidden";
     EXPECT_EQ(soundIcon->sprite, "SoundOn");
@@ -61,8 +61,8 @@ TEST_F(UIManagerTest, APlayedLevelShowsEachScreenAndCounterInTurn) {
     ASSERT_TRUE(RunUntil([&] { return gm->phase == GamePhase::Second; }));
     // Shot by shot down to 0, then the second truck's supply: the gathered logs.
     EXPECT_EQ(truck->seen, (std::vector<std::string>{"4", "3", "2", "1", "0", "4"}));
-    // Once play starts the count shows the logs the item needs beside the logs gathered.
-    EXPECT_EQ(stack->seen, (std::vector<std::string>{"0", "0/3", "1/3", "2/3", "3/3", "4/3"}));
+    // From the start the count shows the logs the item needs beside the logs gathered.
+    EXPECT_EQ(stack->seen, (std::vector<std::string>{"0/3", "1/3", "2/3", "3/3", "4/3"}));
     EXPECT_FALSE(Shown(gathered));
     EXPECT_TRUE(Shown(building));
 
