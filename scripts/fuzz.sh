@@ -23,12 +23,19 @@ scripts/setup.sh --fuzz  # clang and its fuzzer runtime
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIMBERYARD_FUZZ=ON \
-  -DTIMBERYARD_TESTS=OFF -DTIMBERYARD_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build build/fuzz -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target nrbf_reader_fuzz save_reader_fuzz \
-  scene_loader_fuzz scripted_input_fuzz replay_reader_fuzz
-
+# The smoke round builds the libraries plainly (no coverage marks, no sanitizers: a third of the
+# build's time); a real round builds everything instrumented.
 root=build/fuzz
+flavour=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if (( smoke )); then
+  root=build/fuzz-smoke
+  flavour=(-DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DTIMBERYARD_FUZZ_SANITIZE=OFF)
+fi
+CC=clang CXX=clang++ cmake -S . -B "$root" "${flavour[@]}" -DTIMBERYARD_FUZZ=ON \
+  -DTIMBERYARD_TESTS=OFF -DTIMBERYARD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$root" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" --target nrbf_reader_fuzz save_reader_fuzz \
+  scene_loader_fuzz scripted_input_fuzz replay_reader_fuzz >/dev/null
+
 seeds=$root/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"/{nrbf_reader,save_reader,scene_loader,scripted_input,replay_reader}

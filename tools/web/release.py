@@ -204,8 +204,8 @@ def main(argv):
     if "/*RELEASE*/null" not in page:
         raise ReleaseError("app/web/index.html has no /*RELEASE*/null to fill in")
     page = page.replace("/*RELEASE*/null", listing)
-    for n, name in icons:
-        page = page.replace(f'"icon-{n}.png"', f'"{name}"')
+    for logical, entry in files.items():
+        page = page.replace(f'href="{logical}"', f'href="{entry["name"]}"')
     with open(os.path.join(out, "index.html"), "w") as f:
         f.write(page)
     with open(os.path.join(PAGE_DIR, "sw.js")) as f:
