@@ -209,8 +209,12 @@ struct Catalogue {
     Catalogue() {
         Mesh far = MeshBuilder::Log(kFarLogSides);
         far.name = "LogFar";
+        far.nearToFar = true;
+        Mesh log = MeshBuilder::Log();
+        log.farStandIn = far.name;
+        log.nearToFar = true;
         for (Mesh m : {MeshBuilder::Box(), MeshBuilder::Capsule(), MeshBuilder::Cylinder(), MeshBuilder::Plane(),
-                       MeshBuilder::Sphere(), MeshBuilder::Log(), MeshBuilder::Quad(), far}) {
+                       MeshBuilder::Sphere(), log, MeshBuilder::Quad(), far}) {
             names.push_back(m.name);
             meshes.push_back(std::move(m));
         }

@@ -36,6 +36,12 @@ public:
     std::string name;
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;  // three per triangle
+    // The mesh drawn in this one's place (and for its shadow) where its cross-section is small on
+    // the screen: a round mesh with fewer sides. Empty for none.
+    std::string farStandIn;
+    // Its instances are drawn near to far, so what a near one hides fails the depth test before it
+    // is shaded. Only for meshes with no face that lies in one plane with another's.
+    bool nearToFar = false;
 
     size_t triangleCount() const { return indices.size() / 3; }
     // Axis-aligned bounds in the mesh's own space.

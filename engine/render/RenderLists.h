@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -20,6 +21,7 @@ class Light;
 class LineRenderer;
 class MeshRenderer;
 class Skybox;
+class UiDrawing;
 class VirtualCamera;
 
 class RenderLists : public EngineSystem {
@@ -43,6 +45,9 @@ public:
     std::vector<Ref<VirtualCamera>> virtualCameras;
     uint64_t virtualCameraActivations = 0;  // the order they were last switched on in
     std::vector<Ref<CameraRig>> rigs;
+    // What the renderer draws of the UI (engine/render/UiDrawing.h): registered at start-up, so a
+    // reset keeps it.
+    std::weak_ptr<UiDrawing> ui;
 };
 
 // Registers the lists with the engine (idempotent; start-up installs them).

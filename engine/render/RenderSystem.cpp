@@ -6,7 +6,7 @@
 //   Gathering      what is live: mesh instances, lines, particles, labels
 //   Frame          DrawFrame, stage by stage
 //   Sprites        the batch behind lines, particles, texts and rectangles
-//   Free functions TextDrawing.h and TextLabelDrawing.h
+//   Free functions TextDrawing.h
 #include "engine/render/RenderSystem.h"
 
 #include <epoxy/gl.h>
@@ -31,9 +31,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Skybox.h"
+#include "engine/render/RenderLists.h"
 #include "engine/render/TextDrawing.h"
-#include "engine/render/TextLabelDrawing.h"
-#include "engine/ui/TextLabel.h"
+#include "engine/render/TreeOrder.h"
+#include "engine/render/UiDrawing.h"
 
 // ---------------------------------------------------------------------------------------------
 // Shaders
@@ -446,7 +447,28 @@ struct DrawQueue {
 };
 
 RenderSystem* gActive = nullptr;
-std::function<LabelPlacement(const TextLabel&)> gPlacer;
+
+// How each built-in mesh asks to be drawn (Mesh::farStandIn, Mesh::nearToFar), by its index.
+struct MeshDrawing {
+    std::vector<int> far;
+    std::vector<bool> nearToFar;
+    int Far(int mesh) const { return mesh >= 0 && static_cast<size_t>(mesh) < far.size() ? far[static_cast<size_t>(mesh)] : -1; }
+    bool NearToFar(int mesh) const {
+        return mesh >= 0 && static_cast<size_t>(mesh) < nearToFar.size() && nearToFar[static_cast<size_t>(mesh)];
+    }
+};
+const MeshDrawing& BuiltInMeshDrawing() {
+    static const MeshDrawing d = [] {
+        MeshDrawing m;
+        for (const std::string& name : Meshes::BuiltInNames()) {
+            const Mesh* mesh = Meshes::Find(name);
+            m.far.push_back(mesh->farStandIn.empty() ? -1 : Meshes::IndexOf(mesh->farStandIn));
+            m.nearToFar.push_back(mesh->nearToFar);
+        }
+        return m;
+    }();
+    return d;
+}
 
 }  // namespace
 
@@ -541,7 +563,7 @@ struct RenderSystem::Impl {
     std::vector<InstanceData> upload;
     std::vector<ParticleQuad> particleQuads;
     std::vector<const ParticleSystem*> particleSystems;
-    std::vector<const TextLabel*> labels;
+    std::vector<WorldText> labels;  // the UI's texts in the world, this frame
 
     // The sprite batch: vertices waiting for one draw with the same texture.
     std::vector<SpriteVertex> sprites;
@@ -584,7 +606,7 @@ struct RenderSystem::Impl {
     void DrawBlobShadows();
     void DrawLines();
     void DrawParticles();
-    void DrawLabels(bool screen);
+    void DrawLabels();
     void DrawQueued(bool world);
     void RunHooks(RenderStage stage);
     void SetMeshUniforms();
@@ -816,8 +838,8 @@ void RenderSystem::Impl::GatherMeshes() {
     FrustumPlanes(viewProj, planes);
     const Vector3 forward = camRot * Vector3::forward();
     static const Color kCut = Color::FromBytes(236, 196, 138);
-    static const int logMesh = Meshes::IndexOf("Log"), farLogMesh = Meshes::IndexOf("LogFar");
-    constexpr float kFarLogPixels = 24.0f;  // diameter on screen
+    const MeshDrawing& drawing = BuiltInMeshDrawing();
+    constexpr float kFarPixels = 24.0f;  // diameter on screen
     for (MeshRenderer* r : MeshRenderer::Live()) {
         int mi = r->meshIndex();
         if (mi < 0) continue;
@@ -838,12 +860,13 @@ void RenderSystem::Impl::GatherMeshes() {
             ++stats.culled;
             continue;
         }
-        // Logs that are small on the screen are drawn with fewer sides; nobody sees the
-        // difference below this size, and the triangles are what a software rasteriser pays for.
-        if (mi == logMesh) {
+        // Round meshes that are small on the screen are drawn with fewer sides where they have a
+        // stand-in; nobody sees the difference below this size, and the triangles are what a
+        // software rasteriser pays for.
+        if (const int far = drawing.Far(mi); far >= 0) {
             float crossRadius = 0.5f * std::sqrt(std::min(c0.sqrMagnitude(), c2.sqrMagnitude()));
             float depth = std::max(Vector3::Dot(centre - camPos, forward), 1e-3f);
-            if (crossRadius * proj.m[5] * static_cast<float>(height) / depth < kFarLogPixels) mi = farLogMesh;
+            if (crossRadius * proj.m[5] * static_cast<float>(height) / depth < kFarPixels) mi = far;
         }
         InstanceData d;
         Row(m, 0, d.row0);
@@ -859,74 +882,26 @@ void RenderSystem::Impl::GatherMeshes() {
             opaque[static_cast<size_t>(mi) * 2 + (lit ? 0 : 1)].instances.push_back(d);
         }
     }
-    // Logs near to far: what a near log hides behind it fails the depth test before it is
-    // shaded, and piles hide a lot. Only logs: other meshes have faces that lie in one plane
-    // (a truck's panels), where the order drawn decides which shows, so they keep theirs.
-    // (Stable: two logs at the same depth keep the order they were listed in.)
+    // Near to far where a mesh asks for it: what a near one hides behind it fails the depth test
+    // before it is shaded, and piles hide a lot. Only those: other meshes have faces that lie in
+    // one plane (a truck's panels), where the order drawn decides which shows, so they keep theirs.
+    // (Stable: two at the same depth keep the order they were listed in.)
     auto depth = [&](const InstanceData& d) {
         return (d.row0[3] - camPos.x) * forward.x + (d.row1[3] - camPos.y) * forward.y + (d.row2[3] - camPos.z) * forward.z;
     };
     for (RenderBatch& b : opaque)
-        if ((b.mesh == logMesh || b.mesh == farLogMesh) && b.instances.size() > 1)
+        if (drawing.NearToFar(b.mesh) && b.instances.size() > 1)
             std::stable_sort(b.instances.begin(), b.instances.end(),
                              [&](const InstanceData& x, const InstanceData& y) { return depth(x) < depth(y); });
 }
-
-namespace {
-// Where a component stands in the order a walk of the drawn scenes meets it (the persistent
-// scene's roots, then the active scene's, each last to first, an object before its children,
-// children last to first, components in their order): labels and particles keep the drawing
-// order they always had, which decides which of two overlapping ones shows on top. Empty when
-// the component is in neither scene.
-std::vector<uint32_t> TreeOrder(const Component* c) {
-    constexpr uint32_t kChild = 1u << 20;  // below this, component indices; from it, children
-    std::vector<uint32_t> key;
-    const GameObject* g = c->gameObject();
-    const auto& comps = g->components();
-    uint32_t ci = 0;
-    while (ci < comps.size() && comps[ci].get() != c) ++ci;
-    key.push_back(ci);
-    const Transform* t = g->transform();
-    for (const Transform* up = t->parent(); up; t = up, up = up->parent()) {
-        const auto& siblings = up->children();
-        const auto at = std::find(siblings.begin(), siblings.end(), t);
-        key.push_back(kChild + static_cast<uint32_t>(siblings.end() - at - 1));
-    }
-    Engine& e = Engine::Get();
-    const Scene* scene = t->gameObject()->scene();
-    const uint32_t rank = scene == &e.persistentScene() ? 0 : scene == e.activeScene() ? 1 : 2;
-    if (rank == 2) return {};
-    const auto& roots = scene->rootObjects();
-    const auto at = std::find(roots.begin(), roots.end(), t);
-    if (at == roots.end()) return {};
-    key.push_back(static_cast<uint32_t>(roots.end() - at - 1));
-    key.push_back(rank);
-    std::reverse(key.begin(), key.end());
-    return key;
-}
-
-// The live ones of a list that are drawn, in tree order.
-template <class T>
-void InTreeOrder(const std::vector<T*>& live, std::vector<const T*>& out, std::vector<std::pair<std::vector<uint32_t>, const T*>>& keyed) {
-    keyed.clear();
-    for (const T* c : live) {
-        if (!c->enabled() || c->IsDestroying() || !c->gameObject()->activeInHierarchy()) continue;
-        std::vector<uint32_t> key = TreeOrder(c);
-        if (!key.empty()) keyed.emplace_back(std::move(key), c);
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    out.clear();
-    for (const auto& k : keyed) out.push_back(k.second);
-}
-}  // namespace
 
 void RenderSystem::Impl::GatherTree() {
     // From the live lists the components keep, never a walk of the whole scene (a level holds
     // thousands of objects; a frame draws a few dozen labels and particle systems).
     static std::vector<std::pair<std::vector<uint32_t>, const ParticleSystem*>> keyedSystems;
-    static std::vector<std::pair<std::vector<uint32_t>, const TextLabel*>> keyedLabels;
     InTreeOrder(ParticleSystem::Live(), particleSystems, keyedSystems);
-    InTreeOrder(TextLabel::Live(), labels, keyedLabels);
+    labels.clear();
+    if (auto ui = CurrentUiDrawing()) ui->WorldTexts(labels);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -968,7 +943,7 @@ void RenderSystem::DrawFrame() {
         I.DrawLines();
         I.DrawTransparent();
         I.DrawParticles();
-        I.DrawLabels(false);
+        I.DrawLabels();
         I.RunHooks(RenderStage::World);
         I.DrawQueued(true);
     } else {
@@ -981,7 +956,7 @@ void RenderSystem::DrawFrame() {
     // Overlay: screen pixels, no depth.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    I.DrawLabels(true);
+    if (auto ui = CurrentUiDrawing()) ui->DrawOverlay();
     I.RunHooks(RenderStage::Overlay);
     I.DrawQueued(false);
     I.queue.worldTexts.clear();
@@ -1248,12 +1223,12 @@ void RenderSystem::Impl::DrawShadowMap(const std::vector<RenderBatch>& batches) 
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth.id);
     glUniformMatrix4fv(depth.lightViewProj, 1, GL_FALSE, lightViewProj.m);
-    static const int logMesh = Meshes::IndexOf("Log"), farLogMesh = Meshes::IndexOf("LogFar");
+    const MeshDrawing& drawing = BuiltInMeshDrawing();
     size_t first = 0;
     for (const RenderBatch& b : batches) {
         if (b.lit && !b.instances.empty()) {
-            // A shadow is soft and small: the log with fewer sides casts the same one.
-            const int mi = b.mesh == logMesh && farLogMesh >= 0 ? farLogMesh : b.mesh;
+            // A shadow is soft and small: the stand-in with fewer sides casts the same one.
+            const int mi = drawing.Far(b.mesh) >= 0 ? drawing.Far(b.mesh) : b.mesh;
             const GpuMesh& g = meshes[static_cast<size_t>(mi)];
             glBindVertexArray(g.vao);
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -1406,43 +1381,22 @@ void RenderSystem::Impl::DrawParticles() {
     glDepthMask(GL_TRUE);
 }
 
-void RenderSystem::Impl::DrawLabels(bool screen) {
-    if (labels.empty() || (!screen && !haveCamera)) return;
+void RenderSystem::Impl::DrawLabels() {
+    if (labels.empty() || !haveCamera) return;
     if (!EnsureFont()) return;
-    if (screen) {
-        Matrix4 ortho;
-        ortho.m[0] = 2.0f / static_cast<float>(width);
-        ortho.m[5] = 2.0f / static_cast<float>(height);
-        ortho.m[12] = -1;
-        ortho.m[13] = -1;
-        BeginSprites(ortho);
-    } else {
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        BeginSprites(viewProj);
-    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    BeginSprites(viewProj);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const TextLabel* label : labels) {
-        if (label->text.empty()) continue;
-        LabelPlacement place = gPlacer ? gPlacer(*label) : LabelPlacement{};
-        if (place.space == LabelSpace::Hidden || (place.space == LabelSpace::Screen) != screen) continue;
+    for (const WorldText& label : labels) {
+        if (label.text.empty()) continue;
         TextStyle style;
-        style.color = label->color;
-        style.pivot = AlignmentPivot(label->alignment);
-        if (screen) {
-            style.size = label->fontSize * place.scale;
-            Vector2 at{Mathf::LerpUnclamped(place.min.x, place.max.x, style.pivot.x),
-                       Mathf::LerpUnclamped(place.min.y, place.max.y, style.pivot.y)};
-            Matrix4 m;
-            m.m[12] = at.x;
-            m.m[13] = at.y;
-            TextQuads(label->text, m, style);
-        } else {
-            style.size = label->fontSize;
-            TextQuads(label->text, label->transform()->localToWorldMatrix(), style);
-        }
+        style.color = label.color;
+        style.pivot = label.pivot;
+        style.size = label.size;
+        TextQuads(label.text, label.localToWorld, style);
     }
     FlushSprites();
     glDepthMask(GL_TRUE);
@@ -1704,4 +1658,3 @@ void DrawWorldText(std::string_view text, const Matrix4& localToWorld, const Tex
     RenderQueueAccess::Of(*gActive).worldTexts.push_back({std::string(text), localToWorld, style});
 }
 
-void SetTextLabelPlacer(std::function<LabelPlacement(const TextLabel&)> placer) { gPlacer = std::move(placer); }

@@ -10,15 +10,15 @@
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Input.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/render/TextLabelDrawing.h"
+#include "engine/render/TreeOrder.h"
+#include "engine/render/UiDrawing.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiSystemParts.h"
 
 namespace {
 
-class UiSystem : public EngineSystem {
+class UiSystem : public EngineSystem, public UiDrawing {
 public:
     UiSystem() { Listen(); }
     SystemSlot slot() const override { return SystemSlot::Ui; }
@@ -30,35 +30,30 @@ public:
         canvases.switchedOn = 0;  // the list itself empties as the reset frees the canvases
         Listen();
     }
-    void OnAfterRoutines() override { EnsureHook(); }
     PointerRouter& router() { return router_; }
 
     // The first event system enabled (and still enabled) in the loaded scenes.
     Ref<EventSystem> currentEventSystem;
     CanvasList canvases;
 
+    // Labels on a canvas are drawn with it, over everything; the others stand in the world.
+    void WorldTexts(std::vector<WorldText>& out) override {
+        InTreeOrder(TextLabel::Live(), labels_, keyedLabels_);
+        for (const TextLabel* label : labels_) {
+            if (label->text.empty() || OnCanvas(*label)) continue;
+            out.push_back({label->text, label->color, AlignmentPivot(label->alignment), label->fontSize,
+                           label->transform()->localToWorldMatrix()});
+        }
+    }
+    void DrawOverlay() override { DrawCanvases(warnedPictures_); }
+
 private:
     void Listen() {
         Input::AddPointerListener([this](const PointerEvent& e) { router_.Handle(e); });
     }
-    // The renderer of a window run may come after the first canvas; hook in before its first
-    // frame with canvases (step 5 comes before drawing at step 7). A renderer can also be
-    // replaced while the game runs (a browser gives back a lost GL context empty, and a new
-    // renderer is made): the new one may sit at the old one's address, so the hook is known to
-    // be in place by a token it carries, which dies with the renderer that holds it.
-    void EnsureHook() {
-        RenderSystem* r = RenderSystem::Active();
-        if (!r) hooked_ = nullptr;
-        if (!r || (r == hooked_ && !hookAlive_.expired())) return;
-        hooked_ = r;
-        auto token = std::make_shared<char>();
-        hookAlive_ = token;
-        r->AddHook(RenderStage::Overlay, [this, token] { DrawCanvases(warnedPictures_); });
-    }
-
     PointerRouter router_;
-    RenderSystem* hooked_ = nullptr;
-    std::weak_ptr<char> hookAlive_;
+    std::vector<const TextLabel*> labels_;
+    std::vector<std::pair<std::vector<uint32_t>, const TextLabel*>> keyedLabels_;
     std::set<std::string> warnedPictures_;
 };
 
@@ -92,12 +87,9 @@ EventSystem* EventSystem::current() {
 void InstallUiSystem() {
     if (Installed()) return;
     InstallInputSystem();  // the pointer events it routes come from there
-    Engine::Get().AddSystem(std::make_shared<UiSystem>());
-    SetTextLabelPlacer([](const TextLabel& label) {
-        LabelPlacement place;
-        if (OnCanvas(label)) place.space = LabelSpace::Hidden;  // drawn with its canvas
-        return place;
-    });
+    auto system = std::make_shared<UiSystem>();
+    Engine::Get().AddSystem(system);
+    SetUiDrawing(system);  // what the renderer of any window draws of the UI
 }
 
 namespace UiEvents {

@@ -12,7 +12,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Skybox.h"
 #include "engine/render/TextDrawing.h"
-#include "engine/render/TextLabelDrawing.h"
+#include "engine/render/UiDrawing.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/ui/TextLabel.h"
 #include "tests/engine/render/RenderTestWindow.h"
@@ -265,35 +265,41 @@ TEST_F(RenderSystemTest, WorldLabelsAndScreenTextsShowTheirText) {
     EXPECT_EQ(blueHigh, 0) << "screen pixels count from the bottom left";
 }
 
-TEST_F(RenderSystemTest, LabelsACanvasTakesOverAreDrawnOnTheScreenOrNotAtAll) {
-    GameObject* g = GameObject::Create("Hud Text");
-    g->transform()->setPosition({0, 0, 5});
-    auto* label = g->AddComponent<TextLabel>();
-    label->text = "X";
-    label->fontSize = 300;  // canvas units
-    label->color = Color::red();
-    SetTextLabelPlacer([](const TextLabel&) {
-        LabelPlacement p;
-        p.space = LabelSpace::Screen;
-        p.min = {0, 120};
-        p.max = {40, 160};
-        p.scale = 0.1f;  // 30 pixels
-        return p;
-    });
+// A UI of its own: the renderer draws what the registered drawing hands it, and nothing of a UI
+// that is gone.
+class OneTextUi : public UiDrawing {
+public:
+    std::string text = "X";
+    int overlays = 0;
+    void WorldTexts(std::vector<WorldText>& out) override {
+        Matrix4 at;
+        at.m[14] = 5;  // in front of the camera
+        out.push_back({text, Color::red(), {0.5f, 0.5f}, 3.0f, at});
+    }
+    void DrawOverlay() override {
+        ++overlays;
+        DrawScreenRect({0, 0}, {20, 20}, Color::blue());
+    }
+};
+
+TEST_F(RenderSystemTest, TheUiItsDrawingRegistersIsWhatIsDrawn) {
+    const std::shared_ptr<UiDrawing> engineUi = CurrentUiDrawing();
+    ASSERT_TRUE(engineUi) << "start-up registers the UI's drawing";
+    auto ui = std::make_shared<OneTextUi>();
+    SetUiDrawing(ui);
     Texture2D t = Draw();
-    int top = 0, elsewhere = 0;
+    int red = 0;
     for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (Near(t.GetPixel(x, y), Color::red(), 0.2f)) (x < 40 && y >= 120 ? top : elsewhere)++;
-    EXPECT_GT(top, 20);
-    EXPECT_EQ(elsewhere, 0);
-    SetTextLabelPlacer([](const TextLabel&) {
-        LabelPlacement p;
-        p.space = LabelSpace::Hidden;
-        return p;
-    });
-    EXPECT_TRUE(Near(Draw().GetPixel(20, 140), kBackground));
-    SetTextLabelPlacer(nullptr);
+        for (int x = 0; x < kWidth; ++x) red += Near(t.GetPixel(x, y), Color::red(), 0.2f);
+    EXPECT_GT(red, 100) << "the world text it hands over is drawn";
+    EXPECT_TRUE(Near(t.GetPixel(5, 5), Color::blue())) << "its overlay is drawn over the world";
+    EXPECT_EQ(ui->overlays, 1);
+
+    ui.reset();  // the drawing is held weakly: a UI that went draws nothing
+    t = Draw();
+    EXPECT_TRUE(Near(t.GetPixel(5, 5), kBackground));
+    EXPECT_TRUE(Near(Centre(t), kBackground));
+    SetUiDrawing(engineUi);
 }
 
 TEST_F(RenderSystemTest, RigPoseIsTheViewDrawn) {
