@@ -19,6 +19,8 @@
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameRegistration.h"
+#include "game/flow/GameManager.h"
+#include "game/tower/FinalTower.h"
 
 // Where an install keeps its content as seen from its binary (set by the build from the install
 // layout); a build that installs nothing (the browser's) has the usual one.
@@ -141,4 +143,11 @@ void BootForFuzzing() {
     BootOptions o;
     o.dataDir = ::mkdtemp(dir.data()) ? dir : std::string();
     BootInProcess(o);
+}
+
+GameStanding CurrentStanding() {
+    const GameManager* gm = GameManager::sharedInstance.get();
+    if (!gm) return {};
+    const FinalTower* tower = gm->finalTower.get();
+    return {GameStateName(gm->gameState), tower ? tower->score : 0};
 }

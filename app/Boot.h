@@ -54,3 +54,12 @@ void BootInProcess(const BootOptions& options);
 // components and the engine's systems, the shipped content), with the log kept off the terminal
 // and a fresh data folder of its own in TMPDIR.
 void BootForFuzzing();
+
+// --- The game as it stands ---
+// The current level's state as the game holds it, by the names the trace uses ("MainMenu",
+// "InGame", "Win", "Lose"; empty while no level is loaded), and its tower's height score.
+struct GameStanding {
+    std::string state;
+    int score = 0;
+};
+GameStanding CurrentStanding();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/platform/ProcessHeap.h"
 #include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -221,6 +222,7 @@ BENCHMARK(BM_LogPile)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iter
 // ---------------------------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
+    PrepareProcessHeap();
     InstallEngineSystems();  // as the game's start-up does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
