@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
@@ -16,6 +19,12 @@
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameRegistration.h"
+
+// Where an install keeps its content as seen from its binary (set by the build from the install
+// layout); a build that installs nothing (the browser's) has the usual one.
+#ifndef TIMBERYARD_CONTENT_FROM_BINARY
+#define TIMBERYARD_CONTENT_FROM_BINARY "../share/timberyard"
+#endif
 
 namespace {
 // With no content at all the program still runs: an empty scene stands in for the splash.
@@ -117,6 +126,10 @@ void BootInProcess(const BootOptions& o) {
     done = true;
     UseContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
     DataFolder::Set(o.dataDir);
+    // Without a home a program playing in process keeps its files in a temporary folder of its
+    // own, never at the root or in the current folder.
+    if (!DataFolder::Known())
+        DataFolder::Set((std::filesystem::temp_directory_path() / ("timberyard-data-" + std::to_string(::getpid()))).string());
     UseScreen(o.screenWidth, o.screenHeight);
 }
 

@@ -71,6 +71,9 @@ void BM_Level10InAWindow(benchmark::State& state) {
         state.SkipWithError(("no renderer: " + error).c_str());
         return;
     }
+    // As the game's window: refused multisampling, the edges are smoothed by the cheap pass.
+    renderer->SetPostAntiAliasing(window.samples() < 2);
+    state.counters["smoothing"] = window.samples() < 2 ? 1 : 0;
     for (auto _ : state) {
         Engine::Get().ResetForTests();
         std::filesystem::remove_all(kDataDir);

@@ -4,9 +4,9 @@
 #   1. installed into a scratch prefix, moved elsewhere, and a level played from there (the
 #      content must come from the install, not from this source tree);
 #   2. installed again and removed by its manifest (the README's uninstall);
-#   3. packaged with CPack, the package unpacked into a scratch root and a level played from it;
-#      lintian passes it with no error or warning, desktop-file-validate its launcher and
-#      appstreamcli its metainfo.
+#   3. packaged with CPack, the package installed by dpkg into a scratch root, a level played
+#      from it, its launcher passed by desktop-file-validate and its metainfo by appstreamcli,
+#      then removed; lintian passes the package with no error or warning.
 # usage: install_and_package.sh SOURCE_DIR WORK_DIR      (exit 77: a tool is missing, skipped)
 set -euo pipefail
 src=$1
@@ -78,16 +78,22 @@ dpkg-deb -f "$deb" Depends | tee "$scratch/depends.txt"
 for dep in libsdl2-2.0-0 libepoxy0 libgl1 fonts-dejavu-core libbullet; do
   grep -q "$dep" "$scratch/depends.txt" || { echo "Depends lacks $dep"; exit 1; }
 done
+# Installed by dpkg into a scratch root with a database of its own (its libraries are this
+# machine's, so their packages are not asked for there), played, then removed without a trace.
 root=$scratch/root
-dpkg-deb -x "$deb" "$root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg_root=(dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null)
+"${dpkg_root[@]}" -i "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; exit 1; }
 play "$root/usr/games/timberyard"
+desktop-file-validate "$root/usr/share/applications/timberyard.desktop"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.timberyard.Timberyard.metainfo.xml"
+"${dpkg_root[@]}" -r timberyard >>"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; exit 1; }
+[[ ! -e $root/usr ]] || { echo "left after dpkg -r: $(find "$root/usr" -type f | head)"; exit 1; }
 
 echo "== lintian"
 rc=0
 lintian --fail-on error,warning "$deb" >"$scratch/lintian.txt" 2>&1 || rc=$?
 grep -v "running with root privileges" "$scratch/lintian.txt" || true
 [[ $rc -eq 0 ]] || { echo "lintian found errors or warnings"; exit 1; }
-echo "== desktop-file-validate, appstreamcli validate"
-desktop-file-validate "$root/usr/share/applications/timberyard.desktop"
-appstreamcli validate --no-net "$root/usr/share/metainfo/org.timberyard.Timberyard.metainfo.xml"
 echo "ok"

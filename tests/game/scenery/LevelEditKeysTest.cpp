@@ -2,12 +2,17 @@
 // scene playing, with the problem shown), PageUp / PageDown step through the phase-one variants.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Input.h"
@@ -85,6 +90,32 @@ TEST_F(LevelEditKeysTest, ABrokenSceneOrTemplateLeavesTheOldSceneWithTheProblemS
         EXPECT_NE(error.find(path + ":1:"), std::string::npos) << error;
         Write(file, before);
     }
+}
+
+// What `f` wrote on standard error, as a designer's terminal shows it.
+std::string StandardErrorOf(const std::function<void()>& f) {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    std::FILE* capture = std::tmpfile();
+    dup2(fileno(capture), 2);
+    f();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::rewind(capture);
+    std::string out;
+    for (int c; (c = std::fgetc(capture)) != EOF;) out += static_cast<char>(c);
+    std::fclose(capture);
+    return out;
+}
+
+TEST_F(LevelEditKeysTest, F5SaysOnTheTerminalThatTheSceneWasReadAgain) {
+    Debug::SetQuiet(false);
+    Debug::SetEchoInfo(false);  // as the game runs unless --verbose
+    const std::string said = StandardErrorOf([&] { Press("f5"); });
+    Debug::SetEchoInfo(true);
+    Debug::SetQuiet(true);
+    EXPECT_NE(said.find("F5: Yard read again and live in"), std::string::npos) << said;
 }
 
 TEST_F(LevelEditKeysTest, F5ShowsTheFileAsSavedAndKeepsTheVariant) {
