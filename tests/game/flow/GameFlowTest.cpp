@@ -89,8 +89,8 @@ TEST_F(GameFlow, StateAndPhaseRequestsChangeOnlyFromTheRightPlace) {
         {"item done again in phase three", S::InGame, P::Third, &GameManager::SwitchToThirdPhase, S::InGame, P::Third,
          {}},
         // The catchers hand over through the flow's own entry: the item's last log opens the tower.
-        {"the item's last log", S::InGame, P::Second, ItemsLastLog, S::InGame, P::Third, {"phase", "screen"}},
-        {"the item's last log in phase one", S::InGame, P::First, ItemsLastLog, S::InGame, P::First, {}},
+        {"the item's last log", S::InGame, P::Second, ItemsLastLog, S::InGame, P::Third, {"haptic", "phase", "screen"}},
+        {"the item's last log in phase one", S::InGame, P::First, ItemsLastLog, S::InGame, P::First, {"haptic"}},
         {"win", S::InGame, P::Third, &GameManager::Win, S::Win, P::Third, {"analytics", "save", "state", "screen"}},
         {"win again", S::Win, P::Third, &GameManager::Win, S::Win, P::Third, {}},
         {"lose", S::InGame, P::Second, &GameManager::Lose, S::Lose, P::Second, {"state", "screen", "analytics"}},
