@@ -48,10 +48,3 @@ Vector3 Random::insideUnitSphere() {
         if (v.sqrMagnitude() <= 1.0f) return v;
     }
 }
-
-Vector3 Random::onUnitSphere() {
-    for (;;) {
-        Vector3 v = insideUnitSphere();
-        if (v.sqrMagnitude() > 1e-4f) return v.normalized();
-    }
-}

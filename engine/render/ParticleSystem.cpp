@@ -15,6 +15,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderLists.h"
 
 // ---------------------------------------------------------------------------------------------
 // Control
@@ -92,13 +93,12 @@ void ParticleSystem::Seed() {
 }
 
 namespace {
-LiveList<ParticleSystem>& LiveSystems() {
-    static auto* list = new LiveList<ParticleSystem>();
-    return *list;
-}
+LiveList<ParticleSystem>& LiveSystems() { return RenderLists::Get().particles; }
 }  // namespace
 
-ParticleSystem::~ParticleSystem() { LiveSystems().Remove(liveSlot, &ParticleSystem::liveSlot); }
+ParticleSystem::~ParticleSystem() {
+    if (liveSlot.index >= 0) LiveSystems().Remove(liveSlot, &ParticleSystem::liveSlot);  // a listed one goes before the lists do
+}
 const std::vector<ParticleSystem*>& ParticleSystem::Live() { return LiveSystems().items(); }
 
 void ParticleSystem::OnEnable() {
@@ -107,7 +107,7 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() {
-    LiveSystems().Remove(liveSlot, &ParticleSystem::liveSlot);
+    if (liveSlot.index >= 0) LiveSystems().Remove(liveSlot, &ParticleSystem::liveSlot);
     // A hidden effect shows nothing, and starts afresh when shown again.
     run_.emitting = false;
     run_.particles.clear();

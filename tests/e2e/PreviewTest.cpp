@@ -1,6 +1,8 @@
 // `timberyard preview`: one contact sheet of every layout variant of a level, drawn offscreen.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
 #include <fstream>
 
 #include "tests/e2e/RunSupport.h"
@@ -40,6 +42,22 @@ TEST(Preview, EveryVariantOfTheLevelOnOneSheet) {
     EXPECT_NE(r.output.find("variant 17: Track17"), std::string::npos) << r.output;
     // 18 rows in two blocks of nine, four tiles of 180 x 320 a row, 4-pixel gaps.
     EXPECT_EQ(PngSize(sheet), std::make_pair(2 * (4 * 180 + 3 * 4) + 4 * 4, 9 * 320 + 8 * 4));
+    // Each tile's top left corner carries its label: white letters on a dark band.
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(sheet.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr);
+    for (int tile : {0, 3, 5}) {
+        int white = 0, dark = 0;
+        for (int y = 4; y < 20; ++y)
+            for (int x = tile * (180 + 4) + 4; x < tile * (180 + 4) + 80; ++x) {
+                const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
+                white += p[0] > 220 && p[1] > 220 && p[2] > 220;
+                dark += p[0] < 80 && p[1] < 80 && p[2] < 80;  // the band keeps 30 % of what is behind it
+            }
+        EXPECT_GT(white, 40) << "tile " << tile << " has no label letters";
+        EXPECT_GT(dark, 200) << "tile " << tile << " has no label band";
+    }
+    stbi_image_free(px);
 
     RunResult menu = RunGame("preview --scene Splash --out '" + (dir / "splash.png").string() + "'", {}, kXvfb);
     EXPECT_EQ(menu.exitCode, 1) << menu.output;

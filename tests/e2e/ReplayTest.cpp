@@ -72,7 +72,7 @@ TEST(Replay, ADataFolderNamedLikeTheGamesWordsChangesNothingButItsPaths) {
     auto dir = FreshDir("replay-alias");
     for (const char* name : {"rd", "Win", "d", "Level"}) {
         const std::string at = "cd " + std::string("'") + dir.string() + "' && ";
-        RunResult rec = RunGame(std::string("--headless --scene Level04 --seed 3 --autoplay sweep --until win --max-seconds 200 "
+        RunResult rec = RunGame(std::string("--headless --scene Level01 --seed 3 --autoplay sweep --until win --max-seconds 200 "
                                             "--data-dir ") + name + " --record " + name + ".tyreplay --trace '" +
                                     (dir / (std::string(name) + ".jsonl")).string() + "'",
                                 {}, at);

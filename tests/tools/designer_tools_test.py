@@ -88,8 +88,12 @@ class DesignerTools(unittest.TestCase):
         self.assertEqual(bands.returncode, 0, bands.stderr)
         self.assertIn("| Level21 |", bands.stdout)
         with open(runs) as f:
-            results = [json.loads(line)["result"] for line in f]
-        self.assertEqual(len(results), 2)
+            played = [json.loads(line) for line in f]
+        results = [r["result"] for r in played]
+        # One run a player: the eleven holds, lanes, steer (and the human grades the game has).
+        policies = {r["policy"] for r in played}
+        self.assertTrue({"steer", "lanes", "hold:0", "hold:-1", "hold:1"} <= policies, policies)
+        self.assertEqual(len(results), len(policies))
         self.assertNotIn("crashed", results)
 
         # A fault in the generated scene is named with the design element behind it.

@@ -58,71 +58,227 @@ def gate(z, x, base, cap=None, width=LANE_W):
     return ["gate", z, x, width, base] + ([cap] if cap else [])
 
 
+SIDES = {"L": -LANE, "M": 0.0, "R": LANE}
+
+
+def live_lane(number, variant):
+    """The lane a design keeps alive. Across the variants a level shows, the left, middle and
+    right lanes take turns, so no place to stand and wait wins most of a level's plays."""
+    shown = list(level_range(number))
+    k = shown.index(variant) if variant in shown else variant
+    return "LRM"[k % 3]
+
+
 def propose(number, variant, rng):
     """One design for `number` (1-20) on `variant`, from `rng`.
+
+    A design keeps one lane alive all the way down (`live_lane`); each other lane meets a pit
+    somewhere, or a fire too big to burn through. The dead lanes carry the bigger signs at first
+    (a bait), so reading the first row alone misleads; the live lane pays for its gates with a
+    fire that burns out, or hides its gate past a pit that a springboard jumps. Rows are chosen
+    from motifs so that a level's designs differ in shape, not only in numbers.
 
     Two gates never stand side by side closer than a log is long: a log touching both would be
     cut by each in turn, its copies by the other, and so on. So a row holds either the two side
     lanes' gates, with the middle free or barred by a fire block or a pit, or one element of the
     middle, or one element across the whole track."""
-    d = min(1.0, (number - 1) / 12.0)  # 0 at level 1, 1 from level 13 on
-    side = rng.choice((-1, 1))          # the better side
-    best, other = side * LANE, -side * LANE
     logs = tuning(number)["logs"]
+    if number <= 3:
+        return teaching(number, variant, rng)
+    live = live_lane(number, variant)
+    dead = [k for k in "LMR" if k != live]
+    hard = min(1.0, (number - 4) / 10.0)  # 0 at level 4, 1 from level 14 on
+    rows = [rng.choice((ROWS[0] - 0.5, ROWS[0])), ROWS[1], rng.choice((ROWS[2], ROWS[2] + 0.5))]
+    # Which row kills each dead lane: never all in one row, so the first row alone never tells.
+    kill_row = {dead[0]: rng.choice((0, 1)), dead[1]: rng.choice((1, 2))}
     out = []
-    # Row one: the two side lanes' gates, the better one higher; the middle open at first, later
-    # barred, more and more often by a pit that takes every log of a player who never steers.
-    hi = rng.choice((4, 5)) if number < 7 else 5
-    mid = 3 if number <= 3 else rng.choice((2, 3))
-    z = rng.choice((ROWS[0] - 0.5, ROWS[0]))
-    out += [gate(z, best, hi), gate(z, other, mid)]
-    barred = rng.random()
-    pit_odds = 0.0 if number <= 3 else min(0.85, 0.1 + 0.07 * (number - 4)) if number <= 10 else 0.8
-    block_odds = 0.0 if number <= 2 else 0.35
-    if barred < pit_odds:
-        out.append(["pit", z, 0.0, LANE_W, 1.2])
-        centre_open = False
-    elif barred < pit_odds + block_odds:
-        out.append(["obstacle", z, 0.0, LANE_W, rng.randint(logs // 4, logs // 2)])
-        centre_open = True
+    jumped = False
+    fire_paid = False
+    gain = 1.0  # what the live lane's gates make of one log so far (their rolls' mean)
+    for r, z in enumerate(rows):
+        motif = rng.choice(row_motifs(number, r, live))
+        if motif in ("wall", "moving") and r == 2 and any(kill_row[k] == 2 for k in dead if k == "M" or motif == "wall"):
+            motif = "lanes"  # the last row still has a lane to close
+        if motif == "wall":
+            out.append(["wall", z, rng.randint(5, 7 + int(3 * hard))])
+            for k in dead:
+                if kill_row[k] == r:
+                    kill_row[k] = r + 1
+            continue
+        if motif == "moving":
+            # A gate sliding between the live lane and the middle: met in the live lane it stops
+            # there for good; a log that meets it in the middle makes it stop over nothing.
+            x = SIDES[live]
+            x0, x1 = sorted((x + (0.4 if x > 0 else -0.4), 0.0))
+            base = rng.choice((3, 4))
+            out.append(["moving", z, x0, x1, LANE_W, base, round(rng.uniform(1.0, 1.8), 1)])
+            gain *= (1 + MEAN_ROLL[base]) / 2  # met in the live lane, or missed there
+            for k in dead:
+                if k != "M" and kill_row[k] == r:
+                    out.append(["pit", z, SIDES[k], LANE_W, 1.2])
+            if "M" in dead and kill_row["M"] == r:
+                kill_row["M"] = r + 1
+            continue
+        slots = {}
+        for k in dead:
+            if kill_row[k] == r:
+                # A fire too big to burn through only before any bait could multiply its logs.
+                slots[k] = "bigfire" if r == 0 and rng.random() < 0.25 else "pit"
+            elif r < max(kill_row.values()) or r == 0:
+                slots[k] = "bait" if k != "M" else rng.choice(("bait", "empty"))
+            else:
+                slots[k] = rng.choice(("empty", "bait"))
+        # The live lane.
+        if r == 0:
+            slots[live] = "gate"
+        elif not fire_paid and (rng.random() < 0.6 or r == 2):
+            slots[live] = "fire"
+            fire_paid = True
+        elif not jumped and motif == "jump":
+            slots[live] = "jump"
+            jumped = True
+        else:
+            slots[live] = rng.choice(("gate", "empty"))
+        # Gates side by side only on the two sides: a middle gate bars the sides from gates.
+        if slots.get("M") in ("gate", "bait"):
+            for k in "LR":
+                if slots[k] in ("gate", "bait"):
+                    slots["M"] = "empty" if live != "M" else slots["M"]
+                    if slots["M"] != "empty":
+                        slots[k] = "empty"
+        for k, what in slots.items():
+            x = SIDES[k]
+            if what == "pit":
+                out.append(["pit", z, x, LANE_W, 1.2])
+            elif what == "bigfire":
+                out.append(["obstacle", z, x, LANE_W, 2 * logs])
+            elif what == "bait":
+                out.append(gate(z, x, rng.choice((4, 5))))
+            elif what == "gate":
+                base = 3 if r == 0 else 2
+                cap = None if r == 0 else rng.randint(logs, 2 * logs)
+                out.append(gate(z, x, base, cap=cap))
+                gain *= MEAN_ROLL[base]
+            elif what == "fire":
+                # Burns the first logs of the live lane: a third of what the lane brings by then
+                # more as levels go on. A player who comes and goes brings the lane a third of the
+                # logs and has paid the fire with them all.
+                out.append(["obstacle", z, x, LANE_W, int(logs * gain * fire_share(number))])
+            elif what == "jump":
+                out += [["pusher", z - 1.0, x, LANE_W, 5.0], ["pit", z + 1.2, x, LANE_W, 1.4]]
+    return out
+
+
+def fire_share(number):
+    """The share of what the live lane brings that its fire burns: a player who comes and goes
+    brings the lane about a third of the logs, and has paid the fire with all of them."""
+    return 0.45 + 0.1 * min(1.0, (number - 4) / 10.0)
+
+
+# The mean value a gate of a base shows (a roll of base-2 .. base+2; 1 shows X2, 0 or below removes
+# the gate, which then lets logs through uncut).
+MEAN_ROLL = {2: (1 + 2 + 2 + 3 + 4) / 5, 3: (2 + 2 + 3 + 4 + 5) / 5, 4: (2 + 3 + 4 + 5 + 6) / 5}
+
+
+def row_motifs(number, r, live):
+    """The kinds of row a design may put at row `r`."""
+    motifs = ["lanes", "lanes"]
+    if r > 0:
+        if number >= 5:
+            motifs.append("wall")
+        if number >= 6:
+            motifs.append("jump")
+    if live != "M" and number >= 4 and r < 2:
+        motifs.append("moving")
+    return motifs
+
+
+def live_of(design):
+    """The lanes a design leaves alive: those that meet no pit (but one a springboard jumps) and
+    no fire before any gate that is bigger than the logs a level has."""
+    def lane(x):
+        return "L" if x < -0.5 else "R" if x > 0.5 else "M"
+    closed = set()
+    jumps = {lane(e[2]) for e in design if e[0] == "pusher"}
+    pits = {}
+    gates = {}
+    for e in sorted(design, key=lambda e: e[1]):
+        if e[0] == "gate" and e[3] < 3:
+            gates.setdefault(lane(e[2]), e[1])
+        elif e[0] == "moving":
+            for x in (e[2], e[3]):
+                gates.setdefault(lane(x), e[1])
+    for e in design:
+        if e[0] == "pit":
+            pits.setdefault(lane(e[2]), []).append(e[1])
+        elif e[0] == "obstacle" and e[4] >= 40 and gates.get(lane(e[2]), 99) > e[1]:
+            closed.add(lane(e[2]))
+    for k, zs in pits.items():
+        if k not in jumps or len(zs) > 1:
+            closed.add(k)
+    return [k for k in "LMR" if k not in closed]
+
+
+def even_sides(doc, number, seeds=8, pool=None, log=print):
+    """Mirrors the designs a level shows at its own number so that as many keep the left lane
+    alive as the right, where the mirror image plays as well: a player who holds one side all
+    level then wins no more of them than the other side's holder. A mirror image does not always
+    play the same: a gate's copies land beside the cut log on its left only, so a left lane's
+    stream runs nearer the rail and a right lane's nearer the middle. Each shown design is played
+    both ways by the player who looks, and the side it wins more is kept when it wins clearly more."""
+    import tune
+    shown = [v for v in level_range(number) if doc["designs"][v]]
+    want = "L"
+    for v in shown:
+        design = doc["designs"][v]
+        live = live_of(design)
+        if live not in (["L"], ["R"]):
+            continue
+        seeds_ = [number * 100 + k for k in range(seeds)]
+        here = tune.measure_players(doc, design, v, seeds_, [looker()], pool=pool)[looker()]["win"]
+        there = tune.measure_players(doc, mirror(design), v, seeds_, [looker()], pool=pool)[looker()]["win"]
+        if there > here + 0.15 or (live[0] != want and there >= here - 0.15):
+            doc["designs"][v] = mirror(design)
+            here, there = there, here
+        got = live_of(doc["designs"][v])[0]
+        log(f"{doc.get('number')} v{v:02d}: keeps {got} alive ({looker()} {here:.2f}, mirrored {there:.2f})")
+        if got == want:
+            want = "R" if want == "L" else "L"
+    return doc
+
+
+def teaching(number, variant, rng):
+    """Levels 1-3 each teach one thing: 1 the gates (standing gates, one in the middle), 2 the
+    pit (the middle falls away, a side lane is the way on), 3 the fire that burns out (the
+    richer side is guarded by a fire that a few logs put out)."""
+    side = rng.choice((-1, 1))
+    best, other = side * LANE, -side * LANE
+    z1 = rng.choice((ROWS[0] - 0.5, ROWS[0]))
+    z3 = rng.choice((ROWS[2], ROWS[2] + 0.5))
+    logs = tuning(number)["logs"]
+    if number == 1:
+        out = [gate(z1, best, 5), gate(z1, other, 3), gate(ROWS[1], 0.0, rng.choice((3, 4)), cap=rng.randint(9, 13))]
+        if rng.random() < 0.5:
+            out += [gate(z3, best, 3, cap=rng.randint(18, 27)), gate(z3, other, 3, cap=rng.randint(18, 27))]
+        else:
+            out.append(gate(z3, 0.0, 3, cap=rng.randint(20, 27), width=5.6))
+        return out
+    if number == 2:
+        # The middle falls away into a pit; the sides go on.
+        out = [gate(z1, best, rng.choice((4, 5))), gate(z1, other, rng.choice((2, 3))), ["pit", z1, 0.0, LANE_W, 1.2]]
+        if rng.random() < 0.5:
+            out.append(gate(ROWS[1], 0.0, 2, cap=rng.randint(logs // 2, logs)))
+        if rng.random() < 0.5:
+            out += [gate(z3, best, 3, cap=rng.randint(logs, 2 * logs)), gate(z3, other, rng.choice((2, 3)), cap=logs)]
+        else:
+            out.append(gate(z3, 0.0, 3, cap=rng.randint(logs, 2 * logs), width=5.6))
+        return out
+    # The richer side waits behind a fire that a few logs put out.
+    out = [gate(z1, best, rng.choice((3, 4))), gate(z1, other, 3), ["obstacle", ROWS[1], best, LANE_W, rng.randint(4, 8)]]
+    if rng.random() < 0.5:
+        out += [gate(z3, best, 4, cap=rng.randint(logs, 2 * logs)), gate(z3, other, 3, cap=logs)]
     else:
-        centre_open = True
-    # Row two: the middle's own gate for the early levels; then what guards the better lane, or a
-    # moving gate over the better half that the stream has to meet.
-    z = ROWS[1]
-    motifs = ["centre"] if number <= 3 else ["centre", "guard", "moving"]
-    if number >= 6:
-        motifs += ["pusher"]
-    if number >= 5:
-        motifs += ["wall"]
-    m2 = rng.choice(motifs)
-    if m2 == "centre":
-        out.append(gate(z, 0.0, rng.choice((3, 4)) if number <= 3 else 2, cap=rng.randint(logs // 2, logs)))
-    elif m2 == "guard":
-        out.append(["obstacle", z, best, LANE_W, rng.randint(4 + int(6 * d), 8 + int(12 * d))])
-    elif m2 == "moving":
-        x0, x1 = (0.6, 2.3) if side > 0 else (-2.3, -0.6)
-        out.append(["moving", z, x0, x1, LANE_W, rng.choice((3, 4)), round(rng.uniform(1.0, 2.0), 1)])
-    elif m2 == "wall":
-        # More logs than a middle stream brings; a multiplied one breaks it.
-        out.append(["wall", z, rng.randint(6, 8)])
-    elif m2 == "pusher":
-        # A springboard throws the better lane's logs over a pit.
-        out += [["pusher", z - 1.0, best, LANE_W, 5.0], ["pit", z + 1.2, best, LANE_W, 1.4]]
-    # Row three: a last choice of lanes, a wide gate for everyone, or a wall for the whole stream.
-    z = rng.choice((ROWS[2], ROWS[2] + 0.5))
-    m3 = rng.choice(["gates", "wide"] + (["wall"] if number >= 7 and m2 != "wall" else [])
-                    + (["guard"] if number >= 8 else []))
-    low = 3 if number <= 3 else 2  # the first levels show no gate that can roll away
-    # Caps keep the stream one player can watch run out: the last logs are soon in.
-    if m3 == "gates":
-        out += [gate(z, best, low, cap=rng.randint(logs, 2 * logs)), gate(z, other, rng.choice((low, 3)), cap=logs)]
-    elif m3 == "wide":
-        out.append(gate(z, 0.0, low, cap=rng.randint(logs, 2 * logs), width=5.6))
-    elif m3 == "wall":
-        out.append(["wall", z, rng.randint(6, 8)])
-    elif m3 == "guard":
-        out.append(["obstacle", z, best, LANE_W, rng.randint(6, 10 + int(10 * d))])
+        out.append(gate(z3, 0.0, 3, cap=rng.randint(logs, 2 * logs), width=5.6))
     return out
 
 
@@ -139,56 +295,87 @@ def signature(design):
     return min(shown(design), shown(mirror(design)))
 
 
+def shape(design):
+    """A design's shape as a player tells two apart: the kinds of element in each row and on
+    which side (left, middle, right, or across), numbers and mirror images ignored."""
+    def side(x):
+        return "L" if x < -0.5 else "R" if x > 0.5 else "M"
+
+    def rows(d):
+        out = {}
+        for e in d:
+            z = e[1]
+            key = min(range(len(ROWS)), key=lambda k: abs(ROWS[k] - z))
+            if e[0] == "wall" or (e[0] == "gate" and e[3] > 3):
+                where = "A"
+            elif e[0] == "moving":
+                where = side((e[2] + e[3]) / 2) + "~"
+            else:
+                where = side(e[2])
+            out.setdefault(key, []).append(f"{e[0]}@{where}")
+        return json.dumps([sorted(out.get(k, [])) for k in range(len(ROWS))])
+    return min(rows(design), rows(mirror(design)))
+
+
+def first_row(design):
+    """The kinds and sides of a design's first row, mirror images ignored."""
+    return json.loads(shape(design))[0]
+
+
 def mirror(design):
     import track_elements
     return [list(track_elements.mirrored(tuple(e))) for e in design]
 
 
 def bands(number):
-    """What a kept design must measure: (least lane-player wins, most tap wins, least ratio of
-    median scores lane / tap)."""
+    """What a kept design must measure, by the players of tune.py: the least win rate of the
+    player who looks (`human:1` where the game has it, else `steer`, else the picker), the most
+    of `lanes`, the least share of the eleven holds that lose it (so only a narrow lane lives)."""
     if number <= 3:
-        return 1.0, None, None
+        return {"looks": 0.97, "lanes": None, "holds_losing": 0.0}
     if number <= 10:
-        return 0.9, 1.0 - 0.55 * (number - 4) / 6.0, 1.6
-    return 0.84, 0.3, 2.2
+        return {"looks": 0.9, "lanes": 0.25, "holds_losing": 0.6}
+    return {"looks": 0.8, "lanes": 0.1, "holds_losing": 0.7}
 
 
-def tap_target(number):
-    """The share of its shown designs that a player who never steers should get through, from 0.9
-    after level 3 down to under a half at level 10: the hand matters more level by level."""
-    return 0.9 - 0.075 * (number - 3)
+def looker():
+    """The player standing for a person who watches the track."""
+    import tune
+    have = tune.game_policies()
+    return "human:1" if "human:1" in have else "steer"
 
 
-def friendly(number, variant):
-    """Whether variant `variant` of a level 4-10 is one a player who never steers may win."""
-    shown = list(level_range(number))
-    if not 4 <= number <= 10 or variant not in shown:
-        return None
-    return shown.index(variant) < round(tap_target(number) * len(shown))
-
-
-def least_tap(number, variant=None):
-    if number <= 3:
-        return 0.84
-    return 0.6 if friendly(number, variant) else 0.0
-
-
-def shortfall(number, tap, lane, variant=None):
+def shortfall(number, res):
     """How far a measured design is from its level's bands: 0 when it meets them all."""
-    steer_min, tap_max, ratio = bands(number)
-    if friendly(number, variant) is False:
-        tap_max = 0.4
-    elif friendly(number, variant):
-        tap_max = 1.0
-    miss = max(0.0, steer_min - lane["win"]) * 4 + max(0.0, least_tap(number, variant) - tap["win"]) * 2
-    if tap_max is not None:
-        miss += max(0.0, tap["win"] - tap_max) * 2
-    if ratio is not None and tap["median"] > 0:
-        miss += max(0.0, ratio - lane["median"] / tap["median"])
-    miss += max(0.0, 30 - lane["length"]) / 30 + max(0.0, lane["length"] - 90) / 30
-    miss += max(0.0, lane["runout"] - 0.4) * 2
+    b = bands(number)
+    look = res[looker()]
+    miss = max(0.0, b["looks"] - look["win"]) * 4
+    if b["lanes"] is not None:
+        miss += max(0.0, res["lanes"]["win"] - b["lanes"]) * 2
+    import tune
+    losing = sum(res[h]["win"] < 0.5 for h in tune.HOLDS) / len(tune.HOLDS)
+    miss += max(0.0, b["holds_losing"] - losing)
+    best = res["picker"]
+    miss += max(0.0, 30 - best["length"]) / 30 + max(0.0, best["length"] - 90) / 30
+    # Logs still running after the last shot: a design's part of the pace (the hand-over after
+    # them is the game's); a long run-out is a stream a wall or a jam holds back.
+    miss += max(0.0, best["runout"] - 0.35) * 2
     return miss
+
+
+PLAYERS = ("steer", "lanes", "picker")  # + the holds, which the picker plays
+
+
+def describe(res):
+    look = looker()
+    return (f"{look} {res[look]['win']:.2f}/{res[look]['median']:.0f} picker {res['picker']['win']:.2f}/"
+            f"{res['picker']['median']:.0f} lanes {res['lanes']['win']:.2f} holds winning "
+            f"{sum(res[h]['win'] >= 0.5 for h in __import__('tune').HOLDS)}/11 "
+            f"{res['picker']['length']:.0f}s runout {res['picker']['runout']:.2f}")
+
+
+def players():
+    return list(PLAYERS) + ([looker()] if looker() not in PLAYERS else [])
 
 
 def load(name):
@@ -227,27 +414,32 @@ def format_doc(doc):
     return "\n".join(lines) + "\n"
 
 
-def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print, verify=False):
+def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print, verify=False, fresh=False):
     """Fills the variants `name`'s file lacks (and those in `redo`); with `verify`, measures the
     designs a level shows at its own number again and proposes anew where one misses its bands
     (the better of the old and the new is kept)."""
     import tune
     doc = load(name) or dict(tuning(number), designs=[])
+    if fresh:
+        doc = dict(doc, **tuning(number), designs=[])
     designs = doc["designs"]
     while len(designs) < VARIANTS:
         designs.append(None)
     seen = {signature(d) for d in designs if d}
+    shapes = {}
+    for d in designs:
+        if d:
+            shapes[shape(d)] = shapes.get(shape(d), 0) + 1
     shown = set(level_range(number))
     for v in range(VARIANTS):
         kept, kept_miss = None, None
         if designs[v] and v not in redo:
             if not (verify and v in shown):
                 continue
-            tap, lane = tune.measure(doc, designs[v], v, [number * 100 + k for k in range(seeds)], pool=pool)
-            kept, kept_miss = designs[v], shortfall(number, tap, lane, v)
-            log(f"{name} v{v:02d} as it is: tap {tap['win']:.2f}/{tap['median']:.0f} steer "
-                f"{lane['win']:.2f}/{lane['median']:.0f} {lane['length']:.0f}s runout {lane['runout']:.2f} "
-                f"miss {kept_miss:.2f}")
+            res = tune.measure_players(doc, designs[v], v, [number * 100 + k for k in range(seeds)],
+                                       players(), pool=pool)
+            kept, kept_miss = designs[v], shortfall(number, res)
+            log(f"{name} v{v:02d} as it is: {describe(res)} miss {kept_miss:.2f}")
             if kept_miss == 0:
                 continue
             seen.discard(signature(designs[v]))
@@ -257,14 +449,14 @@ def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print, ve
             cand = propose(number, v, rng)
             if signature(cand) in seen:
                 continue  # a design of its own on every variant
+            if shapes.get(shape(cand), 0) >= 2 and number > 3:
+                continue  # the variants of a level differ in shape, not only in numbers
             if v not in shown:
                 kept = cand  # shown only once the catalogue comes round again
                 break
-            tap, lane = tune.measure(doc, cand, v, [number * 100 + k for k in range(seeds)], pool=pool)
-            miss = shortfall(number, tap, lane, v)
-            log(f"{name} v{v:02d} try {measured}: tap {tap['win']:.2f}/{tap['median']:.0f} steer "
-                f"{lane['win']:.2f}/{lane['median']:.0f} {lane['length']:.0f}s runout {lane['runout']:.2f} "
-                f"miss {miss:.2f}")
+            res = tune.measure_players(doc, cand, v, [number * 100 + k for k in range(seeds)], players(), pool=pool)
+            miss = shortfall(number, res)
+            log(f"{name} v{v:02d} try {measured}: {describe(res)} miss {miss:.2f}")
             if kept_miss is None or miss < kept_miss:
                 kept, kept_miss = cand, miss
             measured += 1
@@ -274,6 +466,9 @@ def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print, ve
             raise SystemExit(f"{name} v{v:02d}: no design of its own found")
         designs[v] = kept
         seen.add(signature(kept))
+        shapes[shape(kept)] = shapes.get(shape(kept), 0) + 1
+    if number > 3:
+        even_sides(doc, number, pool=pool, log=log)
     save(name, doc)
     return doc
 
@@ -285,6 +480,10 @@ def main():
     ap.add_argument("--seeds", type=int, default=6)
     ap.add_argument("--redo", type=int, action="append", default=[])
     ap.add_argument("--verify", action="store_true", help="measure the shown designs again, redo those that miss")
+    ap.add_argument("--fresh", action="store_true", help="propose every variant anew (the level's tuning kept)")
+    ap.add_argument("--tries", type=int, default=4, help="designs measured per variant at most")
+    ap.add_argument("--even-sides", action="store_true",
+                    help="only mirror the shown designs so as many keep the left lane alive as the right")
     import game_binary
     game_binary.add_arguments(ap)
     args = ap.parse_args()
@@ -299,9 +498,16 @@ def main():
     from concurrent.futures import ThreadPoolExecutor
     import tune
     tune.use_binary(args.binary)
+    if args.even_sides:
+        with ThreadPoolExecutor(game_binary.jobs(args.jobs)) as pool:
+            for name in names:
+                if int(name[5:]) > 3:
+                    save(name, even_sides(load(name), int(name[5:]), pool=pool))
+        return 0
     with ThreadPoolExecutor(game_binary.jobs(args.jobs)) as pool:
         for name in names:
-            design_level(name, int(name[5:]), args.seeds, redo=set(args.redo), pool=pool, verify=args.verify)
+            design_level(name, int(name[5:]), args.seeds, redo=set(args.redo), pool=pool, verify=args.verify,
+                         fresh=args.fresh, tries=args.tries)
     return 0
 
 

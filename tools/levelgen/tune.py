@@ -3,12 +3,19 @@
 
 A candidate is one design (a list of elements, see docs/level-design.md) at one variant index of
 one level. It is written into a scratch content folder as a scene whose 18 phase-one variants all
-show it, with the phase-two item of that variant's range, and played by two players:
+show it, with the phase-two item of that variant's range, and played by the players asked for:
 
-    tap     touches to start and never steers: its logs all run down the middle of the track
-    steer   the built-in good player, who reads the track on screen and steers to the best lane
-    lanes   (on request) a player who picks the best lane for the gates the level rolled: the same
-            seed played once per lane (the roll is made before any touch), the best outcome kept
+    tap       touches to start and never steers: its logs all run down the middle of the track
+    steer     the built-in good player, who reads the track and steers to the best lane
+    hold:X    holds truck one (or the arrow) at a fraction X of its reach, -1 to 1, all level
+    lanes     moves to a random lane every 2-3 s and never looks at the track
+    human:G   a person of grade G (1 best, 3 worst), who sees only what the screen shows
+    picker    the best outcome of the eleven holds on the same seed: a player who looks once,
+              at the start, and picks the best place to stand (an upper bound of holding)
+
+The game's own players are used where the binary has them (`--autoplay`); where it lacks hold:X or
+lanes, scripted input stands in for them (a drag to the place and held; a drag to a random lane
+every 2-3 s from the seed).
 
 Used by designer.py to keep the designs that meet a level's bands, and on its own:
 
@@ -110,20 +117,79 @@ def read_trace(path):
     return out
 
 
+def lanes_script(level, seed, until=70.0):
+    """Scripted input of a player who drags to a random lane (left, middle, right) every 2-3 s
+    while truck one shoots and never looks at the track; its own generator, from the seed."""
+    import random
+    rng = random.Random(seed * 7919 + 17)
+    y, cx = SCREEN_H * 0.35, SCREEN_W / 2
+    lines = [f"0.5 down {cx:.1f} {y:.1f}"]
+    last_shot = 0.5 + 1.0 + level.get("creationRate", 0.5) * (level.get("logs", 10) - 1)
+    t, at = 0.6, 0.0
+    while t < last_shot:
+        to = drag_px(level, rng.choice((-lg.TRUCK_MAX_X * 0.86, 0.0, lg.TRUCK_MAX_X * 0.86)))
+        for k in range(1, 9):
+            lines.append(f"{t + 0.03 * k:.3f} move {cx + at + (to - at) * k / 8:.1f} {y:.1f}")
+        at = to
+        t += rng.uniform(2.0, 3.0)
+    t = max(t, last_shot + 0.6)
+    lines.append(f"{t:.3f} up {cx + at:.1f} {y:.1f}")
+    t += 0.4
+    while t < until:
+        lines += [f"{t:.3f} down {cx:.1f} {y:.1f}", f"{t + 0.1:.3f} up {cx:.1f} {y:.1f}"]
+        t += 0.6
+    return "\n".join(lines) + "\n"
+
+
+def drag_px(level, x):
+    """Pixels of drag that carry truck one from the middle to world x (or turn the arrow so)."""
+    if level.get("aiming"):
+        deg = max(-lg.ARROW_REACH + 1, min(lg.ARROW_REACH - 1, x * AIM_DEG_PER_M))
+        return deg / (lg.rotation_speed(level) * 0.02)
+    return x / (lg.movement_speed(level) * 0.02)
+
+
+_POLICIES = None
+
+
+def game_policies():
+    """The built-in players the binary offers (named in its --autoplay help)."""
+    global _POLICIES
+    if _POLICIES is None:
+        out = subprocess.run([BINARY or use_binary(), "--help"], capture_output=True, text=True, check=False).stdout
+        start = out.find("--autoplay")
+        end = out.find("\n  --", start + 1)
+        text = out[start:end] if start >= 0 else ""
+        _POLICIES = {p for p in ("tap", "sweep", "steer", "random", "lanes") if p in text}
+        if "hold:" in text:
+            _POLICIES.add("hold")
+        if "human:" in text:
+            _POLICIES.update({"human:1", "human:2", "human:3"})
+    return _POLICIES
+
+
 def play(content, scene, seed, x, level, work):
-    """One headless run; x None is the tap player."""
-    tag = f"{scene}_{seed}_{'tap' if x is None else x}"
+    """One headless run. x: None (tap), a player's name, or a number (held at that world x by
+    scripted input)."""
+    tag = f"{scene}_{seed}_{'tap' if x is None else x}".replace(":", "_")
     policy = "tap" if x is None else x if isinstance(x, str) else None
     trace = os.path.join(work, tag + ".jsonl")
     data = tempfile.mkdtemp(dir=work)
     cmd = [BINARY or use_binary(), "--headless", "--content", content, "--scene", scene, "--seed", str(seed), "--until", "end",
            "--max-seconds", "150", "--data-dir", data, "--trace", trace]
-    if policy:
+    scripted = None
+    if policy and policy.startswith("hold:") and "hold" not in game_policies():
+        scripted = script(level, float(policy[5:]) * (2.0 if level.get("aiming") else lg.TRUCK_MAX_X))
+    elif policy == "lanes" and "lanes" not in game_policies():
+        scripted = lanes_script(level, seed)
+    elif policy is None:
+        scripted = script(level, x)
+    if scripted is None:
         cmd += ["--autoplay", policy]
     else:
         inp = os.path.join(work, tag + ".txt")
         with open(inp, "w") as f:
-            f.write(script(level, x))
+            f.write(scripted)
         cmd += ["--input", inp]
     subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
     r = read_trace(trace)
@@ -141,6 +207,43 @@ def use_binary(path=None):
 def items_for(variant):
     """Phase-two items the game can draw with phase-one variant `variant`."""
     return list(range(variant)) if variant > 0 else [0]
+
+
+HOLDS = tuple(f"hold:{k / 5:.1f}" for k in range(-5, 6))
+
+
+def measure_players(level, design, variant, seeds, players, pool=None):
+    """{player: summary} for `design` at `variant` over `seeds`; "picker" is the best of the
+    eleven holds seed by seed, and "holds" the hold position with the most wins."""
+    want = [p for p in players if p not in ("picker", "holds")]
+    if "picker" in players or "holds" in players:
+        want += [h for h in HOLDS if h not in want]
+    work = tempfile.mkdtemp(prefix="tune-")
+    content = scratch_content(os.path.join(work, "content"))
+    items = items_for(variant)
+    scenes, futures = {}, {}
+    ex = pool or ThreadPoolExecutor(JOBS)
+    for s in seeds:
+        item = items[s % len(items)]
+        if item not in scenes:
+            name = f"Cand{variant:02d}I{item:02d}"
+            with open(os.path.join(content, "scenes", name + ".json"), "w") as f:
+                json.dump(candidate_scene(level, design, item), f)
+            scenes[item] = name
+        for p in want:
+            futures[(s, p)] = ex.submit(play, content, scenes[item], s, p, level, work)
+    res = {k: f.result() for k, f in futures.items()}
+    if pool is None:
+        ex.shutdown()
+    shutil.rmtree(work, ignore_errors=True)
+    out = {p: summary([res[(s, p)] for s in seeds]) for p in want}
+    if "picker" in players:
+        out["picker"] = summary([max((res[(s, h)] for h in HOLDS), key=lambda r: (r["win"], r["score"]))
+                                 for s in seeds])
+    if "holds" in players:
+        best = max(HOLDS, key=lambda h: (out[h]["win"], out[h]["median"]))
+        out["holds"] = dict(out[best], best=best)
+    return out
 
 
 STEER = ("steer",)  # lanes=STEER: the built-in good player in place of the lane holder
@@ -207,6 +310,8 @@ def main():
     ap.add_argument("level")
     ap.add_argument("--variant", type=int, action="append")
     ap.add_argument("--seeds", type=int, default=12)
+    ap.add_argument("--players", default="tap,steer,lanes,holds,picker",
+                    help="comma-separated players (see above)")
     game_binary.add_arguments(ap)
     args = ap.parse_args()
     global JOBS
@@ -216,9 +321,13 @@ def main():
         ap.error(f"no design file for {args.level} (tools/levelgen/designs/{args.level}.json); "
                  f"levels: {', '.join(levels.LEVELS)}")
     level = levels.LEVELS[args.level]
-    for v in args.variant or range(18):
-        tap, best = measure(level, level["designs"][v], v, list(range(1, args.seeds + 1)))
-        print(f"{args.level} v{v:02d} tap {tap} | lanes {best}")
+    players = args.players.split(",")
+    with ThreadPoolExecutor(JOBS) as pool:
+        for v in args.variant or range(18):
+            out = measure_players(level, level["designs"][v], v, list(range(1, args.seeds + 1)), players, pool)
+            print(f"{args.level} v{v:02d} " + "  ".join(
+                f"{p}{'(' + out[p]['best'] + ')' if 'best' in out[p] else ''} {out[p]['win']:.2f}/{out[p]['median']:.0f}"
+                for p in players))
     return 0
 
 

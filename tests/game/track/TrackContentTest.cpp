@@ -2,7 +2,7 @@
 // wired as its code expects, no two gates stand so close that a log can touch both at once (each
 // would cut the other's copies, over and over, up to their caps), no two elements cover each other
 // on the phone's screen as phase one's camera shows them, every variant shows a design of its own,
-// and Level01 stays gentle.
+// a level's variants differ in shape and not only in numbers, and Level01 stays gentle.
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -299,6 +299,89 @@ TEST_F(TrackContentTest, EveryVariantOfALevelHoldsADesignOfItsOwn) {
             auto [it, fresh] = seen.emplace(key, v->gameObject()->name);
             EXPECT_TRUE(fresh) << LevelName(n) << ": " << v->gameObject()->name << " repeats " << it->second;
         }
+    }
+}
+
+// What a player tells two layouts apart by: the kind of each element in each row and the side it
+// stands on (left, middle, right, or across the whole track; a moving gate by the middle of its
+// run), numbers ignored. Mirror images are the same shape.
+namespace {
+std::string ShapeOf(Transform* variant, bool mirror) {
+    struct Item {
+        float z;
+        std::string what;
+    };
+    std::vector<Item> items;
+    auto side = [mirror](float x) {
+        if (mirror) x = -x;
+        return std::string(x < -0.5f ? "L" : x > 0.5f ? "R" : "M");
+    };
+    for (Transform* child : variant->children()) {
+        GameObject* o = child->gameObject();
+        const BoxCollider* box = nullptr;
+        std::string kind;
+        if (Multiplier* g = o->GetComponent<Multiplier>()) {
+            box = OwnTrigger(g);
+            kind = g->type == MultiplierTypes::Moving ? "moving" : "gate";
+            if (g->type == MultiplierTypes::Moving && g->wayPointsParent) {
+                float sum = 0;
+                for (Transform* m : g->wayPointsParent->children()) sum += m->position().x;
+                items.push_back({o->transform()->position().z,
+                                 kind + "@" + side(sum / std::max(1, g->wayPointsParent->childCount())) + "~"});
+                continue;
+            }
+        } else if (Obstacle* ob = o->GetComponent<Obstacle>()) {
+            box = OwnTrigger(ob), kind = "fire";
+        } else if (BreakableWood* w = o->GetComponent<BreakableWood>()) {
+            box = OwnTrigger(w), kind = "wall";
+        } else if (Pusher* p = o->GetComponent<Pusher>()) {
+            box = OwnTrigger(p), kind = "pusher";
+        } else if (DeadZone* d = o->GetComponent<DeadZone>()) {
+            if (o->name.rfind("Verge", 0) == 0) continue;
+            box = OwnTrigger(d), kind = "pit";
+        }
+        if (!box) continue;
+        const Bounds b = WorldBounds(box);
+        const bool across = b.max.x - b.min.x > 3.0f;
+        items.push_back({o->transform()->position().z, kind + "@" + (across ? "A" : side((b.min.x + b.max.x) / 2))});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.z < b.z; });
+    // Rows stand metres apart; a springboard and the pit it jumps belong to one row.
+    std::string out;
+    std::vector<std::string> row;
+    float last = -1e9f;
+    auto flush = [&] {
+        std::sort(row.begin(), row.end());
+        for (const auto& r : row) out += r + ",";
+        out += "|";
+        row.clear();
+    };
+    for (const Item& it : items) {
+        if (!row.empty() && it.z - last > 2.5f) flush();
+        row.push_back(it.what);
+        last = it.z;
+    }
+    flush();
+    return out;
+}
+
+std::string FirstRow(const std::string& shape) { return shape.substr(0, shape.find('|')); }
+}  // namespace
+
+// A level played again shows another way down the track: from level 4 on, its variants hold at
+// least six shapes, and no first row is shared by every one of them (reading the first row
+// alone must not tell the player what to do on every variant).
+TEST_F(TrackContentTest, FromLevelFourALevelShowsSixShapesAndNoSharedFirstRow) {
+    constexpr size_t kShapes = 6;
+    for (int n = 4; n <= kLevels; ++n) {
+        std::set<std::string> shapes, firstRows;
+        for (Transform* v : Variants(LevelName(n))) {
+            const std::string plain = ShapeOf(v, false), mirrored = ShapeOf(v, true);
+            shapes.insert(std::min(plain, mirrored));
+            firstRows.insert(std::min(FirstRow(plain), FirstRow(mirrored)));
+        }
+        EXPECT_GE(shapes.size(), kShapes) << LevelName(n) << " shows " << shapes.size() << " shapes";
+        EXPECT_GE(firstRows.size(), 2u) << LevelName(n) << ": every variant opens with " << *firstRows.begin();
     }
 }
 
