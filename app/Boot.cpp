@@ -140,7 +140,6 @@ std::string LoadStartScenes(const std::string& scene) {
 
 std::string PrepareStartScenes(const std::string& contentDir, const std::string& scene) {
     PreparedStart& p = Prepared();
-    if (Trace::IsOpen()) return "a trace is open";
     UseContent(contentDir);
     std::vector<std::pair<std::string, nlohmann::json>> lines;
     bool timed = false;
