@@ -14,7 +14,14 @@ void Random::InitState(uint64_t seed) {
     Generator().seed(seq);
 }
 
-uint32_t Random::NextBits() { return Generator()(); }
+uint64_t drawCount = 0;
+
+uint32_t Random::NextBits() {
+    ++drawCount;
+    return Generator()();
+}
+
+uint64_t Random::draws() { return drawCount; }
 
 int Random::Range(int low, int high) {
     if (high <= low) return low;

@@ -18,4 +18,6 @@ public:
     static Vector3 insideUnitSphere();
     // Raw 32 bits, for engine systems that need their own stream seeded from the shared one.
     static uint32_t NextBits();
+    // How many times the generator has been drawn from since the program started.
+    static uint64_t draws();
 };
