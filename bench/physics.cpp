@@ -28,7 +28,6 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/SolverRows.h"
 
 namespace {
 
@@ -83,16 +82,16 @@ std::vector<Wall> Walls() {
 // broadphase, sequential impulse solver, friction 0.6, rolling friction 0.01 on bodies, the
 // engine's damping for drag 0 and angular drag 0.05 at 0.02 s, and PhysicsWorld::TuneBullet: the
 // closed-form capsule tests, rolling friction against scenery only, five solver passes, and
-// TuneBody on every log), in the engine's world class (EngineDynamicsWorld), one step of exactly
-// kStep, solved by the engine's solver (SseContactSolver).
+// TuneBody on every log), in Bullet's discrete world, one step of exactly kStep, solved by
+// Bullet's sequential impulse solver, as the engine's worlds are.
 // ---------------------------------------------------------------------------------------------
 
 struct RawPile {
     btDefaultCollisionConfiguration config{PhysicsWorld::CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    SseContactSolver solver;
-    EngineDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 
