@@ -8,6 +8,7 @@
 #include "app/Balance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -25,7 +26,10 @@
 #include <sstream>
 #include <thread>
 
+#include "app/Boot.h"
+#include "app/Commands.h"
 #include "app/Session.h"
+#include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/UsableCores.h"
 #include "game/GameEvents.h"
@@ -276,6 +280,7 @@ struct Child {
     Clock::time_point started;
     fs::path dir;
     bool killed = false;
+    int worker = -1;  // the prepared worker that forked it; -1: started as a program of its own
 };
 
 std::string SelfBinary() {
@@ -366,6 +371,178 @@ pid_t Launch(const BalanceOptions& o, const std::string& program, const std::str
     return pid;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Prepared workers
+// ---------------------------------------------------------------------------------------------
+//
+// Starting the program for every run costs more than many runs play (reading and building the
+// scenes, linking): a worker reads the content and loads one level once, then forks each of
+// that level's runs from there; a run only sets its seed, data folder, trace and player. Its
+// runs are the worker's children, so the worker says when each one started and ended.
+
+struct WorkerMessage {
+    enum Kind : int32_t { kReady, kRefused, kStarted, kEnded } kind;
+    int32_t pid = 0;
+    int32_t status = 0;  // as waitpid gives it
+};
+
+struct Worker {
+    std::string scene;
+    pid_t pid = -1;
+    int ask = -1;     // the runner's end: the place of the next run in the run set
+    int answer = -1;  // the runner's end: messages
+    bool usable = false;
+    bool gone = false;
+    std::string why;  // why the level could not be prepared
+};
+
+void NoOp(int) {}
+
+void Send(int fd, WorkerMessage m) {
+    while (::write(fd, &m, sizeof m) < 0 && errno == EINTR) {
+    }
+}
+
+// The run's own process, forked from a prepared worker: the same guards as a run started as a
+// program, then the run as the command line would have asked for it.
+[[noreturn]] void PlayForkedRun(const BalanceOptions& o, const BalanceRun& run, const fs::path& dir, pid_t worker,
+                                unsigned guard, const sigset_t& mask) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != worker) ::_exit(127);
+    ::alarm(guard);
+    ::signal(SIGCHLD, SIG_DFL);
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int log = ::open((dir / "output.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || log < 0) ::_exit(127);
+    ::dup2(in, 0);
+    ::dup2(log, 1);
+    ::dup2(log, 2);
+    ::close(in);
+    ::close(log);
+    RunOptions r;
+    r.headless = true;
+    r.scene = run.scene;
+    r.seed = run.seed;
+    r.autoplay = run.policy;
+    r.until = "end";
+    // As the program would read it from its command line.
+    r.maxSeconds = std::stod(std::to_string(o.maxSeconds));
+    r.dataDir = (dir / "data").string();
+    r.traceFile = (dir / "trace.jsonl").string();
+    r.contentDir = o.contentDir;
+    if (run.levelNumber > 0) r.levelNumber = run.levelNumber;
+    const int code = PlayCommand(r);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(code);
+}
+
+[[noreturn]] void WorkerMain(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const fs::path& scratch,
+                             const std::string& scene, int ask, int answer, pid_t runner, unsigned guard) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != runner) ::_exit(127);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(sig, SIG_DFL);
+    // Only its own two pipe ends: another worker's would keep that one from hearing the end.
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != ask && fd != answer) ::close(fd);
+    Debug::SetEchoInfo(false);  // as a run keeps it; the load's warnings still reach the terminal
+    if (std::string why = PrepareStartScenes(o.contentDir, scene); !why.empty()) {
+        // Slower, never different: its runs each start as a program of their own.
+        std::fprintf(stderr, "timberyard balance: %s: each run loads it itself (%s)\n", scene.c_str(), why.c_str());
+        std::fflush(stderr);
+        Send(answer, {WorkerMessage::kRefused});
+        ::_exit(0);
+    }
+    Send(answer, {WorkerMessage::kReady});
+
+    // SIGCHLD wakes the wait below and nothing else.
+    struct sigaction chld {};
+    chld.sa_handler = NoOp;
+    sigemptyset(&chld.sa_mask);
+    sigaction(SIGCHLD, &chld, nullptr);
+    sigset_t blocked, open;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &blocked, &open);
+    sigset_t waiting = open;
+    sigdelset(&waiting, SIGCHLD);
+
+    int children = 0;
+    bool asked = true;
+    for (;;) {
+        int status = 0;
+        for (pid_t pid; (pid = ::waitpid(-1, &status, WNOHANG)) > 0; --children)
+            Send(answer, {WorkerMessage::kEnded, pid, status});
+        if (!asked && children == 0) ::_exit(0);
+        pollfd p{asked ? ask : -1, POLLIN, 0};
+        if (::ppoll(&p, 1, nullptr, &waiting) <= 0 || !(p.revents & (POLLIN | POLLHUP))) continue;
+        uint64_t at = 0;
+        const ssize_t n = ::read(ask, &at, sizeof at);
+        if (n == 0 || (n < 0 && errno != EINTR)) {
+            asked = false;
+            continue;
+        }
+        if (n != sizeof at || at >= runs.size()) continue;
+        const BalanceRun& run = runs[at];
+        const pid_t self = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(ask);
+            ::close(answer);
+            PlayForkedRun(o, run, scratch / ("run-" + std::to_string(run.index)), self, guard, open);
+        }
+        if (pid > 0) {
+            ::setpgid(pid, pid);
+            ++children;
+        }
+        Send(answer, {WorkerMessage::kStarted, pid > 0 ? pid : -errno});
+    }
+}
+
+// Starts the worker for SCENE and waits for it to have loaded it.
+Worker StartWorker(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const fs::path& scratch,
+                   const std::string& scene, unsigned guard) {
+    Worker w;
+    w.scene = scene;
+    int toWorker[2], fromWorker[2];
+    if (::pipe2(toWorker, O_CLOEXEC) != 0) return w;
+    if (::pipe2(fromWorker, O_CLOEXEC) != 0) {
+        ::close(toWorker[0]);
+        ::close(toWorker[1]);
+        return w;
+    }
+    std::fflush(nullptr);  // nothing buffered here is written twice
+    const pid_t runner = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) WorkerMain(o, runs, scratch, scene, toWorker[0], fromWorker[1], runner, guard);
+    ::close(toWorker[0]);
+    ::close(fromWorker[1]);
+    w.ask = toWorker[1];
+    w.answer = fromWorker[0];
+    if (pid < 0) {
+        w.gone = true;
+        return w;
+    }
+    ::setpgid(pid, pid);
+    w.pid = pid;
+    WorkerMessage m{};
+    ssize_t n;
+    while ((n = ::read(w.answer, &m, sizeof m)) < 0 && errno == EINTR) {
+    }
+    w.usable = n == sizeof m && m.kind == WorkerMessage::kReady;
+    ::fcntl(w.answer, F_SETFL, O_NONBLOCK);
+    return w;
+}
+
+// Closes the worker's orders: it ends once its last run has.
+void RetireWorker(Worker& w) {
+    if (w.ask >= 0) ::close(w.ask);
+    w.ask = -1;
+}
+
 // The progress line on standard error: a bar, runs done of total, runs per second, time left.
 class Progress {
 public:
@@ -417,15 +594,68 @@ bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
     const std::string program = o.binary.empty() && fs::exists("/proc/self/exe") ? "/proc/self/exe" : binary;
     const int jobs = o.jobs > 0 ? o.jobs : UsableCores();
     const auto limit = std::chrono::duration<double>(o.maxSeconds);
+    // A scratch folder of one's own (--data-dir) may keep every run's folder: its trace, output
+    // and data, to look at one run closely.
+    const char* keep = std::getenv("TIMBERYARD_KEEP_RUNS");
+    const bool keepRuns = !o.dataDir.empty() && keep && *keep && std::string(keep) != "0";
     std::vector<Child> running;
     size_t next = 0, done = 0;
     Progress progress(runs.size());
     progress.Show(0);
 
+    // Runs of this build are forked from a worker that has loaded their level; another program
+    // (--binary) is started run by run.
+    const bool prepared = o.binary.empty();
+    const unsigned guard = static_cast<unsigned>(std::min(o.maxSeconds, 1e6)) + 10;
+    std::vector<Worker> workers;
+    std::map<pid_t, int> endedStatus;  // runs the workers said have ended, by pid
+    // Reads what worker W said; false when it said nothing more.
+    auto hear = [&](Worker& w, pid_t* started) {
+        WorkerMessage m{};
+        const ssize_t n = w.answer >= 0 ? ::read(w.answer, &m, sizeof m) : -1;
+        if (n == 0) {
+            ::close(w.answer);
+            w.answer = -1;
+            w.gone = true;
+        }
+        if (n != sizeof m) return false;
+        if (m.kind == WorkerMessage::kEnded) endedStatus[m.pid] = m.status;
+        if (m.kind == WorkerMessage::kStarted && started) *started = m.pid;
+        return true;
+    };
+    // The worker for SCENE, started when the run set comes to it.
+    auto workerFor = [&](const std::string& scene) -> int {
+        if (!workers.empty() && workers.back().scene == scene) return static_cast<int>(workers.size()) - 1;
+        if (!workers.empty()) RetireWorker(workers.back());
+        workers.push_back(StartWorker(o, runs, scratch, scene, guard));
+        return static_cast<int>(workers.size()) - 1;
+    };
+    auto launchForked = [&](int wi, size_t at, const fs::path& dir, std::string& error) -> pid_t {
+        Worker& w = workers[static_cast<size_t>(wi)];
+        fs::create_directories(dir / "data");
+        const uint64_t place = at;
+        if (::write(w.ask, &place, sizeof place) != sizeof place) {
+            error = "the worker for " + w.scene + " stopped";
+            return -1;
+        }
+        pid_t started = 0;
+        while (!started && !w.gone) {
+            pollfd p{w.answer, POLLIN, 0};
+            ::poll(&p, 1, 1000);
+            while (!started && hear(w, &started)) {
+            }
+        }
+        if (started <= 0) {
+            error = started < 0 ? std::string("fork: ") + std::strerror(-started) : "the worker for " + w.scene + " stopped";
+            return -1;
+        }
+        return started;
+    };
+
     auto finish = [&](Child& c, const ChildEnd& end) {
         json line = RunRecord(c.run, end, ReadTrace(c.dir / "trace.jsonl"), o.maxSeconds);
         std::error_code ec;
-        fs::remove_all(c.dir, ec);
+        if (!keepRuns) fs::remove_all(c.dir, ec);
         record(c.run, std::move(line));
         ++done;
         progress.Show(done, done == runs.size());
@@ -447,7 +677,13 @@ bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
             c.dir = scratch / ("run-" + std::to_string(c.run.index));
             std::string error;
             c.started = Clock::now();
-            c.pid = Launch(o, program, binary, c.run, c.dir, error);
+            const int wi = prepared ? workerFor(c.run.scene) : -1;
+            if (wi >= 0 && workers[static_cast<size_t>(wi)].usable) {
+                c.worker = wi;
+                c.pid = launchForked(wi, next - 1, c.dir, error);
+            } else {
+                c.pid = Launch(o, program, binary, c.run, c.dir, error);
+            }
             if (c.pid < 0) {
                 ChildEnd end;
                 end.exited = true;
@@ -459,10 +695,26 @@ bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
             running.push_back(std::move(c));
         }
         bool reaped = false;
+        for (Worker& w : workers) {
+            while (hear(w, nullptr)) {
+            }
+            // A worker that is gone says nothing more of its runs; they went with it.
+            if (!w.gone && w.pid > 0 && w.answer < 0) w.gone = true;
+        }
         for (size_t i = 0; i < running.size();) {
             Child& c = running[i];
             int status = 0;
-            const pid_t r = waitpid(c.pid, &status, WNOHANG);
+            pid_t r = 0;
+            if (c.worker < 0) {
+                r = waitpid(c.pid, &status, WNOHANG);
+            } else if (auto said = endedStatus.find(c.pid); said != endedStatus.end()) {
+                r = c.pid;
+                status = said->second;
+                endedStatus.erase(said);
+            } else if (workers[static_cast<size_t>(c.worker)].gone) {
+                r = c.pid;
+                status = SIGKILL;  // as WIFSIGNALED reads it
+            }
             const auto now = Clock::now();
             if (r == c.pid) {
                 ChildEnd end;
@@ -488,13 +740,28 @@ bool RunAll(const BalanceOptions& o, const std::vector<BalanceRun>& runs, const 
     }
 
     for (int i = 0; i < 4; ++i) sigaction(stopSignals[i], &old[i], nullptr);
-    if (!stopRequested) return true;
+    auto endWorkers = [&](bool kill) {
+        for (Worker& w : workers) {
+            RetireWorker(w);
+            if (w.pid > 0) {
+                if (kill) ::kill(-w.pid, SIGKILL);
+                waitpid(w.pid, nullptr, 0);
+            }
+            if (w.answer >= 0) ::close(w.answer);
+        }
+        workers.clear();
+    };
+    if (!stopRequested) {
+        endWorkers(false);
+        return true;
+    }
     for (Child& c : running) {
         kill(-c.pid, SIGKILL);
-        waitpid(c.pid, nullptr, 0);
+        if (c.worker < 0) waitpid(c.pid, nullptr, 0);
         std::error_code ec;
         fs::remove_all(c.dir, ec);
     }
+    endWorkers(true);
     std::fprintf(stderr, "\ntimberyard balance: stopped after %zu of %zu runs\n", done, runs.size());
     return false;
 }

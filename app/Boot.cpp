@@ -13,12 +13,16 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Input.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameRegistration.h"
+#include "game/flow/GameManager.h"
+#include "game/tower/FinalTower.h"
 
 // Where an install keeps its content as seen from its binary (set by the build from the install
 // layout); a build that installs nothing (the browser's) has the usual one.
@@ -27,6 +31,17 @@
 #endif
 
 namespace {
+// The start scenes loaded ahead of a run (PrepareStartScenes) and the trace lines they wrote.
+struct PreparedStart {
+    bool ready = false;
+    std::string contentDir, scene;
+    std::vector<std::pair<std::string, nlohmann::json>> lines;  // event name, its fields
+};
+PreparedStart& Prepared() {
+    static PreparedStart p;
+    return p;
+}
+
 // With no content at all the program still runs: an empty scene stands in for the splash.
 constexpr const char* kEmptyScene = "Empty";
 constexpr const char* kSplashScene = "Splash";
@@ -82,6 +97,7 @@ void RegisterComponents() {
 }
 
 void UseContent(const std::string& contentDir, std::function<void(const LoadProblem&)> reporter) {
+    if (Prepared().ready && !reporter && contentDir == Prepared().contentDir) return;  // read already
     RegisterComponents();
     if (reporter) SceneLibrary::Default().SetReporter(std::move(reporter));
     // The content folder is read after registration: that is when the record kinds are known.
@@ -105,6 +121,14 @@ uint64_t SeedRandom(std::optional<unsigned long long> seed) {
 }
 
 std::string LoadStartScenes(const std::string& scene) {
+    if (PreparedStart& p = Prepared(); p.ready && scene == p.scene) {
+        // Loaded ahead: the run's trace gets the lines the load wrote, as if it loaded now.
+        p.ready = false;
+        ParticleSystem::SeedNotedAgain();
+        for (const auto& [name, fields] : p.lines) Trace::Emit(TraceEvent(name), fields);
+        p.lines.clear();
+        return {};
+    }
     if (!scene.empty() && !SceneManager::Has(scene)) {
         std::string known;
         for (auto& n : SceneManager::RegisteredNames()) known += (known.empty() ? "" : ", ") + n;
@@ -113,6 +137,43 @@ std::string LoadStartScenes(const std::string& scene) {
     const std::string first = SceneManager::Has(kSplashScene) ? kSplashScene : kEmptyScene;
     SceneManager::LoadScene(first);
     if (!scene.empty() && scene != first) SceneManager::LoadScene(scene);
+    return {};
+}
+
+std::string PrepareStartScenes(const std::string& contentDir, const std::string& scene) {
+    PreparedStart& p = Prepared();
+    UseContent(contentDir);
+    std::vector<std::pair<std::string, nlohmann::json>> lines;
+    bool timed = false;
+    Trace::SetListener([&](const nlohmann::json& e) {
+        // Lines are written again at the run's own time and frame: a load ahead must write them
+        // at the start (0 s, frame 0), as every run's load does.
+        if (e.value("frame", -1) != 0 || e.value("t", -1.0) != 0.0) timed = true;
+        nlohmann::json fields = e;
+        const std::string name = fields.value("ev", "");
+        fields.erase("t");
+        fields.erase("frame");
+        fields.erase("ev");
+        lines.emplace_back(name, std::move(fields));
+    });
+    // The particle systems' seeds are drawn again once the run has seeded the generator; any
+    // other draw would play differently.
+    const uint64_t drawsBefore = Random::draws();
+    ParticleSystem::NoteSeeds(true);
+    const std::string error = LoadStartScenes(scene);
+    ParticleSystem::NoteSeeds(false);
+    const uint64_t drawn = Random::draws() - drawsBefore;
+    Trace::SetListener(nullptr);
+    if (!error.empty()) return error;
+    if (drawn != 2 * ParticleSystem::notedSeeds()) return "loading " + scene + " draws random numbers";
+    if (timed) return "loading " + scene + " runs frames";
+    if (SceneLibrary::Default().TakeUnreadable()) return scene + ": a content file cannot be read";
+    // The pause menu every run makes from its template, read now too.
+    SceneLibrary::Default().Template("PauseMenu");
+    p.ready = true;
+    p.contentDir = contentDir;
+    p.scene = scene;
+    p.lines = std::move(lines);
     return {};
 }
 
@@ -141,4 +202,11 @@ void BootForFuzzing() {
     BootOptions o;
     o.dataDir = ::mkdtemp(dir.data()) ? dir : std::string();
     BootInProcess(o);
+}
+
+GameStanding CurrentStanding() {
+    const GameManager* gm = GameManager::sharedInstance.get();
+    if (!gm) return {};
+    const FinalTower* tower = gm->finalTower.get();
+    return {GameStateName(gm->gameState), tower ? tower->score : 0};
 }

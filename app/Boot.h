@@ -40,6 +40,13 @@ uint64_t SeedRandom(std::optional<unsigned long long> seed);
 // current level, as --scene does. Returns an error line, empty when fine.
 std::string LoadStartScenes(const std::string& scene);
 
+// Loads the start scenes of `scene` (as LoadStartScenes would) ahead of a run, before its seed,
+// data folder and trace are known, and keeps the trace lines the load wrote: a balance worker
+// loads a level once and forks each run from there. The next UseContent(contentDir) and
+// LoadStartScenes(scene) of this process then only write those lines. Returns why the level
+// cannot be loaded ahead (it would play differently), empty when it is ready.
+std::string PrepareStartScenes(const std::string& contentDir, const std::string& scene);
+
 // --- In process ---
 struct BootOptions {
     std::string contentDir;  // empty: DefaultContentDir()
@@ -54,3 +61,12 @@ void BootInProcess(const BootOptions& options);
 // components and the engine's systems, the shipped content), with the log kept off the terminal
 // and a fresh data folder of its own in TMPDIR.
 void BootForFuzzing();
+
+// --- The game as it stands ---
+// The current level's state as the game holds it, by the names the trace uses ("MainMenu",
+// "InGame", "Win", "Lose"; empty while no level is loaded), and its tower's height score.
+struct GameStanding {
+    std::string state;
+    int score = 0;
+};
+GameStanding CurrentStanding();

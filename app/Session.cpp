@@ -20,7 +20,6 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/scene_io/SceneLibrary.h"
-#include "game/GameEvents.h"
 #include "game/progress/GameData.h"
 #include "game/scenery/ContentProblemBanner.h"
 #include "game/scenery/DevTools.h"
@@ -116,16 +115,7 @@ std::string Session::Setup(const RunOptions& options) {
         if (ev == EngineEvents::kSceneLoaded) {
             lastScene_ = e.value("name", "");
             ++scenesLoaded_;
-        } else if (ev == EngineEvents::kAnalytics && e.value("report", "") == "level_finished") {
-            lastScore_ = e.value("score", 0.0);
-        } else if (ev == GameEvents::kState) {
-            lastState_ = e.value("value", "");
-            const std::string& u = opts_.until;
-            if ((u == "win" && lastState_ == "Win") || (u == "lose" && lastState_ == "Lose") ||
-                (u == "end" && (lastState_ == "Win" || lastState_ == "Lose")))
-                untilReached_ = true;
-        }
-        else if (ev == EngineEvents::kWindow && recorder_.isOpen())
+        } else if (ev == EngineEvents::kWindow && recorder_.isOpen())
             recording_.screen = std::make_pair(std::make_pair(e.value("width", 0), e.value("height", 0)), e.value("fullscreen", false));
         if (autoplay_) autoplay_->OnTrace(e);
     });
@@ -187,7 +177,10 @@ bool Session::BeforeFrame() {
         for (const PointerEvent& e : f.pointer) Input::QueuePointer(e);
         return true;
     }
-    if (untilReached_) {
+    ReadGame();
+    const std::string& u = opts_.until;
+    if ((u == "win" && lastState_ == "Win") || (u == "lose" && lastState_ == "Lose") ||
+        (u == "end" && (lastState_ == "Win" || lastState_ == "Lose"))) {
         endReason_ = "until " + opts_.until;
         return false;
     }
@@ -198,6 +191,19 @@ bool Session::BeforeFrame() {
     script_.Feed(t);
     if (autoplay_) autoplay_->Frame(t);
     return true;
+}
+
+void Session::ReadGame() const {
+    // Between level scenes (the splash, a scene being replaced) the last level's word stands.
+    const GameStanding now = CurrentStanding();
+    if (now.state.empty()) return;
+    lastState_ = now.state;
+    if (lastState_ == "Win") lastScore_ = now.score;
+}
+
+const std::string& Session::lastState() const {
+    ReadGame();
+    return lastState_;
 }
 
 Session::~Session() {
@@ -243,6 +249,7 @@ void Session::Finish(const std::string& reason, double wall) {
         }
     if (!opts_.checkTrace.empty()) CheckTrace();
     Debug::OpenLogFile("");
+    ReadGame();
     std::string result = lastState_ == "Win"    ? "won, score " + std::to_string(static_cast<long long>(lastScore_)) + " ft"
                          : lastState_ == "Lose" ? std::string("lost")
                                                 : "not finished (state " + lastState_ + ")";

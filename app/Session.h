@@ -37,8 +37,8 @@ public:
     // Writes the trace's `end` event and prints a short summary to standard output.
     void Finish(const std::string& reason, double wallSeconds);
     const std::string& endReason() const { return endReason_; }
-    // The game's state as the trace last named it ("MainMenu", "InGame", "Win", "Lose"; "-" before).
-    const std::string& lastState() const { return lastState_; }
+    // The game's state as the level last held it ("MainMenu", "InGame", "Win", "Lose"; "-" before).
+    const std::string& lastState() const;
     // True when the run stopped on an error (a scene that cannot be read), or an output asked
     // for (the trace, the recording) could not be written whole: exit 1.
     bool failed() const { return failed_ || outputFailed_; }
@@ -56,12 +56,11 @@ private:
     std::unique_ptr<Autoplay> autoplay_;
     double maxSeconds_ = -1;
     std::string endReason_;
-    std::string lastState_ = "-";
+    mutable std::string lastState_ = "-";
     std::string lastScene_;
     std::string currentLevel_, previousLevel_;  // what a scene that cannot be read falls back to
-    double lastScore_ = 0;  // the tower's height of the last won level, ft
+    mutable double lastScore_ = 0;  // the tower's height of the last won level, ft
     int scenesLoaded_ = 0;
-    bool untilReached_ = false;
     bool failed_ = false;
     bool outputFailed_ = false;
     bool checkFailed_ = false;
@@ -69,6 +68,8 @@ private:
     std::string SetupReplay(RunOptions& o);
     std::string SetupRecording(const RunOptions& o, uint64_t seed);
     void CheckTrace();
+    // Takes the level's state and, once it is won, its score from the game.
+    void ReadGame() const;
     std::optional<Replay> replay_;
     size_t replayFrame_ = 0;
     std::string replayDataDir_;  // made fresh for a replay and removed with the session

@@ -220,7 +220,9 @@ private:
             return v * std::max(0, left - lost) + here * std::min(lost, left) - 0.01f * std::fabs(x - c.laneX) -
                    0.01f * left * std::fabs(x - 0.3f);
         };
+        float bestValue = 0;
         for (float x = lo_; x <= hi_ + 1e-4f; x += 0.1f) {
+            bestValue = std::max(bestValue, valueAt(x, nextShot));
             const float score = scoreOf(x);
             if (score > best + 1e-4f) {
                 best = score;
@@ -229,7 +231,12 @@ private:
         }
         if (hasTarget_) kept = scoreOf(std::clamp(target_, lo_, hi_));
         // Keep to the lane chosen unless another is clearly better.
-        if (!hasTarget_ || best > kept * 1.03f + 1e-3f) {
+        // Where no lane seems to bring anything (a fire that will burn down, a gate still to stop),
+        // the tie-breaks alone would pull it off the lane it took: it stays.
+        if (hasTarget_ && bestValue < 0.02f) {
+            target_ = std::clamp(target_, lo_, hi_);
+            targetScore_ = kept;
+        } else if (!hasTarget_ || best > kept * 1.03f + 1e-3f) {
             target_ = bestX;
             hasTarget_ = true;
             targetScore_ = best;

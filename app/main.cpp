@@ -2,9 +2,6 @@
 // it; --headless plays without a display, far faster than real time, for tests and balancing.
 // This file reads the command line and hands it to the command asked for (app/Commands.h).
 #include <CLI/CLI.hpp>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -25,6 +22,7 @@
 #include "app/Options.h"
 #include "app/Session.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/ProcessHeap.h"
 
 namespace {
 // A number as a person writes it: no trailing zeros, no exponent for everyday values.
@@ -151,28 +149,10 @@ bool ParseShard(const std::string& s, int& index, int& count) {
     return true;
 }
 
-#ifdef __GLIBC__
-// The heap as a level's start uses it. Loading a level builds and drops documents of several
-// megabytes (scene files, their trees): they are kept in the heap, not mapped from the kernel
-// and handed back (then faulted in again) each time, and the heap grows in large steps (about
-// 2 ms of every start). Huge pages for the first megabytes were tried: the best start was
-// 5 ms quicker, but one start in ten or more took 70-120 ms on a busy machine, and the mean
-// was worse.
-void PrepareHeap() {
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    mallopt(M_TOP_PAD, 16 << 20);
-    // Dropping a scene frees its many small blocks at once; kept apart in "fast" lists they are
-    // all walked again at the next large request. Freed blocks are merged as they come instead.
-    mallopt(M_MXFAST, 0);
-}
-#endif
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
-    PrepareHeap();
-#endif
+    PrepareProcessHeap();
     CLI::App app{"Timberyard: shoot logs through gates, build the item, raise the tower."};
     app.set_version_flag("--version", std::string("timberyard ") + TIMBERYARD_VERSION + " (commit " + TIMBERYARD_COMMIT + ")");
     RunOptions run;

@@ -1,14 +1,28 @@
 // BENCHMARK_MAIN for programs that run the engine: its systems are installed first, as the game's
-// start-up does, so every benchmark in the program finds them whichever runs first.
+// start-up does, so every benchmark in the program finds them whichever runs first. Every bench
+// program starts with the program's own heap (PREPARED_BENCHMARK_MAIN where no engine is needed).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include "engine/all/EngineSystems.h"
+#include "engine/platform/ProcessHeap.h"
 
 #define ENGINE_BENCHMARK_MAIN()                                              \
     int main(int argc, char** argv) {                                        \
+        PrepareProcessHeap();                                                \
         InstallEngineSystems();                                              \
+        benchmark::Initialize(&argc, argv);                                  \
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;   \
+        benchmark::RunSpecifiedBenchmarks();                                 \
+        benchmark::Shutdown();                                               \
+        return 0;                                                            \
+    }                                                                        \
+    int main(int, char**)
+
+#define PREPARED_BENCHMARK_MAIN()                                            \
+    int main(int argc, char** argv) {                                        \
+        PrepareProcessHeap();                                                \
         benchmark::Initialize(&argc, argv);                                  \
         if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;   \
         benchmark::RunSpecifiedBenchmarks();                                 \

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/EngineBenchMain.h"
+
 extern char** environ;
 
 namespace {
@@ -66,4 +68,4 @@ void BM_BalanceRun(benchmark::State& state, const std::string& scene, int level)
 
 BENCHMARK_CAPTURE(BM_BalanceRun, Level01, std::string("Level01"), 1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_BalanceRun, Level10, std::string("Level10"), 10)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK_MAIN();
+PREPARED_BENCHMARK_MAIN();

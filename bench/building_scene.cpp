@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/EngineBenchMain.h"
 #include "app/Boot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -169,4 +170,4 @@ void BM_BuildingSceneWindow(benchmark::State& state) {
 BENCHMARK(BM_BuildingSceneWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 }  // namespace
 
-BENCHMARK_MAIN();
+PREPARED_BENCHMARK_MAIN();

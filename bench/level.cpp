@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/ProcessHeap.h"
 #include "app/Autoplay.h"
 #include "app/Boot.h"
 #include "bench/support/PlayedLevel.h"
@@ -91,6 +92,7 @@ BENCHMARK(BM_LevelSteer)->DenseRange(0, 1)->Iterations(kSeeds)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareProcessHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

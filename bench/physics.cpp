@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/platform/ProcessHeap.h"
 #include "engine/all/EngineSystems.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -28,7 +29,6 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/SolverRows.h"
 
 namespace {
 
@@ -83,16 +83,16 @@ std::vector<Wall> Walls() {
 // broadphase, sequential impulse solver, friction 0.6, rolling friction 0.01 on bodies, the
 // engine's damping for drag 0 and angular drag 0.05 at 0.02 s, and PhysicsWorld::TuneBullet: the
 // closed-form capsule tests, rolling friction against scenery only, five solver passes, and
-// TuneBody on every log), in the engine's world class (EngineDynamicsWorld), one step of exactly
-// kStep, solved by the engine's solver (SseContactSolver).
+// TuneBody on every log), in Bullet's discrete world, one step of exactly kStep, solved by
+// Bullet's sequential impulse solver, as the engine's worlds are.
 // ---------------------------------------------------------------------------------------------
 
 struct RawPile {
     btDefaultCollisionConfiguration config{PhysicsWorld::CollisionPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    SseContactSolver solver;
-    EngineDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 
@@ -221,6 +221,7 @@ BENCHMARK(BM_LogPile)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Iter
 // ---------------------------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
+    PrepareProcessHeap();
     InstallEngineSystems();  // as the game's start-up does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <tuple>
 
+#include "engine/platform/ProcessHeap.h"
 #include "bench/support/BareDraw.h"
 #include "bench/support/RenderDemoScene.h"
 #include "engine/all/EngineSystems.h"
@@ -178,6 +179,7 @@ BENCHMARK(BM_DrawLogs)
 // ---------------------------------------------------------------------------------------------
 
 int main(int argc, char** argv) {
+    PrepareProcessHeap();
     InstallEngineSystems();  // as the game's start-up does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

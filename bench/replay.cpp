@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/EngineBenchMain.h"
+
 namespace {
 const std::string kDir = "/tmp/timberyard-bench-replay";
 
@@ -51,4 +53,4 @@ void BM_Replay(benchmark::State& state) {
 
 BENCHMARK(BM_PlainRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Replay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_MAIN();
+PREPARED_BENCHMARK_MAIN();

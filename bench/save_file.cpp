@@ -1,5 +1,6 @@
 // Cost of the save file's encoding: writing and reading the record (done on every won level and
 // at start), and reading a large stream, which bounds what a damaged or hostile file can cost.
+#include "bench/EngineBenchMain.h"
 #include "game/progress/PlayerDataFile.h"
 
 #include "engine/platform/NrbfReader.h"
@@ -41,4 +42,4 @@ BENCHMARK(BM_ReadLargestAcceptedStream);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PREPARED_BENCHMARK_MAIN();

@@ -12,6 +12,12 @@ Runs, from the build folder:
                  in ms per step; skipped with a note where godot3-server is not installed
   bench_window   Level10 in a window under xvfb-run, LP_NUM_THREADS=2: the 99th percentile frame;
                  skipped with a note where xvfb-run is missing
+  callgrind      Level01 and Level10 headless with `steer`, the whole process: instructions per
+                 game second, the mean over seeds 1-5 (--quick: seed 1); a count, which a loaded
+                 machine cannot spoil; skipped with a note where valgrind is missing
+  balance        the mix of players over every level, runs forked from the loaded level and runs
+                 started as programs of their own (--binary): runs per CPU second of the batch
+                 and its runs, at 1 job and at 8 (the CPU a run costs as the jobs grow)
 
 Timings on a shared machine are noisy: each figure is the best of its runs (--quick: fewer runs),
 and the piles run in turns with Godot's.
@@ -20,6 +26,7 @@ Nothing here fails a build; it measures and prints.
 import argparse
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -147,6 +154,46 @@ def window(build, runs):
     return best[0], best[1], None
 
 
+def instructions(build, scene, seed):
+    """Instructions of a whole headless `steer` run under callgrind, and its game seconds."""
+    exe = os.path.join(build, "timberyard")
+    with tempfile.TemporaryDirectory(prefix="timberyard-count-") as scratch:
+        out = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + os.path.join(scratch, "cg.out"), exe,
+                   "--headless", "--scene", scene, "--seed", str(seed), "--autoplay", "steer", "--until", "end",
+                   "--data-dir", os.path.join(scratch, "data")], timeout=3600)
+    refs = re.search(r"Collected : ([0-9]+)", out)
+    game = re.search(r"after ([0-9.]+) game s", out)
+    if not refs or not game or float(game.group(1)) <= 0:
+        return None
+    return int(refs.group(1)), float(game.group(1))
+
+
+def counts(build, seeds):
+    """Mean millions of instructions per game second over the seeds, per level; None without valgrind."""
+    if not shutil.which("valgrind"):
+        return None
+    out = {}
+    for scene in ("Level01", "Level10"):
+        per = [i / g / 1e6 for i, g in filter(None, (instructions(build, scene, s) for s in seeds))]
+        if per:
+            out[scene] = sum(per) / len(per)
+    return out
+
+
+def balance_rate(build, jobs, own, runs):
+    """Runs per CPU second (the batch and every run it started) of the mix over every level."""
+    exe = os.path.join(build, "timberyard")
+    args = [exe, "balance", "--all", "--policy", "none,tap,sweep,steer", "--runs", str(runs), "--jobs", str(jobs)]
+    if own:
+        args += ["--binary", exe]
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    out = run(args)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    m = re.search(r"([0-9]+)/\1 runs", out)
+    return int(m.group(1)) / cpu if m and cpu > 0 else None
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
@@ -189,6 +236,27 @@ def main():
     else:
         add("Level10 in a window, LP_NUM_THREADS=2, p99 frame", "skipped", "<= 16.7 ms", None)
         notes.append(why)
+
+    cs = counts(a.build, [1] if a.quick else [1, 2, 3, 4, 5])
+    for name, goal in (("Level01", 26), ("Level10", 15)):
+        what = f"{name} headless, steer, instructions per game s"
+        if cs is None or name not in cs:
+            add(what, "skipped", f"<= {goal} M", None)
+        else:
+            add(what, f"{cs[name]:.1f} M", f"<= {goal} M", cs[name] <= goal)
+    if cs is None:
+        notes.append("valgrind is not installed: no instruction counts")
+
+    runs = 2 if a.quick else 5
+    rate = {(j, own): balance_rate(a.build, j, own, runs) for j in (1, 8) for own in (False, True)}
+    if rate[(8, False)] and rate[(8, True)]:
+        add("balance mix, runs per CPU s (8 jobs)", f"{rate[(8, False)]:.1f} (own programs {rate[(8, True)]:.1f})",
+            ">= 23.7 (16,000 in 45 s on 15 cores)", rate[(8, False)] * 15 * 45 >= 16000)
+    if rate[(1, False)] and rate[(8, False)]:
+        eff = rate[(8, False)] / rate[(1, False)]
+        add("balance, CPU per run at 1 job / at 8", f"{eff:.2f}", ">= 0.85", eff >= 0.85)
+        notes.append("the balance scaling is the CPU a run costs, not wall time: on a shared machine the wall clock "
+                     "measures the neighbours")
 
     w = [max(len(r[i]) for r in rows + [("target", "today", "goal", "met")]) for i in range(4)]
     line = lambda r: "  ".join(r[i].ljust(w[i]) for i in range(4))

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/EngineBenchMain.h"
 #include "app/Boot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -155,4 +156,4 @@ void BM_HeaviestLevelSweep(benchmark::State& state) {
 BENCHMARK(BM_HeaviestLevelSweep)->Unit(benchmark::kMillisecond)->Iterations(8);
 }  // namespace
 
-BENCHMARK_MAIN();
+PREPARED_BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "bench/EngineBenchMain.h"
 #include "app/Boot.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -40,4 +41,4 @@ BENCHMARK(BM_ValidateAllContent)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PREPARED_BENCHMARK_MAIN();

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/ProcessHeap.h"
 #include "app/Autoplay.h"
 #include "app/Boot.h"
 #include "bench/support/PlayedLevel.h"
@@ -165,6 +166,7 @@ BENCHMARK(BM_Level10InAWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrepareProcessHeap();
     setenv("LP_NUM_THREADS", "2", 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

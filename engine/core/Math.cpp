@@ -113,12 +113,6 @@ float Quaternion::Angle(Quaternion a, Quaternion b) {
     return d > 1.0f - 1e-6f ? 0.0f : std::acos(d) * 2.0f * Mathf::Rad2Deg;
 }
 
-Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegrees) {
-    float angle = Angle(from, to);
-    if (angle == 0.0f) return to;
-    return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
-}
-
 Matrix4 Matrix4::TRS(Vector3 t, Quaternion q, Vector3 s) {
     Matrix4 r;
     Vector3 cx = q * Vector3{s.x, 0, 0};

@@ -132,7 +132,6 @@ struct Quaternion {
     static Quaternion Inverse(Quaternion q) { return {-q.x, -q.y, -q.z, q.w}; }
     static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     static float Angle(Quaternion a, Quaternion b);  // degrees between two rotations
-    static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegrees);
 
     // Euler angles in degrees, each in [0, 360).
     Vector3 eulerAngles() const;

@@ -9,7 +9,6 @@ std::vector<uint32_t>& FreeList() {
     return *f;
 }
 thread_local Handle adoptNext{};
-size_t liveCount = 0;
 }  // namespace
 
 Handle ObjectTable::Reserve() {
@@ -27,15 +26,12 @@ Handle ObjectTable::Reserve() {
 
 void ObjectTable::AdoptNext(Handle h) { adoptNext = h; }
 
-size_t ObjectTable::LiveCount() { return liveCount; }
-
 Handle ObjectTable::Register(Object* o) {
     Handle h = adoptNext ? adoptNext : Reserve();
     adoptNext = Handle{};
     Slot& slot = Slots()[h.index];
     assert(slot.generation == h.generation && slot.object == nullptr);
     slot.object = o;
-    ++liveCount;
     return h;
 }
 
@@ -43,7 +39,6 @@ void ObjectTable::Release(Handle h) {
     auto& s = Slots();
     if (h.index == 0 || h.index >= s.size() || s[h.index].generation != h.generation) return;
     Slot& slot = s[h.index];
-    if (slot.object) --liveCount;
     slot.object = nullptr;
     if (++slot.generation == 0) slot.generation = 1;
     FreeList().push_back(h.index);

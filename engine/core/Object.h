@@ -52,7 +52,6 @@ public:
     // at copies that do not exist yet). The next Object constructed on this thread adopts it.
     static Handle Reserve();
     static void AdoptNext(Handle h);
-    static size_t LiveCount();
 
 private:
     friend class Object;

@@ -14,7 +14,14 @@ void Random::InitState(uint64_t seed) {
     Generator().seed(seq);
 }
 
-uint32_t Random::NextBits() { return Generator()(); }
+uint64_t drawCount = 0;
+
+uint32_t Random::NextBits() {
+    ++drawCount;
+    return Generator()();
+}
+
+uint64_t Random::draws() { return drawCount; }
 
 int Random::Range(int low, int high) {
     if (high <= low) return low;
@@ -39,12 +46,5 @@ Vector3 Random::insideUnitSphere() {
     for (;;) {
         Vector3 v{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
         if (v.sqrMagnitude() <= 1.0f) return v;
-    }
-}
-
-Vector3 Random::onUnitSphere() {
-    for (;;) {
-        Vector3 v = insideUnitSphere();
-        if (v.sqrMagnitude() > 1e-4f) return v.normalized();
     }
 }

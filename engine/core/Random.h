@@ -16,7 +16,8 @@ public:
     // A float in [0, 1], both ends included.
     static float value();
     static Vector3 insideUnitSphere();
-    static Vector3 onUnitSphere();
     // Raw 32 bits, for engine systems that need their own stream seeded from the shared one.
     static uint32_t NextBits();
+    // How many times the generator has been drawn from since the program started.
+    static uint64_t draws();
 };

@@ -23,7 +23,6 @@ void Time::setFixedDeltaTime(float s) { C().fixedDelta = std::max(s, 1e-4f); }
 float Time::timeScale() { return C().scale; }
 void Time::setTimeScale(float s) { C().scale = std::max(s, 0.0f); }
 float Time::maximumDeltaTime() { return C().maxDelta; }
-void Time::setMaximumDeltaTime(float s) { C().maxDelta = std::max(s, 1e-4f); }
 double Time::time() { return C().time; }
 double Time::unscaledTime() { return C().unscaledTime; }
 int64_t Time::frameCount() { return C().frame; }

@@ -15,7 +15,6 @@ public:
     static float timeScale();
     static void setTimeScale(float scale);  // negative values are treated as 0
     static float maximumDeltaTime();
-    static void setMaximumDeltaTime(float seconds);
     static double time();               // scaled seconds since start, at the start of this frame
     static double unscaledTime();
     static int64_t frameCount();

@@ -65,8 +65,6 @@ std::string Trace::Close() {
     return problem;
 }
 
-bool Trace::IsOpen() { return file != nullptr; }
-
 void Trace::Emit(TraceEvent ev, nlohmann::json fields) {
     if (!file && !Listener()) return;
     nlohmann::ordered_json line = nlohmann::ordered_json::object();

@@ -17,7 +17,6 @@ public:
     // Closes the file. Returns an error line when any of it could not be written (a full disk),
     // empty when the whole trace is in the file.
     static std::string Close();
-    static bool IsOpen();
     static void Emit(TraceEvent ev, nlohmann::json fields = nlohmann::json::object());
     // From now on every text in the file that is a path under `prefix` (or `prefix` itself) names
     // it under `alias` instead ("/home/a/.local/share/timberyard/player.xr" -> "$DATA/player.xr"),

@@ -74,7 +74,6 @@ public:
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
-    void SetAsLastSibling();
     bool IsChildOf(const Transform* other) const;  // true for itself too
     // A direct child by name, or a path of names separated by '/'.
     Transform* Find(std::string_view path) const;

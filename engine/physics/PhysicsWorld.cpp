@@ -21,7 +21,6 @@
 #include "engine/physics/CapsuleCapsuleCollision.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/SolverRows.h"
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -185,8 +184,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>(CollisionPools());
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
-    solver_ = std::make_unique<SseContactSolver>();
-    world_ = std::make_unique<EngineDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     TuneBullet(*dispatcher_, *world_);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->getPairCache()->setInternalGhostPairCallback(triggerPairs_.get());
@@ -223,22 +222,6 @@ void PhysicsWorld::TuneBody(btRigidBody& body) {
     // No gyroscopic term: it costs every body a 3x3 solve a step, and a log, which the scenes let
     // turn about its own axis only, spins about a principal axis, where the term is nought anyway.
     body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-}
-
-// Without swept collision the predicted poses are read by nobody: damping is all that is left of
-// the prediction, and no predictive contacts are made.
-void EngineDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
-    if (getDispatchInfo().m_useContinuous) return btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (!body->isStaticOrKinematicObject()) body->applyDamping(timeStep);
-    }
-}
-
-void EngineDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
-    if (getDispatchInfo().m_useContinuous) return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-    releasePredictiveContacts();
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
 }
 
 PhysicsWorld* PhysicsWorld::For(const GameObject* object) {

@@ -88,18 +88,6 @@ struct PhysicsBody {
 // PhysicsWorld
 // =============================================================================================
 
-// Bullet's discrete world without the work it does for swept (continuous) collision, which the
-// engine turns off: it would integrate every moving body twice more per step only to look at
-// motions nobody sweeps, and throw the result away.
-class EngineDynamicsWorld : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-protected:
-    void predictUnconstraintMotion(btScalar timeStep) override;
-    void createPredictiveContacts(btScalar timeStep) override;
-};
-
 class PhysicsWorld : public SceneExtension {
 public:
     explicit PhysicsWorld(Scene& scene);
@@ -109,8 +97,8 @@ public:
 
     // What the engine sets in Bullet beyond its defaults (closed-form capsule-box and capsule-
     // capsule tests, rolling friction only against what does not move, solver passes, no swept
-    // boxes, no gyroscopic term), for a
-    // bare Bullet world that is to behave like the engine's (benchmarks).
+    // boxes, no gyroscopic term), all through Bullet's public settings and registries, for a bare
+    // Bullet world that is to behave like the engine's (benchmarks).
     static void TuneBullet(btCollisionDispatcher& dispatcher, btDiscreteDynamicsWorld& world);
     static void TuneBody(btRigidBody& body);  // likewise for every body
     // Bullet's pools for contact manifolds and pair algorithms, sized for a level's start: Bullet
@@ -222,7 +210,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<EngineDynamicsWorld> world_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
     std::vector<PhysicsBody*> bodies_;
     std::vector<PhysicsCollider*> statics_;

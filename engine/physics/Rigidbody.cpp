@@ -115,14 +115,3 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
 }
 
 bool Rigidbody::IsSleeping() const { return body_ && !body_->kinematicInWorld && !body_->bt->isActive(); }
-
-void Rigidbody::Sleep() {
-    if (!body_ || isKinematic_) return;
-    body_->bt->setLinearVelocity(btVector3(0, 0, 0));
-    body_->bt->setAngularVelocity(btVector3(0, 0, 0));
-    body_->bt->forceActivationState(ISLAND_SLEEPING);
-}
-
-void Rigidbody::WakeUp() {
-    if (body_ && !isKinematic_) body_->bt->activate(true);
-}

@@ -50,8 +50,6 @@ public:
 
     // A body at rest for a while sleeps (costs nothing) until something touches or moves it.
     bool IsSleeping() const;
-    void Sleep();
-    void WakeUp();
 
     void OnEnable() override;
     void OnDisable() override;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/Application.h"
 
 namespace {
 struct State {
@@ -18,6 +19,7 @@ struct State {
     bool lastTouch = false;
     int width = 540, height = 960;
     float pixelsPerPoint = 1;
+    bool quitRequested = false;  // Application::Quit: the window loop closes after this frame
 };
 
 // The input system owns this frame's input: what was queued, what is held, who listens.
@@ -95,5 +97,9 @@ void Input::Reset() {
     S().pixelsPerPoint = ratio;
     S().observer = std::move(observer);
 }
+
+// Asking the run to end is the program's input too: it goes with the rest at an engine reset.
+void Application::Quit() { S().quitRequested = true; }
+bool Application::quitRequested() { return S().quitRequested; }
 
 void InstallInputSystem() { Engine::Get().Install<InputSystem>(); }

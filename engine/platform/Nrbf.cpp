@@ -47,11 +47,6 @@ NrbfPrimitive NrbfPrimitive::Single(float v) {
     return {NrbfPrimitiveType::Single, std::bit_cast<uint32_t>(v)};
 }
 
-double NrbfPrimitive::AsDouble() const {
-    if (type == NrbfPrimitiveType::Single) return std::bit_cast<float>(static_cast<uint32_t>(bits));
-    return std::bit_cast<double>(bits);
-}
-
 bool NrbfValidUtf8(const uint8_t* s, size_t n) {
     size_t i = 0;
     while (i < n) {

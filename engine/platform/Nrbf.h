@@ -87,7 +87,6 @@ struct NrbfPrimitive {
     int32_t AsInt32() const { return static_cast<int32_t>(bits); }
     int64_t AsInt64() const { return static_cast<int64_t>(bits); }
     bool AsBoolean() const { return bits != 0; }
-    double AsDouble() const;  // Single or Double
     bool operator==(const NrbfPrimitive&) const = default;
 };
 

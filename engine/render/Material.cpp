@@ -22,11 +22,6 @@ Color Material::GetColor(std::string_view property) const {
     return it == colors_.end() ? Color::white() : it->second;
 }
 
-void Material::setColors(NamedColors c) {
-    colors_.clear();
-    for (auto& [k, v] : c) SetColor(k, v);
-}
-
 bool Material::HasProperty(std::string_view property) const {
     return property == "_Color" || colors_.find(property) != colors_.end();
 }
@@ -167,13 +162,6 @@ MaterialPtr Materials::Find(std::string_view name) {
 bool Materials::Exists(std::string_view name) {
     EnsureBuiltIns();
     return Library().find(name) != Library().end() || !ContentFile(name).empty();
-}
-
-MaterialPtr Materials::GetOrCreate(std::string_view name) {
-    if (MaterialPtr m = Find(name)) return m;
-    auto m = std::make_shared<Material>(std::string(name));
-    Library()[m->name] = m;
-    return m;
 }
 
 void Materials::Register(MaterialPtr material) {

@@ -50,7 +50,6 @@ public:
     bool HasProperty(std::string_view property) const;
     using NamedColors = std::map<std::string, Color, std::less<>>;
     const NamedColors& colors() const { return colors_; }
-    void setColors(NamedColors c);  // "_Color" among them sets the main colour
 
     bool transparent() const { return renderMode == RenderMode::Transparent; }
 
@@ -74,8 +73,6 @@ public:
     static bool Exists(std::string_view name);
     // Reads a material file; null with "PATH: /pointer: what is wrong" when it cannot.
     static MaterialPtr LoadFile(const std::string& path, const std::string& name, std::string* error = nullptr);
-    // The material of that name, made (white, lit) when there is none yet.
-    static MaterialPtr GetOrCreate(std::string_view name);
     // Adds or replaces the shared material of the material's name.
     static void Register(MaterialPtr material);
     static std::vector<std::string> Names();

@@ -15,6 +15,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderLists.h"
 
 // ---------------------------------------------------------------------------------------------
 // Control
@@ -55,21 +56,49 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::Awake() { Seed(); }
 
+namespace {
+bool notingSeeds = false;
+std::vector<Ref<ParticleSystem>>& NotedSeeds() {
+    static std::vector<Ref<ParticleSystem>> noted;
+    return noted;
+}
+}  // namespace
+
+void ParticleSystem::NoteSeeds(bool on) {
+    notingSeeds = on;
+    if (on) NotedSeeds().clear();
+}
+
+size_t ParticleSystem::notedSeeds() { return NotedSeeds().size(); }
+
+void ParticleSystem::SeedNotedAgain() {
+    for (const Ref<ParticleSystem>& ref : NotedSeeds()) {
+        if (ParticleSystem* p = ref.get()) {
+            p->run_.seeded = false;
+            p->Seed();
+        } else {
+            Random::NextBits();
+            Random::NextBits();
+        }
+    }
+    NotedSeeds().clear();
+}
+
 void ParticleSystem::Seed() {
     if (run_.seeded) return;
+    if (useAutoRandomSeed && notingSeeds) NotedSeeds().emplace_back(this);
     if (useAutoRandomSeed) run_.rng = (uint64_t{Random::NextBits()} << 32) | Random::NextBits();
     else run_.rng = 0x853c49e6748fea9bULL ^ (uint64_t{static_cast<uint32_t>(randomSeed)} * 0x9E3779B97F4A7C15ULL);
     run_.seeded = true;
 }
 
 namespace {
-LiveList<ParticleSystem>& LiveSystems() {
-    static auto* list = new LiveList<ParticleSystem>();
-    return *list;
-}
+LiveList<ParticleSystem>& LiveSystems() { return RenderLists::Get().particles; }
 }  // namespace
 
-ParticleSystem::~ParticleSystem() { LiveSystems().Remove(liveSlot, &ParticleSystem::liveSlot); }
+ParticleSystem::~ParticleSystem() {
+    if (liveSlot.index >= 0) LiveSystems().Remove(liveSlot, &ParticleSystem::liveSlot);  // a listed one goes before the lists do
+}
 const std::vector<ParticleSystem*>& ParticleSystem::Live() { return LiveSystems().items(); }
 
 void ParticleSystem::OnEnable() {
@@ -78,7 +107,7 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() {
-    LiveSystems().Remove(liveSlot, &ParticleSystem::liveSlot);
+    if (liveSlot.index >= 0) LiveSystems().Remove(liveSlot, &ParticleSystem::liveSlot);
     // A hidden effect shows nothing, and starts afresh when shown again.
     run_.emitting = false;
     run_.particles.clear();

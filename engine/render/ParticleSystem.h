@@ -119,6 +119,14 @@ public:
     void LateUpdate() override;
     ~ParticleSystem() override;
 
+    // A scene loaded before the generator is seeded for the run that plays it (a level loaded
+    // once and forked for many runs) notes the systems that seed themselves from it; once it is
+    // seeded they seed again, in the same order, and so draw what they would have drawn had the
+    // load come after the seed. Systems destroyed since still take their draws.
+    static void NoteSeeds(bool on);
+    static size_t notedSeeds();
+    static void SeedNotedAgain();
+
     // The systems that are live now (in no particular order), for drawing.
     static const std::vector<ParticleSystem*>& Live();
     LiveSlot liveSlot;

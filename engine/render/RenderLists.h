@@ -1,4 +1,5 @@
-// RenderLists: what is live to draw right now (cameras, lights, meshes, lines, blob shadows, skies)
+// RenderLists: what is live to draw right now (cameras, lights, meshes, lines, blob shadows, skies,
+// particle systems)
 // and the live virtual cameras and camera rigs. The components keep the lists themselves (added in
 // OnEnable, removed in OnDisable and when freed), so drawing a frame never walks the scene tree.
 // An engine system with no frame work of its own, apart from the renderer because headless runs
@@ -20,6 +21,7 @@ class CameraRig;
 class Light;
 class LineRenderer;
 class MeshRenderer;
+class ParticleSystem;
 class Skybox;
 class UiDrawing;
 class VirtualCamera;
@@ -41,6 +43,7 @@ public:
     LiveList<LineRenderer> lines;
     LiveList<BlobShadow> blobShadows;
     LiveList<Skybox> skyboxes;
+    LiveList<ParticleSystem> particles;
     // Refs, so a camera dropped without its OnDisable (an engine reset) reads as null and is skipped.
     std::vector<Ref<VirtualCamera>> virtualCameras;
     uint64_t virtualCameraActivations = 0;  // the order they were last switched on in

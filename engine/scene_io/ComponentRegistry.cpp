@@ -63,11 +63,6 @@ const ComponentType* ComponentRegistry::TypeOf(const Component& c) const {
     return nullptr;
 }
 
-const ComponentType* ComponentRegistry::DataKind(const std::string& kind) const {
-    auto it = dataKinds_.find(kind);
-    return it == dataKinds_.end() ? nullptr : it->second.get();
-}
-
 std::vector<std::string> ComponentRegistry::Names() const {
     std::vector<std::string> out;
     for (auto& [name, t] : byName_) out.push_back(name);

@@ -654,7 +654,6 @@ public:
     std::shared_ptr<const ComponentType> FindShared(const std::string& name) const;
     // The registered class of a component (its most derived registered class).
     const ComponentType* TypeOf(const Component& c) const;
-    const ComponentType* DataKind(const std::string& kind) const;
     std::vector<std::string> Names() const;
     const std::map<std::string, std::shared_ptr<ComponentType>>& dataKinds() const { return dataKinds_; }
 

@@ -946,12 +946,6 @@ std::string SceneLibrary::RelativePathOf(const GameObject* holder, const GameObj
     return {};
 }
 
-void SceneLibrary::SetLayerName(int layer, const std::string& name) {
-    for (auto it = layerNames_.begin(); it != layerNames_.end();)
-        it = it->second == name ? layerNames_.erase(it) : std::next(it);
-    layerNames_[layer & 31] = name;
-}
-
 std::optional<int> SceneLibrary::LayerByName(const std::string& name) const {
     for (auto& [layer, n] : layerNames_)
         if (n == name) return layer;

@@ -111,8 +111,7 @@ public:
     AssetCatalogue& assets() { return assets_; }
 
     // Layer names files may use instead of numbers ("Default" 0, "TransparentFX" 1,
-    // "Ignore Raycast" 2, "Water" 4, "UI" 5 unless changed).
-    void SetLayerName(int layer, const std::string& name);
+    // "Ignore Raycast" 2, "Water" 4, "UI" 5).
     std::optional<int> LayerByName(const std::string& name) const;
 
     // Reads a JSON file; reports and returns nullopt when it cannot be read or parsed. Only

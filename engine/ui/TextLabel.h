@@ -23,14 +23,15 @@ public:
     static const std::vector<TextLabel*>& Live() { return List().items(); }
     LiveSlot liveSlot;
     void OnEnable() override { List().Add(this, liveSlot); }
-    void OnDisable() override { List().Remove(liveSlot, &TextLabel::liveSlot); }
-    ~TextLabel() override { List().Remove(liveSlot, &TextLabel::liveSlot); }
+    void OnDisable() override {
+        if (liveSlot.index >= 0) List().Remove(liveSlot, &TextLabel::liveSlot);
+    }
+    ~TextLabel() override {
+        if (liveSlot.index >= 0) List().Remove(liveSlot, &TextLabel::liveSlot);  // a listed one goes before the list does
+    }
 
 private:
-    static LiveList<TextLabel>& List() {
-        static auto* list = new LiveList<TextLabel>();
-        return *list;
-    }
+    static LiveList<TextLabel>& List();  // the UI system's (UiSystem.cpp)
 };
 
 // Where a label's text sits against its anchor point: (0, 0) lower left to (1, 1) upper right.

@@ -35,6 +35,7 @@ public:
     // The first event system enabled (and still enabled) in the loaded scenes.
     Ref<EventSystem> currentEventSystem;
     CanvasList canvases;
+    LiveList<TextLabel> labels;  // empties itself as a reset frees the labels
 
     // Labels on a canvas are drawn with it, over everything; the others stand in the world.
     void WorldTexts(std::vector<WorldText>& out) override {
@@ -63,6 +64,7 @@ UiSystem& Ui() { return static_cast<UiSystem&>(Engine::Get().Installed(SystemSlo
 }  // namespace
 
 CanvasList& Canvases() { return Ui().canvases; }
+LiveList<TextLabel>& TextLabel::List() { return Ui().labels; }
 
 // ---------------------------------------------------------------------------------------------
 // Event system

@@ -20,7 +20,6 @@
 #include "game/building/Hand.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/WoodPiece.h"
-#include "game/ui/UIManager.h"
 #include "game/ui/FeedbackManager.h"
 
 // =============================================================================================
@@ -40,7 +39,7 @@ void Item::Start() {
     lastBallBulitIndex = 0;
     if (realModel) realModel->SetActive(false);
     if (transparentModel) transparentModel->SetActive(true);
-    if (UIManager* ui = UIManager::sharedInstance.get()) ui->UpdateItemWoodRemaining(true);
+    GameManager::ItemReady();
 }
 
 void Item::OnTriggerEnter(Collider* other) {
@@ -60,13 +59,14 @@ void Item::OnTriggerEnter(Collider* other) {
     Trace::Emit(GameEvents::kCaught, {{"by", "item"}, {"count", lastBallBulitIndex}});
 
     const bool completes = lastBallBulitIndex == static_cast<int>(logsRefrence.size());
+    // Complete before the game flow hears of the last log: it hands the level on to the tower.
+    if (completes) isComplete = true;
     GameManager::LogCaught({.by = LogCatcher::Item, .completesItem = completes});
     if (completes) Complete();
 }
 
 void Item::Complete() {
     isComplete = true;
-    if (GameManager* gm = GameManager::sharedInstance.get()) gm->SwitchToThirdPhase();
     ShootAndDestroyLogs();
     PlayConfitti();
     ShowRealModel();

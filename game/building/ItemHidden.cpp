@@ -9,30 +9,16 @@
 #include "game/flow/GameManager.h"
 #include "game/logs/WoodPiece.h"
 #include "game/ui/FeedbackManager.h"
-#include "game/ui/UIManager.h"
-
-namespace {
-// In a level whose item area is a hidden item there is no item builder to count logs: the HUD
-// counts the hidden item's steps instead. A hidden item that only crowns an item builder's work
-// (the hand-built cabin's flag) leaves the builder's count alone.
-void ShowProgress(const ItemHidden& hidden) {
-    GameManager* gm = GameManager::sharedInstance.get();
-    if (gm && gm->levelItem) return;
-    if (UIManager* ui = UIManager::sharedInstance.get()) ui->UpdateHiddenItemProgress(hidden.currentStep, hidden.maxSteps);
-}
-}  // namespace
 
 void ItemHidden::Start() {
     currentStep = 0;
     // Where the item area is this hidden item, it is the level's item: the game flow counts its
-    // steps as the logs needed and sends the logs left on to the tower once it is complete.
+    // steps as the logs needed (the HUD counts them, there being no item builder) and sends the
+    // logs left on to the tower once it is complete.
     GameManager* gm = GameManager::sharedInstance.get();
-    if (gm && !gm->levelItem) {
-        gm->hiddenItem = this;
-        // The gathered count shows what the hidden item needs beside it from the start.
-        if (UIManager* ui = UIManager::sharedInstance.get()) ui->UpdateStackWood();
-    }
-    ShowProgress(*this);
+    const bool levelsItem = gm && !gm->levelItem;
+    if (levelsItem) gm->hiddenItem = this;
+    GameManager::HiddenItemProgress(*this, levelsItem);
 }
 
 void ItemHidden::OnTriggerEnter(Collider* other) {
@@ -49,7 +35,7 @@ void ItemHidden::UpdateItemProgression() {
         const Vector3 p = hidden->localPosition();
         hidden->setLocalPosition({p.x, (maxY / static_cast<float>(maxSteps)) * static_cast<float>(currentStep), p.z});
     }
-    ShowProgress(*this);
+    GameManager::HiddenItemProgress(*this, false);
     Trace::Emit(GameEvents::kHiddenItem, {{"step", currentStep}, {"maxSteps", maxSteps}});
     if (currentStep == maxSteps) {
         isComplete = true;

@@ -229,7 +229,9 @@ void GameManager::LogCaught(const CaughtLog& log) {
             if (haptics) haptics->PlayWeakHaptic();
             if (gm) {
                 gm->ResetStuckTime();
-                if (!log.completesItem) gm->CheckSecondPhaseFinished();
+                // The last reference point hands the level on to the tower.
+                if (log.completesItem) gm->SwitchToThirdPhase();
+                else gm->CheckSecondPhaseFinished();
             }
             break;
         case LogCatcher::Tower:
@@ -241,6 +243,30 @@ void GameManager::LogCaught(const CaughtLog& log) {
             break;
     }
 }
+
+void GameManager::ItemReady() {
+    if (UIManager* ui = UIManager::sharedInstance.get()) ui->UpdateItemWoodRemaining(true);
+}
+
+void GameManager::HiddenItemProgress(const ItemHidden& hidden, bool started) {
+    UIManager* ui = UIManager::sharedInstance.get();
+    if (!ui) return;
+    GameManager* gm = sharedInstance.get();
+    // A hidden item that only crowns an item builder's work (the hand-built cabin's flag) leaves
+    // the builder's count alone.
+    if (gm && gm->levelItem) return;
+    if (started) ui->UpdateStackWood();
+    ui->UpdateHiddenItemProgress(hidden.currentStep, hidden.maxSteps);
+}
+
+void GameManager::TowerAboveBest(int score, bool first) {
+    UIManager* ui = UIManager::sharedInstance.get();
+    if (!ui) return;
+    if (first) ui->PlayHigherThanBestEffect();
+    ui->UpdateBestHeight(score);
+}
+
+float GameManager::TowerHeightStep() const { return levelItem ? levelItem->heightStep : 1.0f; }
 
 void GameManager::HiddenItemComplete(ItemHidden& hidden) {
     FinalTower* tower = finalTower.get();

@@ -77,11 +77,22 @@ public:
     void ResetStuckTime();
     // A catcher took a log. In this order it tells:
     //   Stack  haptics, truck two's counter, the HUD's stack count, the stuck timer, the phase-one check
-    //   Item   the HUD's item count, haptics, the stuck timer, the phase-two check (none when the
-    //          log completes the item, which then moves on to the tower itself)
+    //   Item   the HUD's item count, haptics, the stuck timer, then the phase-two check, or, when
+    //          the log completes the item, the hand-over to the tower (SwitchToThirdPhase)
     //   Tower  the HUD's height, the stuck timer, the phase-three check
     // Whichever of them is absent from the scene is left out.
     static void LogCaught(const CaughtLog& log);
+    // The item has hidden its pieces: the HUD shows "0/" and the logs it needs.
+    static void ItemReady();
+    // The hidden item moved a step, or (started) took its place as the level's item: the HUD
+    // counts its steps where it is the level's item, and shows beside the gathered count what
+    // it needs from the start.
+    static void HiddenItemProgress(const ItemHidden& hidden, bool started);
+    // The tower rose above the player's best height (`first`: for the first time this level);
+    // the HUD shows the new best.
+    static void TowerAboveBest(int score, bool first);
+    // How far a full ring of the tower lifts its platform: the level item's step, else 1.
+    float TowerHeightStep() const;
     // The hidden item took its last log. Where it is the level's item and phase two is on, the
     // logs left go up the tower as after any item, the treasure riding on the platform, and the
     // win waits until the treasure has been in view for kTreasureShowSeconds. Anywhere else (a

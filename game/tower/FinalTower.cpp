@@ -11,13 +11,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/TextLabel.h"
 #include "game/GameEvents.h"
-#include "game/building/Item.h"
 #include "game/flow/GameManager.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodPiece.h"
 #include "game/progress/GameData.h"
 #include "game/tower/BonusLine.h"
-#include "game/ui/UIManager.h"
 
 namespace {
 // The logs' rings stand one world unit apart, whatever the item's step the platform rises by.
@@ -95,7 +93,7 @@ void FinalTower::OnTriggerEnter(Collider* other) {
     Trace::Emit(GameEvents::kCaught, {{"by", "tower"}, {"count", woodPieceIndex}});
 
     // A full ring lifts the platform by one of the item's height steps.
-    const float heightStep = gm->levelItem ? gm->levelItem->heightStep : 1.0f;  // the item's default
+    const float heightStep = gm->TowerHeightStep();
     if (Transform* ground = bottomGround.get()) {
         Vector3 p = ground->localPosition();
         p.y += heightStep / static_cast<float>(slots);
@@ -121,14 +119,11 @@ void FinalTower::OnTriggerEnter(Collider* other) {
     if (GameData* data = GameData::sharedInstance.get()) {
         PlayerData& record = data->playerDataInstance;
         if (score > record.bestScore) {
-            UIManager* ui = UIManager::sharedInstance.get();
-            if (!updatebestScore) {
-                Trace::Emit(GameEvents::kBestScore, {{"score", score}});
-                if (ui) ui->PlayHigherThanBestEffect();
-            }
+            const bool first = !updatebestScore;
+            if (first) Trace::Emit(GameEvents::kBestScore, {{"score", score}});
             updatebestScore = true;
             record.bestScore = score;
-            if (ui) ui->UpdateBestHeight(score);
+            GameManager::TowerAboveBest(score, first);
         }
     }
 

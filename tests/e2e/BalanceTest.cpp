@@ -107,6 +107,48 @@ TEST(Balance, ARunLineRepeatsBySeedAndShowsTheLevelAtItsOwnNumber) {
     EXPECT_NE(a.output.find("2/2 runs"), std::string::npos) << "the progress bar counts the runs";
 }
 
+// ---- runs forked from a loaded level ----
+
+// The batch loads each level once and forks its runs from there; a run started as a program of
+// its own (--binary) reads and builds everything itself. Both play alike, line for line and
+// byte for byte in every run's trace, output and save: the levels with particles (seeded from the
+// run's seed), a phase two, and players that steer, hold lanes or do nothing.
+TEST(Balance, ARunForkedFromItsLoadedLevelPlaysAsOneStartedOnItsOwn) {
+    auto dir = FreshDir("balance-forked");
+    const std::string set = "balance --scene Level01,Level08,Level13 --runs 2 --seed 3 --policy none,tap,steer,lanes --jobs 4";
+    RunResult forked = RunGame(set + " --data-dir " + Q(dir / "forked") + " --out " + Q(dir / "forked.jsonl"), {},
+                               "TIMBERYARD_KEEP_RUNS=1 ");
+    RunResult own = RunGame(set + " --binary '" + TIMBERYARD_BINARY + "' --data-dir " + Q(dir / "own") + " --out " +
+                                Q(dir / "own.jsonl"),
+                            {}, "TIMBERYARD_KEEP_RUNS=1 ");
+    ASSERT_EQ(forked.exitCode, 0) << forked.output;
+    ASSERT_EQ(own.exitCode, 0) << own.output;
+    EXPECT_EQ(forked.output.find("each run loads it itself"), std::string::npos) << forked.output;
+    const auto lines = ReadLines(dir / "forked.jsonl");
+    ASSERT_EQ(lines.size(), 24u);
+    EXPECT_EQ(Played(lines), Played(ReadLines(dir / "own.jsonl")));
+
+    // The data folder's path is the one thing that differs, and only where a path is written.
+    auto read = [](const fs::path& file, const fs::path& folder) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t at; (at = text.find(folder.string())) != std::string::npos;) text.replace(at, folder.string().size(), "DIR");
+        // The wall time of the closing line is the machine's.
+        return std::regex_replace(text, std::regex(R"(\([0-9.]+ s real, [0-9]+x real time\))"), "");
+    };
+    int compared = 0;
+    for (const json& l : lines) {
+        const std::string run = "run-" + std::to_string(l["run"].get<int>());
+        for (const char* file : {"trace.jsonl", "output.txt", "data/player.xr", "data/analytics.jsonl"}) {
+            const std::string a = read(dir / "forked" / run / file, dir / "forked"), b = read(dir / "own" / run / file, dir / "own");
+            EXPECT_FALSE(a.empty()) << run << "/" << file;
+            EXPECT_EQ(a, b) << run << "/" << file;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 96);
+}
+
 // ---- faults ----
 
 // Seed 2 crashes, seed 3 hangs (the fixture stands in for the game); seed 1 and 4 play the real
@@ -352,6 +394,54 @@ TEST(Balance, KillingTheBatchStopsItsRunsWhateverTheSignal) {
             EXPECT_EQ(next.exitCode, 0) << next.output;
             EXPECT_TRUE(ScratchFolders(tmp).empty()) << "the next batch clears what a killed one left";
         }
+    }
+}
+
+// Runs forked from a loaded level are the children of its worker, not of the batch: killed
+// outright, the batch takes the worker with it and the worker its runs.
+TEST(Balance, KillingTheBatchStopsTheRunsItsWorkersForked) {
+    auto dir = FreshDir("balance-kill-forked");
+    for (int sig : {SIGTERM, SIGKILL}) {
+        // `none` shoots one log and waits: with this limit its runs play for minutes.
+        std::vector<std::string> args = {TIMBERYARD_BINARY, "balance",  "--scene", "Level01", "--runs",        "4",
+                                         "--policy",        "none",     "--jobs",  "4",       "--max-seconds", "100000",
+                                         "--data-dir",      (dir / ("scratch-" + std::to_string(sig))).string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envs = {"SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin", "TMPDIR=" + dir.string()};
+        std::vector<char*> envp;
+        for (auto& e : envs) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t batch = -1;
+        ASSERT_EQ(posix_spawn(&batch, TIMBERYARD_BINARY, &files, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&files);
+        std::vector<pid_t> workers, runs;
+        for (int i = 0; i < 400 && runs.size() < 4; ++i) {
+            ::usleep(50000);
+            workers = ChildrenOf(batch);
+            runs.clear();
+            for (pid_t w : workers)
+                for (pid_t r : ChildrenOf(w)) runs.push_back(r);
+        }
+        ASSERT_EQ(workers.size(), 1u) << "one worker for the one level, signal " << sig;
+        ASSERT_EQ(runs.size(), 4u) << "signal " << sig;
+        ::kill(batch, sig);
+        ::waitpid(batch, nullptr, 0);
+        std::vector<pid_t> all = runs;
+        all.insert(all.end(), workers.begin(), workers.end());
+        int alive = 0;
+        for (int i = 0; i < 100; ++i) {
+            alive = static_cast<int>(std::count_if(all.begin(), all.end(), Running));
+            if (!alive) break;
+            ::usleep(50000);
+        }
+        EXPECT_EQ(alive, 0) << "signal " << sig << ": the worker or its runs outlived the batch";
+        for (pid_t p : all)
+            if (Running(p)) ::kill(p, SIGKILL);
     }
 }
 

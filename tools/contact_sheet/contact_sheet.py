@@ -38,10 +38,12 @@ except ImportError:
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCREEN = (540, 960)
 MOMENTS = ["start", "phase one", "phase two", "phase three", "win"]
-# The last row: (caption, level, seed, player, moment). A truck held in the middle of Level08 sends
-# its logs into the middle lane's pit and loses by a wide margin; seed 11 gives Level10 its hidden
-# item (a chest that rises a step per log).
-EXTRAS = [("lose", "Level08", 3, "hold:0", "end"), ("hidden item", "Level10", 11, "steer", "phase two"),
+# The last row: (caption, level, seed, player, moment). The loss is the first of these runs that
+# loses headless (a truck held in the middle sends its logs into a middle pit; a random player);
+# seed 11 gives Level10 its hidden item (a chest that rises a step per log).
+LOSSES = [("Level08", 3, "hold:0"), ("Level10", 3, "hold:0"), ("Level12", 3, "hold:0"), ("Level09", 3, "hold:0"),
+          ("Level20", 7, "random"), ("Level19", 7, "random")]
+EXTRAS = [("lose", None, None, None, "end"), ("hidden item", "Level10", 11, "steer", "phase two"),
           ("hidden-item win", "Level10", 11, "steer", "end")]
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
@@ -272,6 +274,11 @@ def main():
             if not args.no_extras:
                 def one(extra):
                     caption, level, seed, policy, moment = extra
+                    if level is None:  # the first of the losses that loses
+                        for level, seed, policy in LOSSES:
+                            ref = headless_times(args.binary, level, seed, work, policy)
+                            if "Lose" in ref and "Win" not in ref:
+                                break
                     ref = headless_times(args.binary, level, seed, work, policy)
                     plan = extra_plan(ref, moment)
                     png = capture(args.binary, level, seed, caption, plan, ref, work, policy)[2] if plan else None

@@ -1,6 +1,12 @@
 // Log against log: the closed-form contact on a table of poses against the geometry worked out by
-// hand, and through a collision world, a manifold only while the two logs touch.
+// hand and against Bullet's own convex test, and through a collision world, a manifold only while
+// the two logs touch.
 #include <gtest/gtest.h>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <cmath>
 
@@ -12,6 +18,22 @@ constexpr btScalar kRadius = 0.15f, kHalfHeight = 0.35f;  // the log: 1 m long
 constexpr btScalar kThreshold = 0.02f;
 
 btTransform Yawed(btVector3 p, btScalar yawDeg) { return btTransform(btQuaternion(btVector3(0, 1, 0), yawDeg * SIMD_RADS_PER_DEG), p); }
+
+// Bullet's answer for the same two logs: the signed distance between the surfaces and the normal
+// on the second.
+btPointCollector Gjk(const btTransform& a, const btTransform& b) {
+    btCapsuleShapeX capsuleA(kRadius, 2 * kHalfHeight), capsuleB(kRadius, 2 * kHalfHeight);
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    btGjkPairDetector gjk(&capsuleA, &capsuleB, &simplex, &epa);
+    btGjkPairDetector::ClosestPointInput in;
+    in.m_transformA = a;
+    in.m_transformB = b;
+    in.m_maximumDistanceSquared = BT_LARGE_FLOAT;
+    btPointCollector out;
+    gjk.getClosestPoints(in, out, nullptr);
+    return out;
+}
 
 struct Case {
     const char* name;
@@ -41,8 +63,18 @@ TEST(CapsuleCapsule, ContactOnATableOfPoses) {
         CapsuleCapsulePoint p;
         const bool touching = CapsuleCapsuleContact(c.a, 0, kHalfHeight, kRadius, c.b, 0, kHalfHeight, kRadius, kThreshold, p);
         ASSERT_EQ(touching, c.touching);
-        if (!touching) continue;
+        const btPointCollector bullet = Gjk(c.a, c.b);
+        ASSERT_TRUE(bullet.m_hasResult);
+        if (!touching) {
+            EXPECT_GT(bullet.m_distance, kThreshold) << "Bullet's test keeps them apart too";
+            continue;
+        }
         EXPECT_NEAR(p.depth, c.depth, 1e-5f);
+        // Bullet's EPA, for overlaps deeper than a few centimetres, is the less exact of the two.
+        EXPECT_NEAR(p.depth, bullet.m_distance, std::fabs(c.depth) > 0.05f ? 5e-3f : 1e-3f) << "Bullet's own depth";
+        if (!c.normal.isZero()) {
+            EXPECT_GT(p.normalOnSecond.dot(bullet.m_normalOnBInWorld), 0.999f) << "Bullet's own normal";
+        }
         EXPECT_NEAR(p.normalOnSecond.length(), 1.0f, 1e-5f);
         if (!c.normal.isZero()) {
             EXPECT_GT(p.normalOnSecond.dot(c.normal), 0.9999f);

@@ -228,6 +228,7 @@ namespace {
 // to a scene leaves every other draw where it was) and looks the same every time; Emit bursts
 // where the emitter stands, playing or not.
 TEST(ParticleSystemSeed, AnOwnSeedLeavesTheSharedStreamAloneAndRepeatsItself) {
+    InstallEngineSystems();  // the render lists keep the live particle systems
     Engine::Get().ResetForTests();
     auto make = [](float x) {
         Engine::AwakeBatch batch;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "app/Boot.h"
 #include "engine/platform/DataFolder.h"
 #include "tests/game/LevelFixture.h"
 
@@ -74,6 +75,7 @@ struct FlowCase {
 TEST_F(GameFlow, StateAndPhaseRequestsChangeOnlyFromTheRightPlace) {
     using S = GameState;
     using P = GamePhase;
+    const auto ItemsLastLog = [](GameManager&) { GameManager::LogCaught({.by = LogCatcher::Item, .completesItem = true}); };
     const FlowCase cases[] = {
         {"first touch", S::MainMenu, P::First, &GameManager::Startgame, S::InGame, P::First,
          {"analytics", "state", "phase", "screen"}},
@@ -86,6 +88,9 @@ TEST_F(GameFlow, StateAndPhaseRequestsChangeOnlyFromTheRightPlace) {
         {"item done in phase one", S::InGame, P::First, &GameManager::SwitchToThirdPhase, S::InGame, P::First, {}},
         {"item done again in phase three", S::InGame, P::Third, &GameManager::SwitchToThirdPhase, S::InGame, P::Third,
          {}},
+        // The catchers hand over through the flow's own entry: the item's last log opens the tower.
+        {"the item's last log", S::InGame, P::Second, ItemsLastLog, S::InGame, P::Third, {"haptic", "phase", "screen"}},
+        {"the item's last log in phase one", S::InGame, P::First, ItemsLastLog, S::InGame, P::First, {"haptic"}},
         {"win", S::InGame, P::Third, &GameManager::Win, S::Win, P::Third, {"analytics", "save", "state", "screen"}},
         {"win again", S::Win, P::Third, &GameManager::Win, S::Win, P::Third, {}},
         {"lose", S::InGame, P::Second, &GameManager::Lose, S::Lose, P::Second, {"state", "screen", "analytics"}},
@@ -104,6 +109,22 @@ TEST_F(GameFlow, StateAndPhaseRequestsChangeOnlyFromTheRightPlace) {
         EXPECT_EQ(gm->phase, c.wantPhase);
         EXPECT_EQ(EventNames(), c.wantEvents);
     }
+}
+
+TEST_F(GameFlow, TheRunReadsTheLevelsStandingFromTheGame) {
+    LevelOptions o = Bare();
+    o.withTower = true;
+    Fresh(o);
+    EXPECT_EQ(CurrentStanding().state, "MainMenu");
+    gm->Startgame();
+    gm->SwitchToSecondPhase();
+    gm->SwitchToThirdPhase();
+    tower->score = 37;
+    EXPECT_EQ(CurrentStanding().state, "InGame");
+    gm->Win();
+    const GameStanding won = CurrentStanding();
+    EXPECT_EQ(won.state, "Win");
+    EXPECT_EQ(won.score, 37);
 }
 
 TEST_F(GameFlow, PhaseSwitchesHandTheViewToTheNextCamera) {
