@@ -2,8 +2,7 @@
 """Reads the run lines of `timberyard balance --out FILE` and prints, for each level, what its
 bands ask (docs/level-design.md), then every band a level misses:
 
-    build/release/timberyard balance --all --runs 200 --policy holds,lanes,human:1,human:2,human:3,steer \\
-        --out runs.jsonl
+    build/release/timberyard balance --all --runs 200 --policy holds,lanes,steer --out runs.jsonl
     python3 tools/levelgen/bands.py runs.jsonl
 
 or plays that balance itself first (with the README's build, or --binary), on every core:
