@@ -1,7 +1,9 @@
 // Runs the built program and reads what it wrote: exit code, output and trace lines.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,10 +18,22 @@ struct RunResult {
     std::vector<nlohmann::json> trace;
 };
 
+// A folder of this test program's own under TMPDIR, emptied now and removed when the program ends
+// (TIMBERYARD_KEEP_TEST_DIRS=1 keeps them, to look at what a failing test left).
 inline std::filesystem::path FreshDir(const std::string& name) {
+    struct Made {
+        std::vector<std::filesystem::path> dirs;
+        ~Made() {
+            if (std::getenv("TIMBERYARD_KEEP_TEST_DIRS")) return;
+            std::error_code ec;
+            for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+        }
+    };
+    static Made made;
     auto dir = std::filesystem::temp_directory_path() / ("timberyard-test-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    if (std::find(made.dirs.begin(), made.dirs.end(), dir) == made.dirs.end()) made.dirs.push_back(dir);
     return dir;
 }
 
