@@ -8,25 +8,22 @@
 #include "engine/all/EngineSystems.h"
 #include "engine/platform/ProcessHeap.h"
 
-#define ENGINE_BENCHMARK_MAIN()                                              \
-    int main(int argc, char** argv) {                                        \
-        PrepareProcessHeap();                                                \
-        InstallEngineSystems();                                              \
-        benchmark::Initialize(&argc, argv);                                  \
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;   \
-        benchmark::RunSpecifiedBenchmarks();                                 \
-        benchmark::Shutdown();                                               \
-        return 0;                                                            \
-    }                                                                        \
+// The one body of both mains: the program's heap, then (for the engine's benches) its systems,
+// then Google Benchmark's own start.
+inline int RunBenchmarks(int argc, char** argv, bool installEngine) {
+    PrepareProcessHeap();
+    if (installEngine) InstallEngineSystems();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+#define ENGINE_BENCHMARK_MAIN()                                                 \
+    int main(int argc, char** argv) { return RunBenchmarks(argc, argv, true); } \
     int main(int, char**)
 
-#define PREPARED_BENCHMARK_MAIN()                                            \
-    int main(int argc, char** argv) {                                        \
-        PrepareProcessHeap();                                                \
-        benchmark::Initialize(&argc, argv);                                  \
-        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;   \
-        benchmark::RunSpecifiedBenchmarks();                                 \
-        benchmark::Shutdown();                                               \
-        return 0;                                                            \
-    }                                                                        \
+#define PREPARED_BENCHMARK_MAIN()                                                \
+    int main(int argc, char** argv) { return RunBenchmarks(argc, argv, false); } \
     int main(int, char**)
