@@ -4,7 +4,8 @@
 #   scripts/setup.sh --tests  also what the test suite needs (Xvfb and X tools for the window tests,
 #                             Mono for the save-file peer check, chromium for the balance report,
 #                             GNU parallel for balance shards, lintian, desktop-file-utils and
-#                             appstream for the package test, brotli for the browser release folder's test)
+#                             appstream for the package test, brotli for the browser release folder's test,
+#                             Pillow for the contact sheet)
 #   scripts/setup.sh --fuzz   also clang and its fuzzer runtime, which only scripts/fuzz.sh uses
 set -euo pipefail
 
@@ -19,7 +20,7 @@ fi
 if [[ "${1:-}" == "--tests" || "${1:-}" == "--fuzz" ]]; then
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
              xvfb xauth xdotool x11-utils mono-mcs mono-runtime python3 chromium parallel
-             lintian desktop-file-utils appstream brotli)
+             lintian desktop-file-utils appstream brotli python3-pil)
 fi
 
 missing=()
