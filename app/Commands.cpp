@@ -28,7 +28,8 @@ const char* const kUsage =
     "                          [--shard I/N] [--max-seconds S]\n"
     "       timberyard balance merge A.jsonl B.jsonl ... [--out FILE] [--report DIR]\n"
     "       timberyard --help | --version\n"
-    "POLICY: none, tap, sweep, steer (a good player), random, hold:X (X from -1 to 1), lanes;\n"
+    "POLICY: none, tap, sweep, steer (a good player), random, hold:X (X from -1 to 1), lanes,\n"
+    "        human:1, human:2, human:3 (a person who watches the screen, best to weakest);\n"
     "        balance also takes holds (hold:-1, -0.8 ... 1, the best of them as one line)\n";
 
 namespace {

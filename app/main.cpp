@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
     app.add_option("--input", run.inputFile, "Scripted input file (SECONDS down|move|up X Y / key NAME)");
     app.add_option("--autoplay", run.autoplay,
                    "Built-in player: none (one touch), tap, sweep, steer (a good player), random (fuzzing), "
-                   "hold:X (holds fraction X of the reach, -1 to 1), lanes (a random lane every 2-3 s)")
+                   "hold:X (holds fraction X of the reach, -1 to 1), lanes (a random lane every 2-3 s), "
+                   "human:1, human:2, human:3 (a person who watches the screen, best to weakest)")
         ->check(CLI::Validator(
             [](std::string& s) {
                 if (Autoplay::Known(s)) return std::string();
