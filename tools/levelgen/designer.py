@@ -169,6 +169,110 @@ def propose(number, variant, rng):
     return out
 
 
+def has_shuttles():
+    """Whether the game has pits and fire blocks that travel across the track."""
+    import design_schema
+    return "movingpit" in design_schema.ELEMENTS and "movingfire" in design_schema.ELEMENTS
+
+
+# Where a travelling hazard runs: between two lanes' middles, or from one side over the middle
+# to the other.
+RUNS = (("L", "R"), ("R", "L"), ("L", "M"), ("M", "L"), ("R", "M"), ("M", "R"))
+
+
+def propose_timed(number, variant, rng):
+    """One design for `number` (4-20) on `variant` whose best lane changes while the level runs.
+
+    A pit or a fire block that travels to and fro across the track (resting a while at each end)
+    closes one lane and then another, so the lane to be in changes with time, not only from row to
+    row: a player who stands still anywhere sends many of its logs into it, a player who watches
+    moves out of its way and back. The gates before it make the lane worth the wait, capped gates
+    stop paying once they have cut their cap, and the middle, where a player who never steers
+    sends everything, meets a pit. A row that holds a travelling hazard over the whole track holds
+    nothing else; one that travels between two lanes leaves the third lane to a gate or a pit.
+
+    Rows are drawn from motifs, so that a level's designs differ in shape; the first row is a
+    choice of several, so reading it alone never tells the whole way."""
+    logs = tuning(number)["logs"]
+    hard = min(1.0, max(0.0, (number - 4) / 12.0))
+    rows = [rng.choice((ROWS[0] - 0.5, ROWS[0])), ROWS[1], rng.choice((ROWS[2], ROWS[2] + 0.5))]
+    first = rng.choice(("sides", "sides", "mid", "moving", "half"))
+    later = ["sweep", "half", "fire", "sides", "sides"]
+    if number >= 5:
+        later.append("wall")
+    second = rng.choice(later)
+    timed = ("sweep", "half", "fire")
+    third = rng.choice(timed if second not in timed or (number >= 11 and rng.random() < 0.6) else
+                       ("sweep", "half", "fire", "sides", "sides"))
+    out = []
+    middle_closed = False
+
+    def travel(kind, z, run, across):
+        a, b = run
+        x0, x1 = SIDES[a], SIDES[b]
+        speed = round(rng.uniform(0.9, 2.2 + hard), 1)
+        wait = round(rng.uniform(1.0, 3.5), 1)
+        if kind == "movingpit":
+            return ["movingpit", z, x0, x1, LANE_W, 1.2, speed, wait]
+        amount = rng.choice((2 * logs, 3 * logs)) if across or rng.random() < 0.6 else rng.randint(logs // 2, logs)
+        return ["movingfire", z, x0, x1, LANE_W, amount, speed, wait]
+
+    for r, (motif, z) in enumerate(zip((first, second, third), rows)):
+        if motif == "sides":
+            big, small = rng.sample(("L", "R"), 2)
+            cap = rng.choice((None, None, rng.randint(logs // 3, logs)))
+            out.append(gate(z, SIDES[big], rng.choice((4, 5)), cap=cap))
+            out.append(gate(z, SIDES[small], rng.choice((2, 3)), cap=rng.choice((None, rng.randint(logs // 2, 2 * logs)))))
+            m = rng.choice(("pit", "pit", "empty", "fire"))
+            if m == "pit":
+                out.append(["pit", z, 0.0, LANE_W, 1.2])
+                middle_closed = True
+            elif m == "fire":
+                out.append(["obstacle", z, 0.0, LANE_W, rng.randint(logs // 3, logs)])
+        elif motif == "mid":
+            out.append(gate(z, 0.0, rng.choice((3, 4)), cap=rng.choice((None, rng.randint(logs // 2, logs)))))
+            for k in "LR":
+                if rng.random() < 0.6:
+                    out.append(["pit", z, SIDES[k], LANE_W, 1.2])
+        elif motif == "moving":
+            side = rng.choice(("L", "R"))
+            x = SIDES[side]
+            x0, x1 = sorted((x + (0.4 if x > 0 else -0.4), 0.0))
+            if rng.random() < 0.5:
+                x0, x1 = x1, x0
+            out.append(["moving", z, x0, x1, LANE_W, rng.choice((3, 4)), round(rng.uniform(1.0, 1.8), 1)])
+            other = "R" if side == "L" else "L"
+            if rng.random() < 0.6:
+                out.append(["pit", z, SIDES[other], LANE_W, 1.2])
+        elif motif == "wall":
+            out.append(["wall", z, rng.randint(5, 7 + int(3 * hard))])
+        elif motif == "sweep":
+            run = rng.choice((("L", "R"), ("R", "L")))
+            out.append(travel("movingpit", z, run, True))
+            middle_closed = True
+        elif motif == "half":
+            run = rng.choice(RUNS[2:])
+            out.append(travel(rng.choice(("movingpit", "movingpit", "movingfire")), z, run, False))
+            third_lane = ({"L", "M", "R"} - set(run)).pop()
+            what = rng.choice(("gate", "gate", "pit"))
+            if what == "gate":
+                out.append(gate(z, SIDES[third_lane], rng.choice((3, 4, 5)), cap=rng.choice((None, rng.randint(logs // 2, logs)))))
+            else:
+                out.append(["pit", z, SIDES[third_lane], LANE_W, 1.2])
+                middle_closed = middle_closed or third_lane == "M"
+            middle_closed = middle_closed or "M" in run
+        elif motif == "fire":
+            run = rng.choice(RUNS)
+            out.append(travel("movingfire", z, run, run in (("L", "R"), ("R", "L"))))
+    if not middle_closed:
+        # The middle, where a player who never steers sends everything, falls away somewhere.
+        free = [z for z in rows if not any(abs(e[1] - z) < 0.6 and (e[0] in ("wall", "movingpit", "movingfire")
+                                                                        or abs(e[2]) < 0.5) for e in out)]
+        if free:
+            out.append(["pit", rng.choice(free), 0.0, LANE_W, 1.2])
+    return out
+
+
 def fire_share(number):
     """The share of what the live lane brings that its fire burns: a player who comes and goes
     brings the lane about a third of the logs, and has paid the fire with all of them."""
@@ -288,7 +392,7 @@ def signature(design):
     def shown(d):
         out = []
         for e in d:
-            value = {"gate": 4, "moving": 5, "obstacle": 4, "wall": 2}.get(e[0])
+            value = {"gate": 4, "moving": 5, "obstacle": 4, "wall": 2, "movingfire": 5}.get(e[0])
             x = 0.0 if e[0] == "wall" else e[2]
             out.append(f"{e[0]}:{e[value] if value else ''}@{x:.1f},{e[1]:.1f}")
         return json.dumps(sorted(out))
@@ -308,7 +412,7 @@ def shape(design):
             key = min(range(len(ROWS)), key=lambda k: abs(ROWS[k] - z))
             if e[0] == "wall" or (e[0] == "gate" and e[3] > 3):
                 where = "A"
-            elif e[0] == "moving":
+            elif e[0] in ("moving", "movingpit", "movingfire"):
                 where = side((e[2] + e[3]) / 2) + "~"
             else:
                 where = side(e[2])
@@ -473,6 +577,127 @@ def design_level(name, number, seeds, redo=(), tries=4, pool=None, log=print, ve
     return doc
 
 
+POOL_PLAYERS = ("holds", "lanes", "human:1", "human:2", "human:3", "steer")
+
+
+def targets(number):
+    """What the designs a level shows must measure together (the level's bands, with a little
+    room for the few runs a design is measured with)."""
+    early, mid = number <= 3, number <= 10
+    return {"hold": None if early else 0.25 if mid else 0.12,
+            "lanes": None if early else 0.2 if mid else 0.08,
+            "human1": 0.97 if early else 0.9 if mid else 0.8,
+            "steer": 0.99 if early else 0.96 if mid else 0.93,
+            "changes": 1 if early else 2 if mid else 3,
+            # The middle grade's rate falls gently from level to level, the weakest loses most of
+            # the last levels.
+            "human2": max(0.55, 0.95 - 0.022 * max(0, number - 3)),
+            "human3": 0.9 if early else None if number < 18 else 0.45}
+
+
+def set_miss(number, picked):
+    """How far a set of measured designs, shown in turn, is from the level's bands (0: within)."""
+    t = targets(number)
+    n = len(picked)
+    mean = lambda f: sum(f(r) for r in picked) / n  # noqa: E731
+    miss = 0.0
+    if t["hold"] is not None:
+        holds = [h for h in picked[0] if h.startswith("hold:")]
+        worst = max(mean(lambda r, h=h: r[h]["win"]) for h in holds)
+        miss += 3 * max(0.0, worst - t["hold"])
+        miss += 2 * max(0.0, mean(lambda r: r["lanes"]["win"]) - t["lanes"])
+    miss += 4 * max(0.0, t["human1"] - mean(lambda r: r["human:1"]["win"]))
+    miss += 2 * max(0.0, t["steer"] - mean(lambda r: r["steer"]["win"]))
+    miss += 1.0 * abs(t["human2"] - mean(lambda r: r["human:2"]["win"]))
+    if t["human3"] is not None:
+        h3 = mean(lambda r: r["human:3"]["win"])
+        miss += 2 * (max(0.0, t["human3"] - h3) if number <= 3 else max(0.0, h3 - t["human3"]))
+    return miss
+
+
+def design_miss(number, r):
+    """How far one measured design is from its level's bands on its own."""
+    t = targets(number)
+    miss = set_miss(number, [r])
+    changes = r["human:1"].get("changes") or 0
+    miss += 0.15 * max(0.0, t["changes"] - changes)
+    length = r["human:1"]["length"]
+    miss += max(0.0, 31 - length) / 10 + max(0.0, length - 88) / 10
+    runout = r["human:1"].get("runout")
+    if runout is not None:
+        miss += 2 * max(0.0, runout - 0.22)
+    return miss
+
+
+def pool_level(name, number, size=60, runs=10, jobs=None, log=print, keep_unshown=True):
+    """Proposes `size` designs whose best lane changes while the level runs, measures each shown
+    on every variant against the players who stand for people, and gives the variants the level
+    shows at its own number the set that measures best together (each design of its own, at most
+    three of one shape, at least six shapes); the variants shown only once the catalogue comes
+    round again get the next best."""
+    import tune
+    doc = load(name) or dict(tuning(number), designs=[])
+    doc = dict(doc, designs=list(doc.get("designs") or []))
+    rng = random.Random(number * 7919 + size)
+    cands, seen = [], set()
+    while len(cands) < size:
+        d = propose_timed(number, 0, rng)
+        if signature(d) not in seen:
+            seen.add(signature(d))
+            cands.append(d)
+    log(f"{name}: measuring {len(cands)} designs, {runs} runs each by {', '.join(POOL_PLAYERS)}")
+    res = tune.measure_batch(doc, cands, runs, list(POOL_PLAYERS), seed=number * 1000, jobs=jobs)
+    scored = sorted(range(len(cands)), key=lambda k: design_miss(number, res[k]))
+    shown = list(level_range(number))
+    picked, shapes = [], {}
+    while len(picked) < len(shown):
+        need_shapes = 6 - len(shapes)
+        left = len(shown) - len(picked)
+        best, best_miss = None, None
+        for k in scored:
+            if k in picked:
+                continue
+            sh = shape(cands[k])
+            if shapes.get(sh, 0) >= 3 or (sh in shapes and left <= need_shapes):
+                continue
+            m = set_miss(number, [res[j] for j in picked + [k]]) + 0.3 * design_miss(number, res[k])
+            if best is None or m < best_miss:
+                best, best_miss = k, m
+        if best is None:
+            raise SystemExit(f"{name}: too few designs of different shapes; propose more (--pool)")
+        picked.append(best)
+        shapes[shape(cands[best])] = shapes.get(shape(cands[best]), 0) + 1
+    designs = [None] * VARIANTS
+    for v, k in zip(shown, picked):
+        designs[v] = cands[k]
+        log(f"{name} v{v:02d}: {describe_pool(res[k])}")
+    rest = [k for k in scored if k not in picked]
+    for v in range(VARIANTS):
+        if designs[v] is None:
+            designs[v] = cands[rest.pop(0)] if keep_unshown or not doc["designs"] else doc["designs"][v]
+    doc["designs"] = designs
+    log(f"{name}: together {describe_set(number, [res[k] for k in picked])}")
+    save(name, doc)
+    return doc
+
+
+def describe_pool(r):
+    holds = max((h for h in r if h.startswith("hold:")), key=lambda h: r[h]["win"])
+    return (f"human:1 {r['human:1']['win']:.2f} ({r['human:1'].get('changes')} moves, {r['human:1']['length']:.0f} s) "
+            f"human:2 {r['human:2']['win']:.2f} human:3 {r['human:3']['win']:.2f} steer {r['steer']['win']:.2f} "
+            f"lanes {r['lanes']['win']:.2f} {holds} {r[holds]['win']:.2f}")
+
+
+def describe_set(number, picked):
+    n = len(picked)
+    holds = [h for h in picked[0] if h.startswith("hold:")]
+    worst = max(holds, key=lambda h: sum(r[h]["win"] for r in picked))
+    avg = lambda p: sum(r[p]["win"] for r in picked) / n  # noqa: E731
+    return (f"{worst} {sum(r[worst]['win'] for r in picked) / n:.2f} lanes {avg('lanes'):.2f} human:1 {avg('human:1'):.2f} "
+            f"human:2 {avg('human:2'):.2f} human:3 {avg('human:3'):.2f} steer {avg('steer'):.2f} "
+            f"miss {set_miss(number, picked):.2f}")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("levels", nargs="*")
@@ -482,6 +707,10 @@ def main():
     ap.add_argument("--verify", action="store_true", help="measure the shown designs again, redo those that miss")
     ap.add_argument("--fresh", action="store_true", help="propose every variant anew (the level's tuning kept)")
     ap.add_argument("--tries", type=int, default=4, help="designs measured per variant at most")
+    ap.add_argument("--pool", type=int, metavar="N",
+                    help="propose N designs whose best lane changes as the level runs, measure them all, "
+                         "and give the shown variants the set that measures best together")
+    ap.add_argument("--runs", type=int, default=10, help="with --pool: runs of each design by each player")
     ap.add_argument("--even-sides", action="store_true",
                     help="only mirror the shown designs so as many keep the left lane alive as the right")
     import game_binary
@@ -503,6 +732,10 @@ def main():
             for name in names:
                 if int(name[5:]) > 3:
                     save(name, even_sides(load(name), int(name[5:]), pool=pool))
+        return 0
+    if args.pool:
+        for name in names:
+            pool_level(name, int(name[5:]), size=args.pool, runs=args.runs, jobs=game_binary.jobs(args.jobs))
         return 0
     with ThreadPoolExecutor(game_binary.jobs(args.jobs)) as pool:
         for name in names:

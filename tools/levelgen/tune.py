@@ -304,6 +304,104 @@ def summary(runs):
             "stack": statistics.median([r["stack"] for r in runs]) if runs else 0}
 
 
+def scratch_for_balance(root):
+    """A content folder for `balance`: the shipped content linked, its scenes too (the splash
+    scene keeps the save record a run at a level number needs), candidates written beside them."""
+    scratch_content(root)
+    src = os.path.join(lg.ROOT, "content", "scenes")
+    for name in os.listdir(src):
+        dst = os.path.join(root, "scenes", name)
+        if not os.path.exists(dst):
+            os.symlink(os.path.join(src, name), dst)
+    return root
+
+
+def balance_runs(content, scenes, number, runs, players, seed=1, jobs=None):
+    """The run lines of one `balance` of `scenes` (names in `content`) at level `number`."""
+    out = os.path.join(content, f"runs-{os.getpid()}-{seed}.jsonl")
+    cmd = [BINARY or use_binary(), "balance", "--content", content, "--scene", ",".join(scenes),
+           "--level-number", str(number), "--runs", str(runs), "--seed", str(seed),
+           "--policy", ",".join(players), "--jobs", str(jobs or JOBS), "--max-seconds", "150", "--out", out]
+    done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=False)
+    if done.returncode != 0 or not os.path.exists(out):
+        raise SystemExit(f"tune.py: {' '.join(cmd)} failed: {done.stderr[-400:]}")
+    with open(out) as f:
+        lines = [json.loads(line) for line in f if line.strip()]
+    os.remove(out)
+    return lines
+
+
+def run_summary(lines, rate=None):
+    """{player: summary} of balance run lines of one scene; holds by position, and "holds" as
+    the best of them (most wins, then median score), "picker" as the best hold seed by seed."""
+    by = {}
+    for r in lines:
+        by.setdefault(r["policy"], []).append(r)
+    out = {}
+    for p, rs in by.items():
+        won = [r for r in rs if r.get("result") == "win"]
+        scores = [r.get("score", 0) if r.get("result") == "win" else 0 for r in rs]
+        secs = [r["seconds"] for r in rs if r.get("seconds") is not None]
+        changes = [r["laneChanges"] for r in rs if r.get("laneChanges") is not None]
+        runouts = []
+        for r in rs:
+            first, shot = (r.get("phaseSeconds") or {}).get("first"), r.get("logsShot")
+            if first and shot and rate:
+                runouts.append((first - (1.0 + rate * (shot - 1))) / first)
+        out[p] = {"runs": len(rs), "win": len(won) / len(rs), "median": statistics.median(scores),
+                  "length": statistics.median(secs) if secs else 0,
+                  "changes": statistics.median(changes) if changes else None,
+                  "runout": statistics.median(runouts) if runouts else None,
+                  "crashed": sum(r.get("result") == "crashed" for r in rs),
+                  "scores": {r["seed"]: (r.get("score", 0) if r.get("result") == "win" else 0) for r in rs}}
+    holds = [p for p in out if p.startswith("hold:")]
+    if holds:
+        best = max(holds, key=lambda h: (out[h]["win"], out[h]["median"]))
+        out["holds"] = dict(out[best], best=best)
+        seeds = out[holds[0]]["scores"].keys()
+        wins = {h: {r["seed"] for r in by[h] if r.get("result") == "win"} for h in holds}
+        out["picker"] = {"win": sum(any(s in wins[h] for h in holds) for s in seeds) / max(1, len(seeds))}
+    return out
+
+
+def measure_batch(level, cands, runs, players, seed=1, jobs=None):
+    """[{player: summary}] for each design of `cands`, each shown on every phase-one variant of
+    the level's scene (the phase-two items as the level draws them), by one `balance` of `runs`
+    runs a player at the level's own number."""
+    work = tempfile.mkdtemp(prefix="tune-")
+    try:
+        content = scratch_for_balance(os.path.join(work, "content"))
+        names = []
+        for k, design in enumerate(cands):
+            name = f"Cand{k:03d}"
+            with open(os.path.join(content, "scenes", name + ".json"), "w") as f:
+                json.dump(lg.level_scene(dict(level, designs=[design] * 18)), f)
+            names.append(name)
+        want = [p if p != "picker" else "holds" for p in players]
+        lines = balance_runs(content, names, level["number"], runs, sorted(set(want)), seed=seed, jobs=jobs)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return [run_summary([r for r in lines if r["scene"] == n], level.get("creationRate")) for n in names]
+
+
+def measure_level(doc, runs, players, seed=1, jobs=None):
+    """{player: summary} of a whole design file as the game plays it at its own number (each run
+    drawing its phase-one variant from the level's range)."""
+    work = tempfile.mkdtemp(prefix="tune-")
+    try:
+        content = scratch_for_balance(os.path.join(work, "content"))
+        name = f"Level{doc['number']:02d}"
+        path = os.path.join(content, "scenes", name + ".json")
+        if os.path.lexists(path):
+            os.remove(path)
+        with open(path, "w") as f:
+            json.dump(lg.level_scene(doc), f)
+        lines = balance_runs(content, [name], doc["number"], runs, players, seed=seed, jobs=jobs)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return run_summary(lines, doc.get("creationRate")), lines
+
+
 def main():
     import levels
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
