@@ -22,6 +22,7 @@
 
 #include "app/PlayerBase.h"
 #include "app/PlayerSight.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
