@@ -93,7 +93,7 @@ public:
 protected:
     void NewLevel() override {
         glimpses_.clear();
-        gates_.clear();
+        watches_.clear();
         index_ = SceneIndex{};
         indexedObjects_ = 0;
         nextPlan_ = 0;
@@ -143,8 +143,10 @@ protected:
     void SteerFirstPhase(double t, double frameTime) override {
         const Glimpse* seen = Recalled(t);
         if (!seen || !seen->sawControl) return;  // nothing seen long enough ago to act on
+        // Moving gates are watched as they move in their grooves; a pit or a fire is watched from
+        // the first look, and found to move only by being seen to.
         for (const Element& e : seen->track)
-            if (e.kind == Kind::Gate && e.moving) gates_[e.name].See(e, seen->t);
+            if (Watched(e)) watches_[e.name].See(e, seen->t);
         if (t >= nextPlan_) {
             Plan(*seen, t);
             nextPlan_ = t + kPlanEvery;
@@ -203,10 +205,10 @@ private:
         const Spread& spread = reach_.aiming() ? kArrowSpread : kTruckSpread;
         auto valueAt = [&](float fraction, double shotTime) {
             return LaneValue(LandingX(seen, fraction), seen.track, left, [&](const Element& e) {
-                if (!e.moving) return e.x;
-                auto it = gates_.find(e.name);
-                if (it == gates_.end()) return e.x;
-                return it->second.Predict(shotTime + flights_.ArrivalAfterShot(e.z) - it->second.seenAt);
+                if (!Watched(e)) return Place{e.x};
+                auto it = watches_.find(e.name);
+                if (it == watches_.end()) return Place{e.x};
+                return Foresee(it->second, e, shotTime, flights_);
             }, scratch_, spread);
         };
         const float here = reach_.Fraction(seen.control);
@@ -265,7 +267,11 @@ private:
         hasGoal_ = true;
     }
 
-    // What it sees, without where the moving gates stand: the elements and their numbers.
+    static bool Watched(const Element& e) {
+        return (e.kind == Kind::Gate && e.moving) || e.kind == Kind::Pit || e.kind == Kind::Obstacle;
+    }
+
+    // What it sees, without where the moving elements stand: the elements and their numbers.
     static size_t Signature(const std::vector<Element>& track) {
         size_t h = track.size();
         for (const Element& e : track)
@@ -288,7 +294,7 @@ private:
     std::vector<Element> seen_;
     SceneIndex index_;
     size_t indexedObjects_ = 0;
-    std::map<std::string, GateWatch> gates_;
+    std::map<std::string, TravelWatch> watches_;  // what it has seen of the elements that may move
     LogWatch flights_;  // the default times of a log's way down (this player does not time logs)
     LaneScratch scratch_;
     float aimSlope_ = kAimSlopeGuess;

@@ -64,7 +64,7 @@ int NumberShown(const TextLabel* label) {
     return v;
 }
 
-bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e) {
+bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e, const Transform* path, bool drawn) {
     GameObject* g = t->gameObject();
     if (!g->activeInHierarchy()) return false;
     if (kind != Kind::Gate && ShrunkAway(g, label)) return false;
@@ -80,7 +80,21 @@ bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& 
     e.halfWidth = half.x;
     e.halfDepth = half.z;
     if (kind == Kind::Gate || kind == Kind::Obstacle || kind == Kind::Wall) e.number = NumberShown(label);
-    if (moving) {
+    if (path) {
+        // A pit or a fire on its way across the track, between its markers; the rails it runs on
+        // show that way on screen when they are drawn.
+        e.moving = true;
+        e.endsShown = drawn;
+        e.grooveLo = e.grooveHi = e.x;
+        bool first = true;
+        for (const Transform* marker : path->children()) {
+            const float mx = marker->position().x;
+            e.grooveLo = first ? mx : std::min(e.grooveLo, mx);
+            e.grooveHi = first ? mx : std::max(e.grooveHi, mx);
+            first = false;
+        }
+    } else if (moving) {
+        e.endsShown = true;
         // The groove the posts slide in shows how far the gate travels.
         e.grooveLo = e.grooveHi = e.x;
         if (Transform* parent = t->parent())
@@ -101,13 +115,27 @@ void SceneIndex::Build() {
     if (Scene* s = SceneManager::activeScene())
         for (Transform* root : s->rootObjects()) Walk(root, true);
     for (Transform* root : Engine::Get().persistentScene().rootObjects()) Walk(root, false);
+    // A pit or a fire that travels has its markers beside it ({name}Path), and the rails it runs on
+    // ({name}Groove).
+    for (Spot& spot : spots_) {
+        if (spot.kind != Kind::Pit && spot.kind != Kind::Obstacle) continue;
+        Transform* t = spot.at.get();
+        Transform* parent = t ? t->parent() : nullptr;
+        if (!parent) continue;
+        const std::string& name = t->gameObject()->name;
+        if (Transform* path = parent->Find(name + "Path"); path && !path->children().empty()) {
+            spot.path = Ref<Transform>(path);
+            spot.drawn = parent->Find(name + "Groove") != nullptr;
+        }
+    }
 }
 
 void SceneIndex::LookAtTrack(std::vector<Element>& out) const {
     out.clear();
     Element e;
     for (const Spot& spot : spots_)
-        if (Transform* t = spot.at.get(); t && See(t, spot.kind, spot.moving, Sign(spot), e)) out.push_back(e);
+        if (Transform* t = spot.at.get(); t && See(t, spot.kind, spot.moving, Sign(spot), e, spot.path.get(), spot.drawn))
+            out.push_back(e);
     std::sort(out.begin(), out.end(), [](const Element& a, const Element& b) { return a.z < b.z; });
 }
 
@@ -141,7 +169,7 @@ void SceneIndex::Walk(Transform* t, bool onTrack) {
         if (onTrack && NamedAs(n, k.prefix)) {
             std::vector<Ref<TextLabel>> labels;
             for (TextLabel* label : g->GetComponentsInChildren<TextLabel>(true)) labels.emplace_back(label);
-            spots_.push_back({Ref<Transform>(t), k.kind, k.moving, std::move(labels)});
+            spots_.push_back({Ref<Transform>(t), k.kind, k.moving, std::move(labels), {}, false});
             return;  // nothing of interest inside an element
         }
     for (Transform* c : t->children()) Walk(c, onTrack);
@@ -176,17 +204,23 @@ Vector3 AimedAt(GameObject* arrow, const std::vector<Element>& track) {
 }
 
 // =============================================================================================
-// Gate watch
+// Travel watch
 // =============================================================================================
 
-bool GateWatch::AtEnd(float p) const { return std::fabs(p - lo) < 0.08f || std::fabs(p - hi) < 0.08f; }
+bool TravelWatch::AtEnd(float p) const { return std::fabs(p - lo) < 0.08f || std::fabs(p - hi) < 0.08f; }
 
-void GateWatch::See(const Element& e, double t) {
+void TravelWatch::See(const Element& e, double t) {
     if (seenAt < 0) {
         x = e.x;
         seenAt = t;
-        lo = e.grooveLo;
-        hi = e.grooveHi;
+        stopsAtCut = e.kind == Kind::Gate;
+        halfWidth = e.halfWidth;
+        lo = hi = e.x;
+        if (e.moving && (e.endsShown || knowsEnds)) {
+            lo = e.grooveLo;
+            hi = e.grooveHi;
+            loKnown = hiKnown = true;
+        }
         stillSince = t;
         return;
     }
@@ -197,8 +231,22 @@ void GateWatch::See(const Element& e, double t) {
         const int h = dx > 0 ? 1 : -1;
         if (heading != 0 && h != heading) {
             // It turned: this is where its travel ends.
-            if (heading > 0) hi = x;
-            else lo = x;
+            if (heading > 0) {
+                hi = x;
+                hiKnown = true;
+            } else {
+                lo = x;
+                loKnown = true;
+            }
+        } else if (!everMoved && stillSince >= 0 && t - stillSince > 0.3) {
+            // It rested where it was first seen, and now sets off: that was one end.
+            if (h > 0) {
+                lo = x;
+                loKnown = true;
+            } else {
+                hi = x;
+                hiKnown = true;
+            }
         }
         if (everMoved && stillSince >= 0 && AtEnd(x)) pause = 0.5 * pause + 0.5 * (t - stillSince);
         heading = h;
@@ -208,25 +256,30 @@ void GateWatch::See(const Element& e, double t) {
         stillSince = -1;
     } else if (stillSince < 0) {
         stillSince = seenAt;
-        // Reaching an end, it pauses; stopping anywhere else means it has cut a log.
-        if (!AtEnd(x)) stopped = true;
+        // Reaching an end, it pauses; a gate stopping anywhere else has cut a log.
+        if (stopsAtCut && !AtEnd(x)) stopped = true;
     }
-    if (stillSince >= 0 && t - stillSince > pause + 0.6) stopped = true;
+    if (stopsAtCut && stillSince >= 0 && t - stillSince > pause + 0.6) stopped = true;
     x = e.x;
     seenAt = t;
     lo = std::min(lo, x);
     hi = std::max(hi, x);
 }
 
-float GateWatch::Predict(double ahead) const {
-    if (stopped || hi - lo < 0.05f) return x;
+float TravelWatch::Predict(double ahead) const {
+    if (stopped) return x;
+    // Never seen to move, and no way drawn for it: it stays.
+    if (loKnown && hiKnown ? hi - lo < 0.05f : !everMoved) return x;
+    // An end not yet seen: it goes on to the rail.
+    const float lowEnd = loKnown ? lo : std::min(lo, -kRail + halfWidth);
+    const float highEnd = hiKnown ? hi : std::max(hi, kRail - halfWidth);
     float p = x;
     int dir = heading;
     double rest = 0;
     const float v = speed > 0 ? speed : 1.5f;
     if (stillSince >= 0) {
         rest = std::max(0.0, pause - (seenAt - stillSince));
-        dir = std::fabs(p - lo) < std::fabs(p - hi) ? 1 : -1;
+        dir = std::fabs(p - lowEnd) < std::fabs(p - highEnd) ? 1 : -1;
     } else if (dir == 0) {
         dir = 1;
     }
@@ -238,7 +291,7 @@ float GateWatch::Predict(double ahead) const {
             left -= r;
             continue;
         }
-        const float end = dir > 0 ? hi : lo;
+        const float end = dir > 0 ? highEnd : lowEnd;
         const double need = std::fabs(end - p) / v;
         if (need >= left) return p + dir * v * static_cast<float>(left);
         p = end;
@@ -311,7 +364,7 @@ double LogWatch::At(int m) const {
     return m <= 7 ? 0.19 * m - 0.04 : 1.29 + 0.24 * (m - 7);
 }
 
-float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, PlaceAt gateAt, LaneScratch& scratch,
+float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, PlaceAt placeAt, LaneScratch& scratch,
                 const Spread& spread) {
     std::vector<Bunch>& bunches = scratch.bunches;
     std::vector<Bunch>& next = scratch.next;
@@ -321,7 +374,6 @@ float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, Place
     for (const Element& e : track) {
         // What takes logs away is feared over the whole log's length, and more: logs wander.
         const bool hazard = e.kind == Kind::Pit || e.kind == Kind::Obstacle;
-        const float h = e.halfWidth + (hazard ? spread.hazard : kLogHalfLength);
         if (e.kind == Kind::Wall) {
             // The stream piles up against a wall until enough logs press on it at once; a stream
             // too thin to ever gather that many stays behind it.
@@ -334,7 +386,9 @@ float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, Place
         // A fire burns its count of logs in all and then burns down: the shots still to come share
         // it (after a gate that multiplies them, it takes only the first few).
         float budget = static_cast<float>(e.number) / static_cast<float>(std::max(shotsLeft, 1));
-        const float gx = e.kind == Kind::Gate ? gateAt(e) : e.x;
+        const Place at = placeAt(e);
+        const float gx = at.x;
+        const float h = e.halfWidth + (hazard ? spread.hazard + at.sweep : kLogHalfLength);
         for (const Bunch& b : bunches) {
             const bool meets = std::fabs(b.x - gx) < h;
             switch (e.kind) {
@@ -392,6 +446,15 @@ float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, Place
     float total = 0;
     for (const Bunch& b : bunches) total += b.weight;
     return total;
+}
+
+Place Foresee(const TravelWatch& watch, const Element& e, double shotTime, const LogWatch& flights) {
+    const float x = watch.Predict(shotTime + flights.ArrivalAfterShot(e.z) - watch.seenAt);
+    if (e.kind == Kind::Gate) return {x, 0.0f};
+    // A log is lost the moment it touches the pit or the fire, from its near edge to its far one.
+    const float in = watch.Predict(shotTime + flights.ArrivalAfterShot(e.z - e.halfDepth) - watch.seenAt);
+    const float out = watch.Predict(shotTime + flights.ArrivalAfterShot(e.z + e.halfDepth) - watch.seenAt);
+    return {x, std::max(std::fabs(in - x), std::fabs(out - x))};
 }
 
 }  // namespace sight

@@ -1,10 +1,11 @@
 // What the players that look at the track see of it: its elements (gates and what their signs say,
-// burning blocks and their counts, walls, pits, pushers, the moving gates' travel), how a moving
-// gate goes as watched, how long logs take down the track, and what one log shot down a lane
-// brings to the stack. `steer` looks at all of it; the `human` players at what is on screen.
+// burning blocks and their counts, walls, pits, pushers, the travel of moving gates, pits and
+// fires), how a moving element goes as watched, how long logs take down the track, and what one
+// log shot down a lane brings to the stack. `steer` looks at all of it; the `human` players at what
+// is on screen.
 //
 //   Sight         the track's elements, what their signs and counts say
-//   Gate watch    how each moving gate travels, to say where it will be when a log gets there
+//   Travel watch  how each moving element travels, to say where it will be when a log gets there
 //   Lanes         how long logs take down the track (learnt by following them), and what one log
 //                 shot down a lane brings to the stack
 #pragma once
@@ -33,8 +34,9 @@ struct Element {
     float halfWidth = 0;  // of what the log must meet, across the track
     float halfDepth = 0;  // along the track
     int number = 0;       // the gate's multiplier, the block's or wall's count
-    bool moving = false;  // a gate in a groove
-    float grooveLo = 0, grooveHi = 0;
+    bool moving = false;  // a gate in a groove, a pit or a fire on a path across the track
+    float grooveLo = 0, grooveHi = 0;  // the ends of its travel (its centre's x)
+    bool endsShown = false;  // those ends are drawn on the track (a gate's groove, a path's rail)
 
     bool operator==(const Element&) const = default;
 };
@@ -47,8 +49,10 @@ int NumberShown(const TextLabel* label);
 
 // Reads one element off the track, or returns false where there is nothing to see (an object put
 // away, a block burnt away, a wall broken).
-// `label` is the sign it shows, if any.
-bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e);
+// `label` is the sign it shows, if any; `path`, the markers of a pit's or a fire's way across the
+// track, and `drawn`, whether the rails it runs on are drawn.
+bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e, const Transform* path = nullptr,
+         bool drawn = false);
 
 // Where on the level the player looks: the track's elements and the three things it watches,
 // found once the level is laid out. The track is built when the level loads and never gains an
@@ -72,6 +76,8 @@ private:
         Kind kind;
         bool moving;
         std::vector<Ref<TextLabel>> labels;  // every label inside it, in the hierarchy's order
+        Ref<Transform> path;                 // a travelling pit's or fire's markers
+        bool drawn = false;                  // its rails are drawn
     };
 
     static const TextLabel* Sign(const Spot& spot);
@@ -88,12 +94,14 @@ private:
 Vector3 AimedAt(GameObject* arrow, const std::vector<Element>& track);
 
 // =============================================================================================
-// Gate watch
+// Travel watch
 // =============================================================================================
 
-// A moving gate travels from one end of its groove to the other, pauses at each end and stops for
-// good where it cuts its first log. This is what a player learns from watching it.
-struct GateWatch {
+// A moving element travels from one end of its way to the other and back, resting at each end: a
+// gate in its groove until it cuts its first log (then it stays where it is), a pit or a fire for
+// as long as it is there. This is what a player learns from watching it: its pace, where it turns,
+// how long it rests. An end it has neither seen drawn nor seen it turn at is taken to be the rail.
+struct TravelWatch {
     float x = 0;
     double seenAt = -1;
     float speed = 0;      // world units per second while it moves
@@ -102,11 +110,15 @@ struct GateWatch {
     double pause = 2.0;   // seconds it rests at an end
     bool everMoved = false;
     bool stopped = false;
+    bool stopsAtCut = true;  // a gate; a pit or a fire never stops
+    bool knowsEnds = false;  // takes the ends of the way as the track lays them out, drawn or not
     float lo = 0, hi = 0;
+    bool loKnown = false, hiKnown = false;
+    float halfWidth = 0;
 
     bool AtEnd(float p) const;
     void See(const Element& e, double t);
-    // Where the gate will stand `ahead` seconds from the last look.
+    // Where it will stand `ahead` seconds from the last look.
     float Predict(double ahead) const;
 };
 
@@ -176,28 +188,39 @@ struct Bunch {
 // Where logs may lie across the track: the rails hold them in.
 constexpr float kRail = 2.5f;
 
-// Where a moving element stands across the track when the log gets to it: a reference to the
-// caller's own way of telling (a watch, or the element's place as seen), called for each moving
-// element the log meets.
+// Where an element stands across the track when the log gets to it, and how far it sweeps to
+// either side of that while the log goes over it (a pit or a fire that moves on as the log rolls by).
+struct Place {
+    float x;
+    float sweep = 0;
+};
+
+// The caller's way of telling where each element will be (a watch, or the place as seen): a
+// reference to it, asked for each element the log meets but a wall.
 class PlaceAt {
 public:
     template <class F>
     PlaceAt(const F& f) : fn_(&f), call_([](const void* fn, const Element& e) { return (*static_cast<const F*>(fn))(e); }) {}
-    float operator()(const Element& e) const { return call_(fn_, e); }
+    Place operator()(const Element& e) const { return call_(fn_, e); }
 
 private:
     const void* fn_;
-    float (*call_)(const void*, const Element&);
+    Place (*call_)(const void*, const Element&);
 };
 
 // Logs at the stack from one log shot down lane x, when `shotsLeft` logs like it are still to come;
-// `gateAt` gives each gate's x when it gets there. The log is followed as a handful of places across
-// the track (its aim is never exact), each met or missed by what stands there.
+// `placeAt` tells where each element will be when the log gets there. The log is followed as a
+// handful of places across the track (its aim is never exact), each met or missed by what stands
+// there.
 struct LaneScratch {
     std::vector<Bunch> bunches, next;
 };
 
-float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, PlaceAt gateAt, LaneScratch& scratch,
+float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, PlaceAt placeAt, LaneScratch& scratch,
                 const Spread& spread);
+
+// Where a watched element will be when a log shot at `shotTime` gets to it, and, for a pit or a
+// fire, how far it moves on to either side while the log goes over it.
+Place Foresee(const TravelWatch& watch, const Element& e, double shotTime, const LogWatch& flights);
 
 }  // namespace sight

@@ -1,6 +1,6 @@
 // `steer`: the built-in good player. It looks down the phase-one track the way a person does (the
 // gates and what their signs say, the burning blocks and their counts, pits, pushers, walls, the
-// moving gates' travel), picks the lane where a log brings the most logs to the stack, and drags
+// travel of moving gates, pits and fires), picks the lane where a log brings the most logs to the stack, and drags
 // truck 1 (or turns its arrow) there with one finger, watching the truck on screen until it sits
 // over the lane. It touches for truck 2 as soon as truck 2 is ready.
 //
@@ -149,7 +149,11 @@ private:
         if (!SeeControl(c, track)) return;
         shotLane_ = c.laneX;
         for (const Element& e : track)
-            if (e.kind == Kind::Gate && e.moving) gates_[e.name].See(e, t);
+            if (e.moving) {
+                TravelWatch& w = watches_[e.name];
+                w.knowsEnds = true;  // it reads where each way ends as the track lays it out
+                w.See(e, t);
+            }
         flights_.See(t, index_.logs());
 
         if (t >= nextPlan_) {
@@ -199,10 +203,10 @@ private:
             if (timeless)
                 if (auto it = known_.find(x); it != known_.end()) return it->second;
             const float v = LaneValue(x, track, left, [&](const Element& e) {
-                if (!e.moving) return e.x;
-                auto it = gates_.find(e.name);
-                if (it == gates_.end()) return e.x;
-                return it->second.Predict(shotTime + flights_.ArrivalAfterShot(e.z) - it->second.seenAt);
+                if (!e.moving) return Place{e.x};
+                auto it = watches_.find(e.name);
+                if (it == watches_.end()) return Place{e.x};
+                return Foresee(it->second, e, shotTime, flights_);
             }, scratch_, index_.arrow() ? kArrowSpread : kTruckSpread);
             if (timeless) known_.emplace(x, v);
             return v;
@@ -339,7 +343,7 @@ private:
     double lastShot_ = -1, shotGap_ = 0.5, nextPlan_ = 0;
     int remaining_ = -1;
     float w_ = 540, h_ = 960;
-    std::map<std::string, GateWatch> gates_;
+    std::map<std::string, TravelWatch> watches_;  // the moving elements, by name
     LogWatch flights_;
     SceneIndex index_;
     size_t indexedObjects_ = 0;  // how many objects there were when the index was built
