@@ -46,6 +46,7 @@ constexpr Grade kGrades[3] = {{0.3, 10.0f, 0.0}, {0.6, 25.0f, 0.15}, {1.0, 40.0f
 constexpr float kWidthsPerSecond = 1.5f;  // the fastest a thumb drags across the screen
 constexpr double kPlanEvery = 0.5;        // seconds between two plans, at least
 constexpr double kDecideEvery = 2.0;      // seconds between two choices of a lane, at most
+constexpr int kShotsForeseen = 6;         // shots valued one by one past a pit or a fire on the move
 constexpr float kSideLane = 1.9f / 2.2f;  // the side lanes, as a fraction of the reach
 constexpr float kLaneEdge = 0.95f / 2.2f; // halfway between the middle and a side lane
 
@@ -216,14 +217,41 @@ private:
         // How fast the thumb carries the truck across its reach.
         const float perFraction = std::max(1e-4f, std::fabs(reach_.ControlAt(1) - reach_.ControlAt(0)));
         const float speed = kWidthsPerSecond * w_ * std::fabs(reach_.FeelGuess()) / perFraction;
+        // A pit or a fire seen on the move makes each of the next shots worth another amount down
+        // the same lane: those shots are valued one by one, and the rest as they average.
+        const bool travelling = std::any_of(seen.track.begin(), seen.track.end(), [&](const Element& e) {
+            if (e.kind != Kind::Pit && e.kind != Kind::Obstacle) return false;
+            auto it = watches_.find(e.name);
+            return it != watches_.end() && (it->second.everMoved || it->second.loKnown);
+        });
+        const int horizon = travelling ? std::min(left, kShotsForeseen) : 0;
+        float hereAt[kShotsForeseen];
+        for (int k = 0; k < horizon; ++k) hereAt[k] = valueAt(here, nextShot + k * shotGap_);
+        auto worth = [&](float f, int lost) {
+            if (horizon == 0) return valueAt(f, nextShot + lost * shotGap_) * std::max(0, left - lost) + hereValue * std::min(lost, left);
+            float sum = 0, there = 0;
+            int n = 0;
+            for (int k = 0; k < horizon; ++k) {
+                if (k < lost) {
+                    sum += hereAt[k];
+                    continue;
+                }
+                const float v = valueAt(f, nextShot + k * shotGap_);
+                sum += v;
+                there += v;
+                ++n;
+            }
+            const float later = n > 0 ? there / n : valueAt(f, nextShot + lost * shotGap_);
+            const int stillOnTheWay = std::max(0, std::min(lost, left) - horizon);
+            return sum + hereValue * stillOnTheWay + later * std::max(0, left - std::max(horizon, lost));
+        };
         float best = -1e9f, bestF = here;
         float laneBest[3] = {-1e9f, -1e9f, -1e9f}, laneBestF[3] = {-kSideLane, 0, kSideLane};
         for (int i = -10; i <= 10; ++i) {
             const float f = i / 10.0f;
             const double travel = std::fabs(f - here) / std::max(speed, 0.1f);
             const int lost = static_cast<int>(std::ceil(std::max(0.0, travel - (nextShot - t)) / shotGap_));
-            const float v = valueAt(f, nextShot + lost * shotGap_);
-            const float score = v * std::max(0, left - lost) + hereValue * std::min(lost, left) - 0.02f * std::fabs(f - here);
+            const float score = worth(f, lost) - 0.02f * std::fabs(f - here);
             if (score > best + 1e-4f) {
                 best = score;
                 bestF = f;

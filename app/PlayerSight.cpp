@@ -227,6 +227,9 @@ void TravelWatch::See(const Element& e, double t) {
     const double dt = t - seenAt;
     if (dt <= 0) return;
     const float dx = e.x - x;
+    // A pit or a fire moves on the physics step, and a frame may fall between two steps: it has
+    // not stopped for that.
+    if (!stopsAtCut && std::fabs(dx) <= 1e-4f && stillSince < 0 && dt < kStepless) return;
     if (std::fabs(dx) > 1e-4f) {
         const int h = dx > 0 ? 1 : -1;
         if (heading != 0 && h != heading) {
@@ -248,10 +251,26 @@ void TravelWatch::See(const Element& e, double t) {
                 hiKnown = true;
             }
         }
-        if (everMoved && stillSince >= 0 && AtEnd(x)) pause = 0.5 * pause + 0.5 * (t - stillSince);
+        if (!paceKnown && everMoved && stillSince >= 0 && AtEnd(x)) {
+            // A gate's pause is guessed from the first; a pit's or a fire's rest is what was seen.
+            const double rested = t - stillSince;
+            pause = stopsAtCut || restsSeen > 0 ? 0.5 * pause + 0.5 * rested : rested;
+            ++restsSeen;
+        }
+        if (h != heading || stillSince >= 0) {
+            legX = x;
+            legAt = seenAt;
+        }
         heading = h;
-        const float v = std::fabs(dx) / static_cast<float>(dt);
-        speed = speed <= 0 ? v : 0.7f * speed + 0.3f * v;
+        if (stopsAtCut) {
+            const float v = std::fabs(dx) / static_cast<float>(dt);
+            speed = speed <= 0 ? v : 0.7f * speed + 0.3f * v;
+        } else if (!paceKnown && t - legAt > 0.1) {
+            // Timed over the whole leg so far: from one look to the next it moves a step or two.
+            speed = std::fabs(e.x - legX) / static_cast<float>(t - legAt);
+        } else if (!paceKnown && speed <= 0) {
+            speed = std::fabs(dx) / static_cast<float>(dt);
+        }
         everMoved = true;
         stillSince = -1;
     } else if (stillSince < 0) {

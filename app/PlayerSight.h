@@ -115,6 +115,14 @@ struct TravelWatch {
     float lo = 0, hi = 0;
     bool loKnown = false, hiKnown = false;
     float halfWidth = 0;
+    float legX = 0;        // where and when it set off on the way it is going
+    double legAt = -1;
+    bool paceKnown = false;  // speed and pause are read, not watched
+    int restsSeen = 0;
+
+    // The longest a look may come after the last without the pit or the fire seen to move, and
+    // it still be on its way (the physics step, with room).
+    static constexpr double kStepless = 0.035;
 
     bool AtEnd(float p) const;
     void See(const Element& e, double t);

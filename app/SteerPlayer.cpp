@@ -212,17 +212,40 @@ private:
             return v;
         };
         const float here = valueAt(c.laneX, nextShot);
+        // A pit or a fire on the move makes each of the next shots worth another amount down the
+        // same lane: those shots are valued one by one, and the rest of the supply as they average.
+        const bool travelling = std::any_of(track.begin(), track.end(),
+                                            [](const Element& e) { return e.moving && e.kind != Kind::Gate; });
+        const int horizon = travelling ? std::min(left, kShotsForeseen) : 0;
+        float hereAt[kShotsForeseen];
+        for (int k = 0; k < horizon; ++k) hereAt[k] = valueAt(c.laneX, nextShot + k * shotGap_);
         float best = -1, bestX = c.laneX, kept = -1;
         const float speed = std::max(laneSpeed_, 0.2f);
         auto scoreOf = [&](float x) {
             const double travel = std::fabs(x - c.laneX) / speed;
             const int lost = static_cast<int>(std::ceil(std::max(0.0, travel - (nextShot - t)) / shotGap_));
             const double when = nextShot + lost * shotGap_;
-            const float v = valueAt(x, when);
             // Between lanes of equal worth: the nearer, and a stream kept off the rails (a gate's
             // copies fall to the left of the cut log).
-            return v * std::max(0, left - lost) + here * std::min(lost, left) - 0.01f * std::fabs(x - c.laneX) -
-                   0.01f * left * std::fabs(x - 0.3f);
+            if (horizon == 0)
+                return valueAt(x, when) * std::max(0, left - lost) + here * std::min(lost, left) -
+                       0.01f * std::fabs(x - c.laneX) - 0.01f * left * std::fabs(x - 0.3f);
+            float sum = 0, there = 0;
+            int n = 0;
+            for (int k = 0; k < horizon; ++k) {
+                if (k < lost) {
+                    sum += hereAt[k];
+                    continue;
+                }
+                const float v = valueAt(x, nextShot + k * shotGap_);
+                sum += v;
+                there += v;
+                ++n;
+            }
+            const float later = n > 0 ? there / n : valueAt(x, when);
+            const int stillOnTheWay = std::max(0, std::min(lost, left) - horizon);
+            return sum + here * stillOnTheWay + later * std::max(0, left - std::max(horizon, lost)) -
+                   0.01f * std::fabs(x - c.laneX) - 0.01f * left * std::fabs(x - 0.3f);
         };
         float bestValue = 0;
         for (float x = lo_; x <= hi_ + 1e-4f; x += 0.1f) {
@@ -365,6 +388,7 @@ private:
     int lastHeading_ = 0;  // the way the finger last moved: +1 right, -1 left
     double turnedAt_ = -1;
     static constexpr double kTurnGap = 0.4;  // seconds between two turns of the finger, at least
+    static constexpr int kShotsForeseen = 6;  // shots valued one by one past a travelling hazard
 };
 
 }  // namespace
