@@ -114,6 +114,21 @@ class DesignerTools(unittest.TestCase):
         self.assertEqual(bad.returncode, 1, bad.stdout)
         self.assertIn(f"(made by tools/levelgen/designs/Level21.json: /designs/5/{element})", bad.stdout)
 
+    def test_a_pool_of_designs_measured_together(self):
+        # A level of its own (Level22), beside the other test's Level21.
+        made = self.tool("designer.py", "Level22", "--pool", "30", "--runs", "1", "--jobs", "4")
+        self.assertEqual(made.returncode, 0, made.stdout + made.stderr)
+        self.assertIn("Level22: together", made.stdout)
+        with open(os.path.join(self.root, "tools", "levelgen", "designs", "Level22.json")) as f:
+            doc = json.load(f)
+        self.assertEqual(len(doc["designs"]), 18)
+        self.assertIn("items", doc)
+        kinds = {e[0] for d in doc["designs"] for e in d}
+        self.assertTrue(kinds & {"movingpit", "movingfire"}, kinds)
+        checked = self.tool("design_schema.py")
+        self.assertEqual(checked.returncode, 0, checked.stdout)
+        os.remove(os.path.join(self.root, "tools", "levelgen", "designs", "Level22.json"))
+
     def test_without_a_built_game_each_tool_says_so_in_one_line(self):
         bare = os.path.join(self.tmp, "bare")
         shutil.copytree(os.path.join(SRC, "tools", "levelgen"), os.path.join(bare, "tools", "levelgen"),

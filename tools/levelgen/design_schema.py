@@ -29,7 +29,12 @@ TYPES = {
     "bool": ("true or false", lambda v: isinstance(v, bool)),
     "numbers": ("a list of numbers", lambda v: isinstance(v, list) and all(
         isinstance(x, (int, float)) and not isinstance(x, bool) for x in v)),
+    "names": ("a list of names", lambda v: isinstance(v, list) and bool(v) and all(isinstance(x, str) for x in v)),
 }
+
+# The items phase two can build (levelgen.ITEM_SHAPES), for the `items` field.
+ITEM_NAMES = ("Raft", "Cabin", "Fence", "Pyramid", "Tower", "Star", "BigRaft", "Hut", "LongFence", "BigPyramid",
+              "TallTower", "BigStar", "Lodge", "Dock", "Keep", "Wall", "Mound", "Manor")
 
 # The level's own fields: name -> (type, required, lowest value allowed or None, what it is).
 FIELDS = {
@@ -46,6 +51,7 @@ FIELDS = {
     "chute": ("bool", False, None, None),
     "bonus_heights": ("numbers", False, None, None),
     "hidden_steps": ("int", False, 1, None),
+    "items": ("names", False, None, None),
 }
 
 # Element kinds: the items after the kind, (name, type, lowest value or None); those after
@@ -128,8 +134,11 @@ def check_document(doc):
         type_name, _, lowest, _ = FIELDS[key]
         if key == "designs":
             check_designs(value, problems)
-        else:
-            check_value(value, type_name, lowest, f"/{key}", problems)
+        elif check_value(value, type_name, lowest, f"/{key}", problems) and key == "items":
+            for k, name in enumerate(value):
+                if name not in ITEM_NAMES:
+                    problems.append((f"/items/{k}", f"unknown item {shown(name)}{suggestion(name, ITEM_NAMES)}; "
+                                                    f"items: {', '.join(ITEM_NAMES)}"))
     for key, (_, required, _, what) in FIELDS.items():
         if required and key not in doc:
             problems.append(("", f"missing field '{key}' ({what})"))

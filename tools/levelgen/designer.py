@@ -42,13 +42,25 @@ def level_range(number):
 
 
 def tuning(number):
-    """A level's own settings, before its designs: logs, the control mode."""
-    logs = 22 if number <= 3 else 18 + min(number, 12) // 2 if number <= 12 else 24 + (number % 3)
-    if number in AIMING and number < 13:
-        logs += 6  # the many logs an aimed stream brings take a while to run out
-    # A shot every 0.7 s: time to steer between logs, and the last log is soon in after the last
-    # shot (the player is not left watching the track empty itself).
-    return {"number": number, "logs": logs, "creationRate": 0.7, "aiming": number in AIMING}
+    """A level's own settings, before its designs: logs, the pace of the shots, the control mode
+    and, from level 4, the items it builds."""
+    if number <= 3:
+        return {"number": number, "logs": 22, "creationRate": 0.7, "aiming": number in AIMING}
+    # Few logs for the item: what the hazards take from a player who stands still decides the
+    # level. The items of a level are of about one size, so the logs it asks for are the design's
+    # matter rather than the draw's; they grow with the levels.
+    logs = 18 if number <= 10 else 22
+    if number in AIMING:
+        logs += 2  # an aimed stream is harder to keep out of a hazard's way
+    return {"number": number, "logs": logs, "creationRate": 0.9 if number <= 10 else 0.85,
+            "aiming": number in AIMING, "items": items_for(number)}
+
+
+def items_for(number):
+    """The items a level builds, by the logs they take: 8 on levels 4-10, 9-10 from level 11."""
+    if number <= 10:
+        return ["Tower", "BigRaft", "Hut"]
+    return ["LongFence", "BigPyramid", "BigStar", "TallTower"]
 
 
 AIMING = (6, 14, 19)  # levels played by turning the arrow
@@ -186,53 +198,81 @@ def propose_timed(number, variant, rng):
     A pit or a fire block that travels to and fro across the track (resting a while at each end)
     closes one lane and then another, so the lane to be in changes with time, not only from row to
     row: a player who stands still anywhere sends many of its logs into it, a player who watches
-    moves out of its way and back. The gates before it make the lane worth the wait, capped gates
-    stop paying once they have cut their cap, and the middle, where a player who never steers
-    sends everything, meets a pit. A row that holds a travelling hazard over the whole track holds
-    nothing else; one that travels between two lanes leaves the third lane to a gate or a pit.
+    moves out of its way and back. A wide pit closes two lanes at once and leaves one side open,
+    then the other. The gates pay for the risk: a capped gate only for its first cuts, which a
+    player who stands in the wrong place spends on logs that fall into the pit after it; fires a
+    few logs burn out open a lane later; the middle, where a player who never steers sends
+    everything, meets a pit or the hazard's run.
 
-    Rows are drawn from motifs, so that a level's designs differ in shape; the first row is a
-    choice of several, so reading it alone never tells the whole way."""
+    The logs a level brings are few for the item it builds (`tuning`), so what the hazards take
+    from a player who stands still decides the level. A row that holds a travelling hazard over
+    the whole track holds nothing else; one that travels between two lanes leaves the third lane
+    to a gate or a pit. Rows are drawn from motifs, so that a level's designs differ in shape."""
     logs = tuning(number)["logs"]
     hard = min(1.0, max(0.0, (number - 4) / 12.0))
     rows = [rng.choice((ROWS[0] - 0.5, ROWS[0])), ROWS[1], rng.choice((ROWS[2], ROWS[2] + 0.5))]
-    first = rng.choice(("sides", "sides", "mid", "moving", "half"))
-    later = ["sweep", "half", "fire", "sides", "sides"]
-    if number >= 5:
-        later.append("wall")
-    second = rng.choice(later)
-    timed = ("sweep", "half", "fire")
-    third = rng.choice(timed if second not in timed or (number >= 11 and rng.random() < 0.6) else
-                       ("sweep", "half", "fire", "sides", "sides"))
+    timed = ("wide", "sweep", "half", "fire")
+    # Where the travelling hazards stand: one or two rows, never none.
+    where = rng.choice(((1,), (2,), (0,), (1, 2), (0, 2), (0, 1)) if number >= 9 else ((1,), (2,), (0,), (1, 2)))
+    motifs = []
+    for r in range(3):
+        if r in where:
+            # A block on the move stands tall: only in the last row, with no sign behind it to hide.
+            motifs.append(rng.choice(timed + ("wide",) if r == 2 else ("wide", "wide", "sweep", "half")))
+        elif r == 0:
+            motifs.append(rng.choice(("sides", "sides", "mid", "moving", "burn")))
+        else:
+            motifs.append(rng.choice(("sides", "sides", "mid", "burn", "empty") + (("wall",) if number >= 5 else ())))
     out = []
-    middle_closed = False
 
-    def travel(kind, z, run, across):
-        a, b = run
-        x0, x1 = SIDES[a], SIDES[b]
-        speed = round(rng.uniform(0.9, 2.2 + hard), 1)
-        wait = round(rng.uniform(1.0, 3.5), 1)
-        if kind == "movingpit":
-            return ["movingpit", z, x0, x1, LANE_W, 1.2, speed, wait]
-        amount = rng.choice((2 * logs, 3 * logs)) if across or rng.random() < 0.6 else rng.randint(logs // 2, logs)
-        return ["movingfire", z, x0, x1, LANE_W, amount, speed, wait]
+    def speed():
+        return round(rng.uniform(0.6, 1.2 + 0.6 * hard), 1)
 
-    for r, (motif, z) in enumerate(zip((first, second, third), rows)):
-        if motif == "sides":
+    def wait():
+        return round(rng.uniform(1.0, 3.0), 1)
+
+    def capped(z, x, base):
+        return gate(z, x, base, cap=rng.randint(2, 4 + int(3 * hard)))
+
+    for r, (motif, z) in enumerate(zip(motifs, rows)):
+        if motif == "wide":
+            # A pit over two lanes at once: one side lane open, then the other.
+            w = round(rng.uniform(3.4, 4.0), 1)
+            a = round(w / 2 - 1.0, 2)
+            x0 = rng.choice((-a, a))
+            out.append(["movingpit", z, x0, -x0, w, 1.2, speed(), wait()])
+        elif motif == "sweep":
+            x0 = rng.choice((-LANE, LANE))
+            out.append(["movingpit", z, x0, -x0, LANE_W, 1.2, speed(), wait()])
+        elif motif == "half":
+            run = rng.choice(RUNS[2:])
+            kind = rng.choice(("movingpit", "movingpit", "movingfire")) if r == 2 else "movingpit"
+            x0, x1 = SIDES[run[0]], SIDES[run[1]]
+            if kind == "movingpit":
+                out.append(["movingpit", z, x0, x1, LANE_W, 1.2, speed(), wait()])
+            else:
+                out.append(["movingfire", z, x0, x1, LANE_W, rng.choice((2 * logs, 3 * logs)), speed(), wait()])
+            third = ({"L", "M", "R"} - set(run)).pop()
+            # A gate's frame is wider than its lane on screen: beside a hazard's run, only a pit.
+            out.append(["pit", z, SIDES[third], LANE_W, 1.2])
+        elif motif == "fire":
+            run = rng.choice(RUNS)
+            x0, x1 = SIDES[run[0]], SIDES[run[1]]
+            out.append(["movingfire", z, x0, x1, LANE_W, rng.choice((2 * logs, 3 * logs)), speed(), wait()])
+            if set(run) != {"L", "R"}:
+                third = ({"L", "M", "R"} - set(run)).pop()
+                out.append(["pit", z, SIDES[third], LANE_W, 1.2])
+        elif motif == "sides":
             big, small = rng.sample(("L", "R"), 2)
-            cap = rng.choice((None, None, rng.randint(logs // 3, logs)))
-            out.append(gate(z, SIDES[big], rng.choice((4, 5)), cap=cap))
-            out.append(gate(z, SIDES[small], rng.choice((2, 3)), cap=rng.choice((None, rng.randint(logs // 2, 2 * logs)))))
-            m = rng.choice(("pit", "pit", "empty", "fire"))
+            out.append(capped(z, SIDES[big], rng.choice((4, 5))))
+            out.append(gate(z, SIDES[small], 2, cap=rng.choice((None, rng.randint(2, 6)))))
+            m = rng.choice(("pit", "pit", "empty"))
             if m == "pit":
                 out.append(["pit", z, 0.0, LANE_W, 1.2])
-                middle_closed = True
-            elif m == "fire":
-                out.append(["obstacle", z, 0.0, LANE_W, rng.randint(logs // 3, logs)])
         elif motif == "mid":
-            out.append(gate(z, 0.0, rng.choice((3, 4)), cap=rng.choice((None, rng.randint(logs // 2, logs)))))
+            out.append(capped(z, 0.0, rng.choice((3, 4))))
             for k in "LR":
-                if rng.random() < 0.6:
+                if rng.random() < 0.5:
                     out.append(["pit", z, SIDES[k], LANE_W, 1.2])
         elif motif == "moving":
             side = rng.choice(("L", "R"))
@@ -240,36 +280,19 @@ def propose_timed(number, variant, rng):
             x0, x1 = sorted((x + (0.4 if x > 0 else -0.4), 0.0))
             if rng.random() < 0.5:
                 x0, x1 = x1, x0
-            out.append(["moving", z, x0, x1, LANE_W, rng.choice((3, 4)), round(rng.uniform(1.0, 1.8), 1)])
+            out.append(["moving", z, x0, x1, LANE_W, rng.choice((3, 4)), round(rng.uniform(1.0, 1.8), 1),
+                        rng.randint(2, 5)])
             other = "R" if side == "L" else "L"
-            if rng.random() < 0.6:
-                out.append(["pit", z, SIDES[other], LANE_W, 1.2])
+            out.append(["pit", z, SIDES[other], LANE_W, 1.2])
+        elif motif == "burn":
+            # A fire a few logs put out, before a better gate: the lane opens later.
+            k = rng.choice(("L", "R", "M"))
+            out.append(["obstacle", z, SIDES[k], LANE_W, rng.randint(2, 5)])
+            for j in "LMR":
+                if j != k and rng.random() < 0.4:
+                    out.append(["pit", z, SIDES[j], LANE_W, 1.2])
         elif motif == "wall":
-            out.append(["wall", z, rng.randint(5, 7 + int(3 * hard))])
-        elif motif == "sweep":
-            run = rng.choice((("L", "R"), ("R", "L")))
-            out.append(travel("movingpit", z, run, True))
-            middle_closed = True
-        elif motif == "half":
-            run = rng.choice(RUNS[2:])
-            out.append(travel(rng.choice(("movingpit", "movingpit", "movingfire")), z, run, False))
-            third_lane = ({"L", "M", "R"} - set(run)).pop()
-            what = rng.choice(("gate", "gate", "pit"))
-            if what == "gate":
-                out.append(gate(z, SIDES[third_lane], rng.choice((3, 4, 5)), cap=rng.choice((None, rng.randint(logs // 2, logs)))))
-            else:
-                out.append(["pit", z, SIDES[third_lane], LANE_W, 1.2])
-                middle_closed = middle_closed or third_lane == "M"
-            middle_closed = middle_closed or "M" in run
-        elif motif == "fire":
-            run = rng.choice(RUNS)
-            out.append(travel("movingfire", z, run, run in (("L", "R"), ("R", "L"))))
-    if not middle_closed:
-        # The middle, where a player who never steers sends everything, falls away somewhere.
-        free = [z for z in rows if not any(abs(e[1] - z) < 0.6 and (e[0] in ("wall", "movingpit", "movingfire")
-                                                                        or abs(e[2]) < 0.5) for e in out)]
-        if free:
-            out.append(["pit", rng.choice(free), 0.0, LANE_W, 1.2])
+            out.append(["wall", z, rng.randint(3, 5 + int(2 * hard))])
     return out
 
 
@@ -606,8 +629,8 @@ def set_miss(number, picked):
         worst = max(mean(lambda r, h=h: r[h]["win"]) for h in holds)
         miss += 3 * max(0.0, worst - t["hold"])
         miss += 2 * max(0.0, mean(lambda r: r["lanes"]["win"]) - t["lanes"])
-    miss += 4 * max(0.0, t["human1"] - mean(lambda r: r["human:1"]["win"]))
-    miss += 2 * max(0.0, t["steer"] - mean(lambda r: r["steer"]["win"]))
+    miss += 6 * max(0.0, t["human1"] - mean(lambda r: r["human:1"]["win"]))
+    miss += 4 * max(0.0, t["steer"] - mean(lambda r: r["steer"]["win"]))
     miss += 1.0 * abs(t["human2"] - mean(lambda r: r["human:2"]["win"]))
     if t["human3"] is not None:
         h3 = mean(lambda r: r["human:3"]["win"])
@@ -629,24 +652,36 @@ def design_miss(number, r):
     return miss
 
 
-def pool_level(name, number, size=60, runs=10, jobs=None, log=print, keep_unshown=True):
+def pool_level(name, number, size=60, runs=10, jobs=None, log=print, keep_unshown=True, measured=None, refuse=()):
     """Proposes `size` designs whose best lane changes while the level runs, measures each shown
     on every variant against the players who stand for people, and gives the variants the level
     shows at its own number the set that measures best together (each design of its own, at most
     three of one shape, at least six shapes); the variants shown only once the catalogue comes
     round again get the next best."""
     import tune
-    doc = load(name) or dict(tuning(number), designs=[])
+    doc = dict(load(name) or {}, **tuning(number))
     doc = dict(doc, designs=list(doc.get("designs") or []))
     rng = random.Random(number * 7919 + size)
     cands, seen = [], set()
+    shown_range = list(level_range(number))
     while len(cands) < size:
-        d = propose_timed(number, 0, rng)
+        # Half the designs keep one lane alive all level (the lane taking turns over the variants),
+        # half change the lane to be in while the level runs; the set picked mixes them.
+        d = propose(number, rng.choice(shown_range), rng) if rng.random() < 0.4 else propose_timed(number, 0, rng)
         if signature(d) not in seen:
             seen.add(signature(d))
             cands.append(d)
     log(f"{name}: measuring {len(cands)} designs, {runs} runs each by {', '.join(POOL_PLAYERS)}")
-    res = tune.measure_batch(doc, cands, runs, list(POOL_PLAYERS), seed=number * 1000, jobs=jobs)
+    if measured and os.path.exists(measured):
+        with open(measured) as f:
+            kept = json.load(f)
+        cands, res = kept["designs"], kept["results"]
+    else:
+        res = tune.measure_batch(doc, cands, runs, list(POOL_PLAYERS), seed=number * 1000, jobs=jobs)
+        if measured:
+            with open(measured, "w") as f:
+                json.dump({"designs": cands, "results": res}, f)
+    refused = {signature(d) for d in refuse or ()}
     scored = sorted(range(len(cands)), key=lambda k: design_miss(number, res[k]))
     shown = list(level_range(number))
     picked, shapes = [], {}
@@ -655,7 +690,7 @@ def pool_level(name, number, size=60, runs=10, jobs=None, log=print, keep_unshow
         left = len(shown) - len(picked)
         best, best_miss = None, None
         for k in scored:
-            if k in picked:
+            if k in picked or signature(cands[k]) in refused or not fits(cands[k]):
                 continue
             sh = shape(cands[k])
             if shapes.get(sh, 0) >= 3 or (sh in shapes and left <= need_shapes):
@@ -671,7 +706,7 @@ def pool_level(name, number, size=60, runs=10, jobs=None, log=print, keep_unshow
     for v, k in zip(shown, picked):
         designs[v] = cands[k]
         log(f"{name} v{v:02d}: {describe_pool(res[k])}")
-    rest = [k for k in scored if k not in picked]
+    rest = [k for k in scored if k not in picked and signature(cands[k]) not in refused and fits(cands[k])]
     for v in range(VARIANTS):
         if designs[v] is None:
             designs[v] = cands[rest.pop(0)] if keep_unshown or not doc["designs"] else doc["designs"][v]
@@ -679,6 +714,72 @@ def pool_level(name, number, size=60, runs=10, jobs=None, log=print, keep_unshow
     log(f"{name}: together {describe_set(number, [res[k] for k in picked])}")
     save(name, doc)
     return doc
+
+
+def fits(design):
+    """Whether a design keeps the rules the content tests check that a pool's proposals may
+    break: at least one gate (the item must be in reach), and no gate in the row of a hazard on
+    the move (a gate's frame is wider than its lane on screen)."""
+    gates = [e for e in design if e[0] in ("gate", "moving")]
+    travelling = [e[1] for e in design if e[0] in ("movingpit", "movingfire")]
+    return bool(gates) and not any(abs(g[1] - z) < 1.0 for g in gates for z in travelling)
+
+
+def pick_set(number, cands, res, refused=(), taken=(), log=print):
+    """[design index] for the variants level `number` shows at its own number, from measured
+    designs: the set that measures best together against the level's bands, each design of its
+    own, at most three of one shape and at least six shapes; designs another level already shows
+    (`taken`, signatures) only where nothing else will do."""
+    refused = set(refused)
+    scored = sorted(range(len(cands)), key=lambda k: design_miss(number, res[k]))
+    shown = list(level_range(number))
+    picked, shapes, sigs = [], {}, set()
+    while len(picked) < len(shown):
+        need_shapes = 6 - len(shapes)
+        left = len(shown) - len(picked)
+        best, best_miss = None, None
+        for k in scored:
+            sig = signature(cands[k])
+            if k in picked or sig in refused or sig in sigs or not fits(cands[k]):
+                continue
+            sh = shape(cands[k])
+            if shapes.get(sh, 0) >= 3 or (sh in shapes and left <= need_shapes):
+                continue
+            m = set_miss(number, [res[j] for j in picked + [k]]) + 0.3 * design_miss(number, res[k])
+            m += 0.05 if sig in taken else 0.0
+            if best is None or m < best_miss:
+                best, best_miss = k, m
+        if best is None:
+            raise SystemExit(f"Level{number:02d}: too few designs of different shapes; measure more")
+        picked.append(best)
+        sigs.add(signature(cands[best]))
+        shapes[shape(cands[best])] = shapes.get(shape(cands[best]), 0) + 1
+    return picked
+
+
+def fill_level(name, number, cands, res, refused=(), taken=(), log=print):
+    """Writes level `name`'s design file from measured designs (`pick_set`): the shown variants
+    get the picked set, the others the next best of their own."""
+    doc = dict(load(name) or {}, **tuning(number))
+    picked = pick_set(number, cands, res, refused, taken, log)
+    designs = [None] * VARIANTS
+    for v, k in zip(level_range(number), picked):
+        designs[v] = cands[k]
+        log(f"{name} v{v:02d}: {describe_pool(res[k])}")
+    used = {signature(cands[k]) for k in picked} | set(refused)
+    rest = [k for k in sorted(range(len(cands)), key=lambda k: design_miss(number, res[k]))
+            if signature(cands[k]) not in used and fits(cands[k])]
+    seen = set()
+    for v in range(VARIANTS):
+        while designs[v] is None:
+            k = rest.pop(0)
+            if signature(cands[k]) not in seen:
+                designs[v] = cands[k]
+        seen.add(signature(designs[v]))
+    doc["designs"] = designs
+    log(f"{name}: together {describe_set(number, [res[k] for k in picked])}")
+    save(name, doc)
+    return [signature(cands[k]) for k in picked]
 
 
 def describe_pool(r):

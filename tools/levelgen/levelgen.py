@@ -665,7 +665,12 @@ def cameras():
 def phase2_variants(level):
     """The item variants: the shapes above, where the building module may put its own."""
     import building_items
-    variants = [item_variant(i, n, p) for i, (n, p) in enumerate(ITEM_SHAPES)]
+    # A level may name the items it builds (`items`, in turn over the variants): items of about
+    # one size make the logs a level asks for a matter of its design rather than of the draw.
+    shapes = dict(ITEM_SHAPES)
+    chosen = level.get("items")
+    order = [(n, shapes[n]) for n in chosen] if chosen else ITEM_SHAPES
+    variants = [item_variant(i, *order[i % len(order)]) for i in range(len(ITEM_SHAPES))]
     for index, variant in building_items.phase2_overrides(level).items():
         variants[index] = variant
     return variants
