@@ -50,8 +50,8 @@ void Engine::RemoveSystem(EngineSystem* system) {
 }
 
 void Engine::ResetForTests() {
-    RoutineScheduler::Get().Clear();
-    DeferredCalls::Get().Clear();
+    routines_.Clear();
+    deferred_.Clear();
     startQueue_.clear();
     updateList_.clear();
     fixedList_.clear();

@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
 
 // The place of an engine system in the frame. Each slot holds at most one system, and every hook
 // runs the systems in this order, whatever order they were installed in (Engine::Frame says when
@@ -111,6 +112,10 @@ public:
 
     // The trace's and the debug log's files, switches and listeners (Trace and Debug use them).
     Diagnostics& diagnostics() { return diagnostics_; }
+    // The routines waiting for their next step and the calls waiting for their time (the frame
+    // runs them at steps 5 and 8; components file them through StartCoroutine and Invoke).
+    RoutineScheduler& routines() { return routines_; }
+    DeferredCalls& deferredCalls() { return deferred_; }
 
     // While held, components added to new objects wait to be woken together (scene loads and
     // template copies wake a whole tree at once, in execution order).
@@ -159,6 +164,9 @@ private:
     Diagnostics diagnostics_;
     // Before the objects, so that at exit the systems outlive every object still there.
     std::array<std::shared_ptr<EngineSystem>, static_cast<size_t>(SystemSlot::Count)> systems_;
+    // Before the objects too: a component going at exit may still stop its routines and calls.
+    RoutineScheduler routines_;
+    DeferredCalls deferred_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<Component>> removedComponents_;  // freed at the end of the frame
     std::vector<Component*> startQueue_, updateList_, fixedList_, lateList_;

@@ -27,6 +27,11 @@ class Skybox;
 class UiDrawing;
 class VirtualCamera;
 
+struct ParticleSeedNotes {
+    bool noting = false;
+    std::vector<Ref<ParticleSystem>> noted;
+};
+
 class RenderLists : public EngineSystem {
 public:
     static RenderLists& Get() { return static_cast<RenderLists&>(Engine::Get().Installed(SystemSlot::Drawables)); }
@@ -37,6 +42,7 @@ public:
         virtualCameraActivations = 0;
         rigs.clear();
         materials = MaterialLibrary{};
+        particleSeeds = ParticleSeedNotes{};
     }
 
     LiveList<Camera> cameras;
@@ -55,6 +61,9 @@ public:
     std::weak_ptr<UiDrawing> ui;
     // The shared materials (engine/render/Material.h's Materials reads and fills it).
     MaterialLibrary materials;
+    // The particle systems a load ahead of the run seeded, to seed again once the run has seeded
+    // the generator (ParticleSystem::NoteSeeds).
+    ParticleSeedNotes particleSeeds;
 };
 
 // Registers the lists with the engine (idempotent; start-up installs them).
