@@ -22,6 +22,7 @@ void RegisterTrackComponents(ComponentRegistry& r) {
         .Field("multiplyValue", &Multiplier::multiplyValue, 1, kMaxLogs)
         .Field("maxMultiplyAmount", &Multiplier::maxMultiplyAmount, 0, kMaxLogs)
         .Field("muliplierText", &Multiplier::muliplierText)
+        .Field("cutsLeftText", &Multiplier::cutsLeftText)
         .Field("sawBlade", &Multiplier::sawBlade)
         .Field("woodCutEffect", &Multiplier::woodCutEffect)
         .Field("speed", &Multiplier::speed)

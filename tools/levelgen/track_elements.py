@@ -91,6 +91,9 @@ PUSHER_TILT = 15.0     # degrees the pad's push leans down the track from the tr
 GATE_TEXT = 0.86
 GATE_SIGN_WIDTH = 1.72  # within a lane: lanes stand 1.9 apart
 HAZARD_TEXT = 0.74
+# A capped gate's cuts left, on a dark plate hanging under its sign, above the blade.
+CAP_TEXT = 0.62
+CAP_SIGN_HEIGHT = GATE_HEIGHT - 0.6
 
 
 def sign_facing():
@@ -203,13 +206,25 @@ def saw(name):
 
 def gate(root, name, z, x, width, base, cap=None, moving=None):
     """A multiplier gate: two posts and a beam across `width`, the "X" sign on top, a blade
-    hanging in the middle, chips at its foot. `moving` = (x0, x1, speed) makes it travel between
+    hanging in the middle, chips at its foot; a gate with a `cap` shows the cuts it has left on
+    a plate under its sign. `moving` = (x0, x1, speed) makes it travel between
     two markers beside it, pausing at each."""
     path = f"{root}/{name}"
     fields = dict(type="Static", multiplyValue=base, muliplierText=f"{path}/Sign/Label", sawBlade=f"{path}/Saw",
                   woodCutEffect=f"{path}/Chips")
+    signs = []
     if cap is not None:
         fields["maxMultiplyAmount"] = cap
+        # The cuts it has left, on a plate of its own under the sign: a log and the number the
+        # gate writes and counts down at every cut ("24" logs still to be cut).
+        fields["cutsLeftText"] = f"{path}/CapSign/Cap"
+        signs.append(lg.obj("CapSign", pos=(0, CAP_SIGN_HEIGHT, 0), rot=sign_facing(), children=[
+            lg.solid("Plate", (0, 0, 0.04), (1.4, 0.62, 0.04), "CountPlate", collider=False),
+            # A log seen end on, as the HUD's log counters show one.
+            lg.obj("Log", pos=(-0.38, 0, -0.06), rot=(90, 0, 0), scale=(0.42, 0.08, 0.42),
+                   comps=[lg.mesh("Log", "WallPlank")]),
+            lg.text("Cap", (0.22, 0, -0.02), "", size=CAP_TEXT, color="#FFFFFF"),
+        ]))
     extra = []
     if moving:
         x0, x1, speed = moving
@@ -224,7 +239,7 @@ def gate(root, name, z, x, width, base, cap=None, moving=None):
             lg.solid("Far", (0, 0.02, 0.12), (reach, 0.04, 0.06), "GateRail", collider=False),
         ]))
     half = width / 2 + 0.08
-    look = dressing("Gate", [
+    look = dressing("GateCapped" if signs else "Gate", [
         lg.solid("PostLeft", (-half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
         lg.solid("PostRight", (half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
         lg.solid("Beam", (0, GATE_HEIGHT, 0), (width + 0.32, 0.2, 0.2), "GateFrame", collider=False),
@@ -236,7 +251,7 @@ def gate(root, name, z, x, width, base, cap=None, moving=None):
         ]),
         saw("Saw"),
         chips_effect("Chips", (0, 0.3, 0.15)),
-    ], width)
+    ] + signs, width)
     g = lg.obj(name, pos=on_track(x, z), rot=tilt(), template=look, comps=[
         lg.comp("Multiplier", **fields),
         lg.box_collider((width, 1.4, 0.5), (0, 0.7, 0), trigger=True),
