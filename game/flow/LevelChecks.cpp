@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/scene_io/Validator.h"
+#include "engine/ui/TextLabel.h"
 #include "game/building/Item.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodStack.h"

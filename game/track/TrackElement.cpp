@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/physics/BoxCollider.h"
+#include "engine/ui/TextLabel.h"
+
 Vector3 TrackElement::HalfSize() const {
     const BoxCollider* box = footprint.get();
     if (!box) return {0.5f, 0.5f, 0.5f};

@@ -12,8 +12,9 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/ui/TextLabel.h"
+
+class BoxCollider;
+class TextLabel;
 
 // What an element does to a log that meets it.
 enum class TrackEffect {
