@@ -48,6 +48,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import design_schema  # noqa: E402
 import levelgen as lg  # noqa: E402
 
 # ---------------------------------------------------------------------------------------------
@@ -94,6 +95,18 @@ HAZARD_TEXT = 0.74
 # A capped gate's cuts left, on a dark plate hanging under its sign, above the blade.
 CAP_TEXT = 0.62
 CAP_SIGN_HEIGHT = GATE_HEIGHT - 0.6
+
+
+def described(kind, path, shown=None, run=None):
+    """The element's description for everything that reads the track (the players, `validate`):
+    its design kind, what it does to a log, the volume a log meets it in (the element's own first
+    box), the sign or count it shows and the markers of its run."""
+    fields = dict(kind=kind, effect=design_schema.EFFECTS[kind], footprint=path)
+    if shown:
+        fields["shown"] = shown
+    if run:
+        fields["run"] = run
+    return {"TrackElement": fields}
 
 
 def sign_facing():
@@ -254,6 +267,8 @@ def gate(root, name, z, x, width, base, cap=None, moving=None):
     ] + signs, width)
     g = lg.obj(name, pos=on_track(x, z), rot=tilt(), template=look, comps=[
         lg.comp("Multiplier", **fields),
+        described("moving" if moving else "gate", path, shown=f"{path}/Sign/Label",
+                  run=f"{root}/{name}Path" if moving else None),
         lg.box_collider((width, 1.4, 0.5), (0, 0.7, 0), trigger=True),
         lg.comp("BlobShadow", size=[width + 0.6, 0.7], strength=0.35),
     ])
@@ -284,6 +299,8 @@ def obstacle(root, name, z, x, width, amount, moving=None):
     comps = [
         lg.comp("Obstacle", amountToBurn=amount, remainingAmountToBurnText=f"{path}/CountSign/Count", myCollider=path,
                 smokeEffect=f"{path}/Smoke"),
+        described("movingfire" if moving else "obstacle", path, shown=f"{path}/CountSign/Count",
+                  run=f"{root}/{name}Path" if moving else None),
         lg.box_collider((width, 1.1, 0.9), (0, 0.55, 0), trigger=True),
         lg.comp("BlobShadow", size=[width + 0.4, 1.3], strength=0.5),
     ]
@@ -339,6 +356,7 @@ def wall(root, name, z, number, width=None):
                 boxColliders=[f"{path}/Boards/Plank{k}" for k in range(3)],
                 capsuleColliders=[f"{path}/PostLeft", f"{path}/PostRight"],
                 breakEffects=[f"{path}/Splinters"], numberTobreakText=f"{path}/Sign/Number"),
+        described("wall", path, shown=f"{path}/Sign/Number"),
         {"Animator": {"controller": wall_controller()}},
     ])]
 
@@ -358,6 +376,7 @@ def pusher(root, name, z, x, width, pow):
     throws logs up and on; the pad under it lies flat on the slope and flips up as it throws."""
     return [lg.obj(name, pos=on_track(x, z, 0.01), rot=(lg.track_pitch() + PUSHER_TILT, 0, 0), comps=[
         lg.comp("Pusher", pow=pow),
+        described("pusher", f"{root}/{name}"),
         lg.box_collider((width, 0.7, 0.9), (0, 0.2, 0.05), trigger=True),
         {"Animator": {"controller": pusher_controller()}},
     ], children=[
@@ -404,6 +423,7 @@ def pit(root, name, z, x, width, depth, moving=None):
     ], width, depth)
     comps = [
         lg.comp("DeadZone"),
+        described("movingpit" if moving else "pit", f"{root}/{name}", run=f"{root}/{name}Path" if moving else None),
         # Shallow: a log rolling over the gap meets it, a log thrown over it does not.
         lg.box_collider((width, 0.35, depth), (0, 0.12, 0), trigger=True),
     ]
