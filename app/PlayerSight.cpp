@@ -407,7 +407,8 @@ float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, Place
         float budget = static_cast<float>(e.number) / static_cast<float>(std::max(shotsLeft, 1));
         const Place at = placeAt(e);
         const float gx = at.x;
-        const float h = e.halfWidth + (hazard ? spread.hazard + at.sweep : kLogHalfLength);
+        const bool travels = e.moving || at.sweep > 0;
+        const float h = e.halfWidth + (!hazard ? kLogHalfLength : travels ? spread.movingHazard + at.sweep : spread.hazard);
         for (const Bunch& b : bunches) {
             const bool meets = std::fabs(b.x - gx) < h;
             switch (e.kind) {

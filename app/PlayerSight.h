@@ -180,11 +180,13 @@ constexpr float kLogHalfLength = 0.3f;
 // How far to either side of the lane its logs go, and how near a pit or a fire may take them. A
 // truck that drives over a lane drops its logs straight into it; an arrow throws them there, and
 // they land where they are thrown, but its copies then fly on sideways, so the arrow is held
-// nearer the hazards rather than sending the copies over the rail.
+// nearer the hazards rather than sending the copies over the rail. A pit or a fire on the move is
+// feared over the way it sweeps while the log goes by, and past that only by a log's half length:
+// a wider berth would close a lane for most of its run.
 struct Spread {
-    float aim, hazard;
+    float aim, hazard, movingHazard;
 };
-constexpr Spread kTruckSpread{0.3f, 0.6f}, kArrowSpread{0.2f, 0.3f};
+constexpr Spread kTruckSpread{0.3f, 0.6f, 0.5f}, kArrowSpread{0.2f, 0.3f, 0.3f};
 
 // Logs going down the track side by side: a share of one shot's logs at one place across it.
 struct Bunch {
