@@ -15,6 +15,7 @@
 #include "game/track/Multiplier.h"
 #include "game/track/Obstacle.h"
 #include "game/track/Pusher.h"
+#include "game/track/Shuttle.h"
 
 namespace {
 
@@ -118,6 +119,33 @@ void CheckLevel(const BuiltSceneFile& f) {
                                                  Num(p.x) + ", z " + Num(p.z) + ", off the track (x " +
                                                  Num(pm->minX - kTrackMargin) + " to " + Num(pm->maxX + kTrackMargin) +
                                                  ", z " + Num(lowZ) + " to " + Num(highZ) + ")");
+            }
+            // A moving element over its whole run: every marker it travels to is on the track too.
+            // A moving pit or block with nothing to travel between is a design that lost its run.
+            auto offTrack = [&](Vector3 p) {
+                const bool across = !reachOk || (p.x >= pm->minX - kTrackMargin && p.x <= pm->maxX + kTrackMargin);
+                return !across || p.z < lowZ || p.z > highZ;
+            };
+            auto checkRun = [&](GameObject* e, Transform* parent) {
+                if (!parent) return;
+                for (Transform* marker : parent->children()) {
+                    const Vector3 p = marker->position();
+                    if (offTrack(p))
+                        f.Report(f.PointerOf(marker->gameObject()),
+                                 "'" + e->name + "' in variant '" + variant->name + "' travels to x " + Num(p.x) + ", z " +
+                                     Num(p.z) + " (marker '" + marker->gameObject()->name + "'), off the track (x " +
+                                     Num(pm->minX - kTrackMargin) + " to " + Num(pm->maxX + kTrackMargin) + ", z " +
+                                     Num(lowZ) + " to " + Num(highZ) + ")");
+                }
+            };
+            for (auto* g : variant->GetComponentsInChildren<Multiplier>(true))
+                if (g->type == MultiplierTypes::Moving) checkRun(g->gameObject(), g->wayPointsParent.get());
+            for (auto* s : variant->GetComponentsInChildren<Shuttle>(true)) {
+                checkRun(s->gameObject(), s->wayPointsParent.get());
+                if (!s->wayPointsParent || s->wayPointsParent->childCount() < 2)
+                    f.Report(at(s->gameObject(), "Shuttle", "wayPointsParent"),
+                             "'" + s->gameObject()->name + "' in variant '" + variant->name +
+                                 "' has fewer than two markers to travel between under its wayPointsParent");
             }
             // Gates more than a log's length apart: closer, one log touches both at once.
             std::vector<Multiplier*> gates = variant->GetComponentsInChildren<Multiplier>(true);

@@ -77,6 +77,26 @@ TEST(LevelChecks, EachBrokenMeaningIsReportedAtItsPointer) {
              }
          },
          {kPlayer + "/initialNumberOfWoodPieces: 1 logs cannot be won: at best 1 logs reach the stack"}},
+        // A pit crossing the track whose far marker lies beside it, and one that lost its markers.
+        {"hazard_runs_off_track",
+         [](ordered_json& s) {
+             ordered_json& children = At(s, kVariant0 + "/children");
+             children.push_back({{"name", "HazardPath"},
+                                 {"children",
+                                  {{{"name", "A"}, {"transform", {{"position", {-1, 2, 10}}}}},
+                                   {{"name", "B"}, {"transform", {{"position", {40, 2, 10}}}}}}}});
+             children.push_back({{"name", "Hazard"},
+                                 {"tag", "Pit"},
+                                 {"transform", {{"position", {-1, 2, 10}}}},
+                                 {"components",
+                                  {{{"DeadZone", ordered_json::object()}},
+                                   {{"Shuttle", {{"speed", 1.5}, {"wayPointsParent", "LevelPhase1/Track00/HazardPath"}}}}}}});
+             children.push_back({{"name", "Stuck"},
+                                 {"transform", {{"position", {1, 2, 10}}}},
+                                 {"components", {{{"DeadZone", ordered_json::object()}}, {{"Shuttle", {{"speed", 1.5}}}}}}});
+         },
+         {kVariant0 + "/children/4/children/1: 'Hazard' in variant 'Track00' travels to x 40, z 10 (marker 'B'), off the track",
+          kVariant0 + "/children/6/components/1/Shuttle: 'Stuck' in variant 'Track00' has fewer than two markers"}},
         {"arrow_cannot_turn", [](ordered_json& s) { At(s, kPlayer + "/gamePlayControlIsAiming") = true; },
          {"/objects/6/children/8: the arrow 'Arrow1' rests with quaternion x"}},
     };

@@ -59,6 +59,10 @@ ELEMENTS = {
     "wall": ([("z", "number", None), ("number", "int", 1), ("width", "number", 0.01)], 2),
     "pusher": ([("z", "number", None), ("x", "number", None), ("width", "number", 0.01), ("pow", "number", 0.0001)], 4),
     "pit": ([("z", "number", None), ("x", "number", None), ("width", "number", 0.01), ("depth", "number", 0.01)], 4),
+    "movingpit": ([("z", "number", None), ("x0", "number", None), ("x1", "number", None), ("width", "number", 0.01),
+                   ("depth", "number", 0.01), ("speed", "number", 0.0001), ("wait", "number", 0)], 6),
+    "movingfire": ([("z", "number", None), ("x0", "number", None), ("x1", "number", None), ("width", "number", 0.01),
+                    ("amount", "int", 1), ("speed", "number", 0.0001), ("wait", "number", 0)], 6),
 }
 
 

@@ -20,6 +20,15 @@ A design is a list of elements, each a tuple whose first item names its kind:
     ("wall", z, number)                          a wall across the track
     ("pusher", z, x, width, pow)                 a pad throwing logs up and on
     ("pit", z, x, width, depth)                  a dead zone in the track
+    ("movingpit", z, x0, x1, width, depth, speed)         a pit travelling to and fro across the
+    ("movingpit", z, x0, x1, width, depth, speed, wait)   track: from x0 to x1 and back, for ever,
+                                                          resting `wait` s at each end (0.5 unless
+                                                          given)
+    ("movingfire", z, x0, x1, width, amount, speed)       a burnable block travelling the same way
+    ("movingfire", z, x0, x1, width, amount, speed, wait)
+
+A moving pit is named and tagged as a pit (Pit{k}) and a moving block as a block (Obstacle{k}),
+numbered with the standing ones: they are the same hazards, only on the move.
 
 z runs down the track from TRACK_START_Z to TRACK_START_Z + TRACK_LENGTH; x across it, 0 in the
 middle, the rails at +-TRACK_WIDTH / 2.
@@ -236,9 +245,10 @@ def gate(root, name, z, x, width, base, cap=None, moving=None):
     return extra + [g]
 
 
-def obstacle(root, name, z, x, width, amount):
+def obstacle(root, name, z, x, width, amount, moving=None):
     """A burnable block: a charred crate with logs on top, flames, its count above, and the smoke
-    it leaves when it burns down."""
+    it leaves when it burns down. `moving` = (x1, speed, wait) makes it travel from x to x1 and
+    back; its smoke stays where it burnt down."""
     path = f"{root}/{name}"
     logs_on_top = []
     for k in range(max(1, int(round(width)))):
@@ -256,12 +266,17 @@ def obstacle(root, name, z, x, width, amount):
         ]),
         smoke_effect("Smoke", (0, 0.9, 0), spread=width / 3),
     ], width)
-    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), template=look, comps=[
+    comps = [
         lg.comp("Obstacle", amountToBurn=amount, remainingAmountToBurnText=f"{path}/CountSign/Count", myCollider=path,
                 smokeEffect=f"{path}/Smoke"),
         lg.box_collider((width, 1.1, 0.9), (0, 0.55, 0), trigger=True),
         lg.comp("BlobShadow", size=[width + 0.4, 1.3], strength=0.5),
-    ])]
+    ]
+    extra = []
+    if moving:
+        comp, extra = travel(root, name, z, x, moving[0], width, 0.9, *moving[1:])
+        comps.append(comp)
+    return extra + [lg.obj(name, pos=on_track(x, z), rot=tilt(), template=look, comps=comps)]
 
 
 def wall_controller():
@@ -341,18 +356,47 @@ def pusher(root, name, z, x, width, pow):
     ])]
 
 
-def pit(root, name, z, x, width, depth):
-    """A dead zone: a dark gap in the track with warning edges; whatever log rolls in is gone."""
+# Seconds a moving pit or block rests at each end of its run, unless the design says.
+HAZARD_WAIT = 0.5
+
+
+def travel(root, name, z, x0, x1, width, depth, speed, wait):
+    """What makes a pit or a block travel: the component on it, and beside it its markers
+    ({name}Path, children A at x0 and B at x1) and the rails it runs on, drawn from end to end of
+    its run with a stop at each end, so the player sees where it will go."""
+    comp = lg.comp("Shuttle", speed=speed, waitingTime=wait, wayPointsParent=f"{root}/{name}Path")
+    path = lg.obj(f"{name}Path", children=[lg.obj("A", pos=on_track(x0, z)), lg.obj("B", pos=on_track(x1, z))])
+    reach = abs(x1 - x0) + width + 0.2
+    lo, hi = min(x0, x1) - width / 2 - 0.1, max(x0, x1) + width / 2 + 0.1
+    centre = (x0 + x1) / 2
+    edge = depth / 2 + 0.1
+    rails = lg.obj(f"{name}Groove", pos=on_track(centre, z), rot=tilt(), children=[
+        lg.solid("Near", (0, 0.02, -edge), (reach, 0.04, 0.07), "GateRail", collider=False),
+        lg.solid("Far", (0, 0.02, edge), (reach, 0.04, 0.07), "GateRail", collider=False),
+        lg.solid("StopLeft", (lo - centre, 0.05, 0), (0.08, 0.1, 2 * edge + 0.07), "Hazard", collider=False),
+        lg.solid("StopRight", (hi - centre, 0.05, 0), (0.08, 0.1, 2 * edge + 0.07), "Hazard", collider=False),
+    ])
+    return comp, [path, rails]
+
+
+def pit(root, name, z, x, width, depth, moving=None):
+    """A dead zone: a dark gap in the track with warning edges; whatever log rolls in is gone.
+    `moving` = (x1, speed, wait) makes it travel from x to x1 and back."""
     look = dressing("Pit", [
         lg.solid("Hole", (0, 0.012, 0), (width, 0.02, depth), "Pit", collider=False),
         lg.solid("EdgeNear", (0, 0.02, -depth / 2), (width, 0.03, 0.1), "Hazard", collider=False),
         lg.solid("EdgeFar", (0, 0.02, depth / 2), (width, 0.03, 0.1), "Hazard", collider=False),
     ], width, depth)
-    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), tag="Pit", template=look, comps=[
+    comps = [
         lg.comp("DeadZone"),
         # Shallow: a log rolling over the gap meets it, a log thrown over it does not.
         lg.box_collider((width, 0.35, depth), (0, 0.12, 0), trigger=True),
-    ])]
+    ]
+    extra = []
+    if moving:
+        comp, extra = travel(root, name, z, x, moving[0], width, depth, *moving[1:])
+        comps.append(comp)
+    return extra + [lg.obj(name, pos=on_track(x, z), rot=tilt(), tag="Pit", template=look, comps=comps)]
 
 
 def verges(root):
@@ -381,7 +425,14 @@ def mirrored(element):
         e[2] = -e[2]
     elif kind == "moving":
         e[2], e[3] = -e[3], -e[2]
+    elif kind in ("movingpit", "movingfire"):
+        # The mirror image in time as well: it starts at the mirrored x0 and heads the other way.
+        e[2], e[3] = -e[2], -e[3]
     return tuple(e)
+
+
+# The moving hazards and the standing kind each is named after.
+MOVING_HAZARDS = {"movingpit": "pit", "movingfire": "obstacle"}
 
 
 def build(root, design, made=None):
@@ -392,9 +443,11 @@ def build(root, design, made=None):
     for j, element in enumerate(design):
         before = len(out)
         kind = element[0]
-        k = counts.get(kind, 0)
-        counts[kind] = k + 1
-        name = f"{kind.capitalize()}{k}"
+        # A moving pit or block is numbered with the standing ones of its kind.
+        family = MOVING_HAZARDS.get(kind, kind)
+        k = counts.get(family, 0)
+        counts[family] = k + 1
+        name = f"{family.capitalize()}{k}"
         args = element[1:]
         if kind == "gate":
             z, x, width, base = args[:4]
@@ -411,6 +464,13 @@ def build(root, design, made=None):
             out += pusher(root, name, *args)
         elif kind == "pit":
             out += pit(root, name, *args)
+        elif kind == "movingpit":
+            z, x0, x1, width, depth, speed = args[:6]
+            out += pit(root, name, z, x0, width, depth, moving=(x1, speed, args[6] if len(args) > 6 else HAZARD_WAIT))
+        elif kind == "movingfire":
+            z, x0, x1, width, amount, speed = args[:6]
+            out += obstacle(root, name, z, x0, width, amount,
+                            moving=(x1, speed, args[6] if len(args) > 6 else HAZARD_WAIT))
         else:
             raise ValueError(f"unknown track element {kind!r}")
         if made:
