@@ -139,6 +139,13 @@ void SceneIndex::LookAtTrack(std::vector<Element>& out) const {
     std::sort(out.begin(), out.end(), [](const Element& a, const Element& b) { return a.z < b.z; });
 }
 
+Transform* SceneIndex::Live(const std::string& name) const {
+    for (const Spot& spot : spots_)
+        if (Transform* t = spot.at.get(); t && t->gameObject()->name == name && t->gameObject()->activeInHierarchy())
+            return t;
+    return nullptr;
+}
+
 // The sign an element shows: its first label in play, as a look through its parts finds it.
 const TextLabel* SceneIndex::Sign(const Spot& spot) {
     for (const Ref<TextLabel>& r : spot.labels)

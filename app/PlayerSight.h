@@ -65,6 +65,9 @@ public:
     // The elements in view, nearest the truck first.
     void LookAtTrack(std::vector<Element>& out) const;
 
+    // The element of that name in play, or null.
+    Transform* Live(const std::string& name) const;
+
     // The first object of that role that is in play, in the scene's own order.
     GameObject* truck() const { return FirstLive(truck_); }
     GameObject* arrow() const { return FirstLive(arrow_); }

@@ -31,6 +31,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/TextLabel.h"
 #include "game/GameEvents.h"
+#include "game/track/Shuttle.h"
 
 namespace {
 
@@ -152,6 +153,14 @@ private:
             if (e.moving) {
                 TravelWatch& w = watches_[e.name];
                 w.knowsEnds = true;  // it reads where each way ends as the track lays it out
+                if (!w.paceKnown && e.kind != Kind::Gate)
+                    if (Transform* at = index_.Live(e.name))
+                        if (const Shuttle* s = at->gameObject()->GetComponent<Shuttle>()) {
+                            // and how fast a pit or a fire goes, and how long it rests at each end
+                            w.speed = s->speed;
+                            w.pause = s->waitingTime;
+                            w.paceKnown = true;
+                        }
                 w.See(e, t);
             }
         flights_.See(t, index_.logs());
