@@ -221,6 +221,7 @@ void TravelWatch::See(const Element& e, double t) {
         x = e.x;
         seenAt = t;
         stopsAtCut = e.kind == Kind::Gate;
+        if (!stopsAtCut && !paceKnown) pause = kHazardRestGuess;
         halfWidth = e.halfWidth;
         lo = hi = e.x;
         if (e.moving && (e.endsShown || knowsEnds)) {
@@ -260,21 +261,24 @@ void TravelWatch::See(const Element& e, double t) {
         }
         if (!paceKnown && everMoved && stillSince >= 0 && AtEnd(x)) {
             // A gate's pause is guessed from the first; a pit's or a fire's rest is what was seen.
-            const double rested = t - stillSince;
+            // It set off between the last look and this one: as far back as it has come since.
+            const double rested = stopsAtCut ? t - stillSince : t - std::fabs(dx) / std::max(speed, 0.1f) - stillSince;
             pause = stopsAtCut || restsSeen > 0 ? 0.5 * pause + 0.5 * rested : rested;
             ++restsSeen;
         }
         if (h != heading || stillSince >= 0) {
-            legX = x;
-            legAt = seenAt;
+            legX = e.x;
+            legAt = t;
         }
         heading = h;
         if (stopsAtCut) {
             const float v = std::fabs(dx) / static_cast<float>(dt);
             speed = speed <= 0 ? v : 0.7f * speed + 0.3f * v;
-        } else if (!paceKnown && t - legAt > 0.1) {
-            // Timed over the whole leg so far: from one look to the next it moves a step or two.
+        } else if (!paceKnown && t - legAt > timedOver) {
+            // Timed over the longest stretch of one leg seen: from one look to the next it moves a
+            // step or none, so a short stretch is a poor clock.
             speed = std::fabs(e.x - legX) / static_cast<float>(t - legAt);
+            timedOver = t - legAt;
         } else if (!paceKnown && speed <= 0) {
             speed = std::fabs(dx) / static_cast<float>(dt);
         }

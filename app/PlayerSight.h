@@ -118,14 +118,17 @@ struct TravelWatch {
     float lo = 0, hi = 0;
     bool loKnown = false, hiKnown = false;
     float halfWidth = 0;
-    float legX = 0;        // where and when it set off on the way it is going
+    float legX = 0;        // where and when it was first seen on the way it is going
     double legAt = -1;
+    double timedOver = 0;  // the longest stretch its speed was timed over
     bool paceKnown = false;  // speed and pause are read, not watched
     int restsSeen = 0;
 
     // The longest a look may come after the last without the pit or the fire seen to move, and
     // it still be on its way (the physics step, with room).
     static constexpr double kStepless = 0.035;
+    // A pit's or a fire's rest at each end, before one has been seen: a short one.
+    static constexpr double kHazardRestGuess = 0.5;
 
     bool AtEnd(float p) const;
     void See(const Element& e, double t);
