@@ -16,6 +16,7 @@
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameRegistration.h"
+#include "game/track/TrackElement.h"
 #include "tests/game/track/TrackFixture.h"
 #include "tests/support/ShippedContent.h"
 
@@ -150,6 +151,37 @@ TEST_F(TrackContentTest, EveryElementOfEveryLayoutIsWiredAsItsCodeExpects) {
                 EXPECT_GT(p->transform()->up().z, 0.0f) << "a pusher throws down the track";
             }
             for (DeadZone* d : layout->GetComponentsInChildren<DeadZone>(true)) EXPECT_TRUE(OwnTrigger(d));
+            // Each element described as what it is, for the players and `validate`: what it does to
+            // a log, its own trigger as its footprint, the sign its code writes, its run.
+            struct Expect {
+                TrackEffect effect;
+                const TextLabel* shown;
+                const Transform* run;
+            };
+            std::map<const GameObject*, Expect> expected;
+            for (Multiplier* g : gates)
+                expected[g->gameObject()] = {TrackEffect::Multiply, g->muliplierText.get(),
+                                             g->type == MultiplierTypes::Moving ? g->wayPointsParent.get() : nullptr};
+            for (Obstacle* o : layout->GetComponentsInChildren<Obstacle>(true))
+                expected[o->gameObject()] = {TrackEffect::Burn, o->remainingAmountToBurnText.get(), nullptr};
+            for (BreakableWood* w : layout->GetComponentsInChildren<BreakableWood>(true))
+                expected[w->gameObject()] = {TrackEffect::Block, w->numberTobreakText.get(), nullptr};
+            for (Pusher* p : layout->GetComponentsInChildren<Pusher>(true)) expected[p->gameObject()] = {TrackEffect::Push, nullptr, nullptr};
+            for (DeadZone* d : layout->GetComponentsInChildren<DeadZone>(true))
+                if (d->gameObject()->CompareTag(DeadZone::kPitTag)) expected[d->gameObject()] = {TrackEffect::Remove, nullptr, nullptr};
+            for (Shuttle* s : layout->GetComponentsInChildren<Shuttle>(true))
+                if (auto it = expected.find(s->gameObject()); it != expected.end()) it->second.run = s->wayPointsParent.get();
+            EXPECT_EQ(layout->GetComponentsInChildren<TrackElement>(true).size(), expected.size()) << "described, and only elements";
+            for (const auto& [object, want] : expected) {
+                SCOPED_TRACE(object->name);
+                const TrackElement* te = object->GetComponent<TrackElement>();
+                ASSERT_TRUE(te);
+                EXPECT_EQ(te->effect, want.effect);
+                EXPECT_TRUE(te->footprint && te->footprint.get() == OwnTrigger(te));
+                EXPECT_EQ(te->shown.get(), want.shown);
+                EXPECT_EQ(te->run.get(), want.run);
+                EXPECT_FALSE(te->kind.empty());
+            }
             for (Shuttle* s : layout->GetComponentsInChildren<Shuttle>(true)) {
                 SCOPED_TRACE(s->gameObject()->name);
                 EXPECT_TRUE(s->GetComponent<DeadZone>() || s->GetComponent<Obstacle>()) << "only pits and blocks travel";
