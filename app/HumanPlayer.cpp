@@ -217,6 +217,7 @@ private:
         // How fast the thumb carries the truck across its reach.
         const float perFraction = std::max(1e-4f, std::fabs(reach_.ControlAt(1) - reach_.ControlAt(0)));
         const float speed = kWidthsPerSecond * w_ * std::fabs(reach_.FeelGuess()) / perFraction;
+        const float fractionSpeed = std::max(speed, 0.1f);
         // A pit or a fire seen on the move makes each of the next shots worth another amount down
         // the same lane: those shots are valued one by one, and the rest as they average.
         const bool travelling = std::any_of(seen.track.begin(), seen.track.end(), [&](const Element& e) {
@@ -225,18 +226,19 @@ private:
             return it != watches_.end() && (it->second.everMoved || it->second.loKnown);
         });
         const int horizon = travelling ? std::min(left, kShotsForeseen) : 0;
-        float hereAt[kShotsForeseen];
-        for (int k = 0; k < horizon; ++k) hereAt[k] = valueAt(here, nextShot + k * shotGap_);
         auto worth = [&](float f, int lost) {
             if (horizon == 0) return valueAt(f, nextShot + lost * shotGap_) * std::max(0, left - lost) + hereValue * std::min(lost, left);
             float sum = 0, there = 0;
             int n = 0;
             for (int k = 0; k < horizon; ++k) {
+                const double shot = nextShot + k * shotGap_;
                 if (k < lost) {
-                    sum += hereAt[k];
+                    // Shot on the way there, from where the thumb has carried the truck by then.
+                    const float moved = std::min(std::fabs(f - here), fractionSpeed * static_cast<float>(shot - t));
+                    sum += valueAt(here + (f > here ? moved : -moved), shot);
                     continue;
                 }
-                const float v = valueAt(f, nextShot + k * shotGap_);
+                const float v = valueAt(f, shot);
                 sum += v;
                 there += v;
                 ++n;
@@ -299,12 +301,14 @@ private:
         return (e.kind == Kind::Gate && e.moving) || e.kind == Kind::Pit || e.kind == Kind::Obstacle;
     }
 
-    // What it sees, without where the moving elements stand: the elements and their numbers.
+    // What it sees, without where the moving elements stand: the elements and their numbers (of a
+    // capped gate's count of cuts, only whether it has run out: a count going down as logs go
+    // through is no news).
     static size_t Signature(const std::vector<Element>& track) {
         size_t h = track.size();
         for (const Element& e : track)
             h = h * 1000003u ^ (std::hash<std::string>{}(e.name) + static_cast<size_t>(e.kind) * 31u +
-                                static_cast<size_t>(e.number) * 7919u);
+                                static_cast<size_t>(e.number) * 7919u + (e.cutsLeft == 0 ? 104729u : 0u));
         return h;
     }
 

@@ -37,6 +37,7 @@ struct Element {
     bool moving = false;  // a gate in a groove, a pit or a fire on a path across the track
     float grooveLo = 0, grooveHi = 0;  // the ends of its travel (its centre's x)
     bool endsShown = false;  // those ends are drawn on the track (a gate's groove, a path's rail)
+    int cutsLeft = -1;       // a capped gate's cuts still to make, as the plate under its sign shows
 
     bool operator==(const Element&) const = default;
 };
@@ -47,12 +48,18 @@ bool NamedAs(const std::string& name, const char* prefix);
 // The number a sign shows: its first run of digits, 0 where it shows none.
 int NumberShown(const TextLabel* label);
 
+// What an element shows besides its sign: the markers of a pit's or a fire's way across the track
+// and whether the rails it runs on are drawn, a capped gate's plate of cuts left.
+struct Marks {
+    const Transform* path = nullptr;
+    bool drawn = false;
+    const TextLabel* cutsLeft = nullptr;
+};
+
 // Reads one element off the track, or returns false where there is nothing to see (an object put
 // away, a block burnt away, a wall broken).
-// `label` is the sign it shows, if any; `path`, the markers of a pit's or a fire's way across the
-// track, and `drawn`, whether the rails it runs on are drawn.
-bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e, const Transform* path = nullptr,
-         bool drawn = false);
+// `label` is the sign it shows, if any.
+bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e, const Marks& marks = {});
 
 // Where on the level the player looks: the track's elements and the three things it watches,
 // found once the level is laid out. The track is built when the level loads and never gains an
@@ -64,6 +71,9 @@ public:
 
     // The elements in view, nearest the truck first.
     void LookAtTrack(std::vector<Element>& out) const;
+
+    // The element of that name in play, or null.
+    Transform* Live(const std::string& name) const;
 
     // The first object of that role that is in play, in the scene's own order.
     GameObject* truck() const { return FirstLive(truck_); }
@@ -78,6 +88,7 @@ private:
         std::vector<Ref<TextLabel>> labels;  // every label inside it, in the hierarchy's order
         Ref<Transform> path;                 // a travelling pit's or fire's markers
         bool drawn = false;                  // its rails are drawn
+        Ref<TextLabel> cutsLeft;             // a capped gate's plate
     };
 
     static const TextLabel* Sign(const Spot& spot);
@@ -115,14 +126,17 @@ struct TravelWatch {
     float lo = 0, hi = 0;
     bool loKnown = false, hiKnown = false;
     float halfWidth = 0;
-    float legX = 0;        // where and when it set off on the way it is going
+    float legX = 0;        // where and when it was first seen on the way it is going
     double legAt = -1;
+    double timedOver = 0;  // the longest stretch its speed was timed over
     bool paceKnown = false;  // speed and pause are read, not watched
     int restsSeen = 0;
 
     // The longest a look may come after the last without the pit or the fire seen to move, and
     // it still be on its way (the physics step, with room).
     static constexpr double kStepless = 0.035;
+    // A pit's or a fire's rest at each end, before one has been seen: a short one.
+    static constexpr double kHazardRestGuess = 0.5;
 
     bool AtEnd(float p) const;
     void See(const Element& e, double t);
@@ -180,11 +194,13 @@ constexpr float kLogHalfLength = 0.3f;
 // How far to either side of the lane its logs go, and how near a pit or a fire may take them. A
 // truck that drives over a lane drops its logs straight into it; an arrow throws them there, and
 // they land where they are thrown, but its copies then fly on sideways, so the arrow is held
-// nearer the hazards rather than sending the copies over the rail.
+// nearer the hazards rather than sending the copies over the rail. A pit or a fire on the move is
+// feared over the way it sweeps while the log goes by, and past that only by a log's half length:
+// a wider berth would close a lane for most of its run.
 struct Spread {
-    float aim, hazard;
+    float aim, hazard, movingHazard;
 };
-constexpr Spread kTruckSpread{0.3f, 0.6f}, kArrowSpread{0.2f, 0.3f};
+constexpr Spread kTruckSpread{0.3f, 0.6f, 0.5f}, kArrowSpread{0.2f, 0.3f, 0.3f};
 
 // Logs going down the track side by side: a share of one shot's logs at one place across it.
 struct Bunch {

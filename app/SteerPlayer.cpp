@@ -31,6 +31,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/TextLabel.h"
 #include "game/GameEvents.h"
+#include "game/track/Shuttle.h"
 
 namespace {
 
@@ -152,6 +153,14 @@ private:
             if (e.moving) {
                 TravelWatch& w = watches_[e.name];
                 w.knowsEnds = true;  // it reads where each way ends as the track lays it out
+                if (!w.paceKnown && e.kind != Kind::Gate)
+                    if (Transform* at = index_.Live(e.name))
+                        if (const Shuttle* s = at->gameObject()->GetComponent<Shuttle>()) {
+                            // and how fast a pit or a fire goes, and how long it rests at each end
+                            w.speed = s->speed;
+                            w.pause = s->waitingTime;
+                            w.paceKnown = true;
+                        }
                 w.See(e, t);
             }
         flights_.See(t, index_.logs());
@@ -217,8 +226,6 @@ private:
         const bool travelling = std::any_of(track.begin(), track.end(),
                                             [](const Element& e) { return e.moving && e.kind != Kind::Gate; });
         const int horizon = travelling ? std::min(left, kShotsForeseen) : 0;
-        float hereAt[kShotsForeseen];
-        for (int k = 0; k < horizon; ++k) hereAt[k] = valueAt(c.laneX, nextShot + k * shotGap_);
         float best = -1, bestX = c.laneX, kept = -1;
         const float speed = std::max(laneSpeed_, 0.2f);
         auto scoreOf = [&](float x) {
@@ -233,11 +240,14 @@ private:
             float sum = 0, there = 0;
             int n = 0;
             for (int k = 0; k < horizon; ++k) {
+                const double shot = nextShot + k * shotGap_;
                 if (k < lost) {
-                    sum += hereAt[k];
+                    // Shot on the way there, from where the truck has got to by then.
+                    const float moved = std::min(std::fabs(x - c.laneX), speed * static_cast<float>(shot - t));
+                    sum += valueAt(c.laneX + (x > c.laneX ? moved : -moved), shot);
                     continue;
                 }
-                const float v = valueAt(x, nextShot + k * shotGap_);
+                const float v = valueAt(x, shot);
                 sum += v;
                 there += v;
                 ++n;

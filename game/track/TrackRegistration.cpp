@@ -15,6 +15,7 @@
 #include "game/track/Obstacle.h"
 #include "game/track/Pusher.h"
 #include "game/track/Shuttle.h"
+#include "game/track/TrackElement.h"
 
 void RegisterTrackComponents(ComponentRegistry& r) {
     r.Add<Multiplier>("Multiplier")
@@ -22,6 +23,7 @@ void RegisterTrackComponents(ComponentRegistry& r) {
         .Field("multiplyValue", &Multiplier::multiplyValue, 1, kMaxLogs)
         .Field("maxMultiplyAmount", &Multiplier::maxMultiplyAmount, 0, kMaxLogs)
         .Field("muliplierText", &Multiplier::muliplierText)
+        .Field("cutsLeftText", &Multiplier::cutsLeftText)
         .Field("sawBlade", &Multiplier::sawBlade)
         .Field("woodCutEffect", &Multiplier::woodCutEffect)
         .Field("speed", &Multiplier::speed)
@@ -58,6 +60,15 @@ void RegisterTrackComponents(ComponentRegistry& r) {
     r.Add<Pusher>("Pusher").Field("pow", &Pusher::pow);
 
     r.Add<DeadZone>("DeadZone");
+
+    r.Add<TrackElement>("TrackElement")
+        .Field("kind", &TrackElement::kind)
+        .Enum("effect", &TrackElement::effect,
+              {{"Multiply", TrackEffect::Multiply}, {"Burn", TrackEffect::Burn}, {"Block", TrackEffect::Block},
+               {"Remove", TrackEffect::Remove}, {"Push", TrackEffect::Push}})
+        .Field("footprint", &TrackElement::footprint)
+        .Field("shown", &TrackElement::shown)
+        .Field("run", &TrackElement::run);
 
     r.Add<Shuttle>("Shuttle")
         .Field("speed", &Shuttle::speed, 0.0f, 100.0f)

@@ -72,6 +72,16 @@ ELEMENTS = {
 }
 
 
+# What each kind does to a log that meets it: written on every element the generator places (the
+# scene's TrackElement, which the players and `validate` read instead of object names). One of
+# Multiply, Burn, Block, Remove, Push.
+EFFECTS = {
+    "gate": "Multiply", "moving": "Multiply", "obstacle": "Burn", "movingfire": "Burn", "wall": "Block",
+    "pusher": "Push", "pit": "Remove", "movingpit": "Remove",
+}
+assert set(EFFECTS) == set(ELEMENTS), "every element kind says what it does to a log"
+
+
 def suggestion(word, known):
     near = difflib.get_close_matches(str(word), list(known), n=1, cutoff=0.6)
     return f" (did you mean '{near[0]}'?)" if near else ""

@@ -48,6 +48,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import design_schema  # noqa: E402
 import levelgen as lg  # noqa: E402
 
 # ---------------------------------------------------------------------------------------------
@@ -91,6 +92,21 @@ PUSHER_TILT = 15.0     # degrees the pad's push leans down the track from the tr
 GATE_TEXT = 0.86
 GATE_SIGN_WIDTH = 1.72  # within a lane: lanes stand 1.9 apart
 HAZARD_TEXT = 0.74
+# A capped gate's cuts left, on a dark plate hanging under its sign, above the blade.
+CAP_TEXT = 0.62
+CAP_SIGN_HEIGHT = GATE_HEIGHT - 0.6
+
+
+def described(kind, path, shown=None, run=None):
+    """The element's description for everything that reads the track (the players, `validate`):
+    its design kind, what it does to a log, the volume a log meets it in (the element's own first
+    box), the sign or count it shows and the markers of its run."""
+    fields = dict(kind=kind, effect=design_schema.EFFECTS[kind], footprint=path)
+    if shown:
+        fields["shown"] = shown
+    if run:
+        fields["run"] = run
+    return {"TrackElement": fields}
 
 
 def sign_facing():
@@ -203,13 +219,25 @@ def saw(name):
 
 def gate(root, name, z, x, width, base, cap=None, moving=None):
     """A multiplier gate: two posts and a beam across `width`, the "X" sign on top, a blade
-    hanging in the middle, chips at its foot. `moving` = (x0, x1, speed) makes it travel between
+    hanging in the middle, chips at its foot; a gate with a `cap` shows the cuts it has left on
+    a plate under its sign. `moving` = (x0, x1, speed) makes it travel between
     two markers beside it, pausing at each."""
     path = f"{root}/{name}"
     fields = dict(type="Static", multiplyValue=base, muliplierText=f"{path}/Sign/Label", sawBlade=f"{path}/Saw",
                   woodCutEffect=f"{path}/Chips")
+    signs = []
     if cap is not None:
         fields["maxMultiplyAmount"] = cap
+        # The cuts it has left, on a plate of its own under the sign: a log and the number the
+        # gate writes and counts down at every cut ("24" logs still to be cut).
+        fields["cutsLeftText"] = f"{path}/CapSign/Cap"
+        signs.append(lg.obj("CapSign", pos=(0, CAP_SIGN_HEIGHT, 0), rot=sign_facing(), children=[
+            lg.solid("Plate", (0, 0, 0.04), (1.4, 0.62, 0.04), "CountPlate", collider=False),
+            # A log seen end on, as the HUD's log counters show one.
+            lg.obj("Log", pos=(-0.38, 0, -0.06), rot=(90, 0, 0), scale=(0.42, 0.08, 0.42),
+                   comps=[lg.mesh("Log", "WallPlank")]),
+            lg.text("Cap", (0.22, 0, -0.02), "", size=CAP_TEXT, color="#FFFFFF"),
+        ]))
     extra = []
     if moving:
         x0, x1, speed = moving
@@ -224,7 +252,7 @@ def gate(root, name, z, x, width, base, cap=None, moving=None):
             lg.solid("Far", (0, 0.02, 0.12), (reach, 0.04, 0.06), "GateRail", collider=False),
         ]))
     half = width / 2 + 0.08
-    look = dressing("Gate", [
+    look = dressing("GateCapped" if signs else "Gate", [
         lg.solid("PostLeft", (-half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
         lg.solid("PostRight", (half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
         lg.solid("Beam", (0, GATE_HEIGHT, 0), (width + 0.32, 0.2, 0.2), "GateFrame", collider=False),
@@ -236,9 +264,11 @@ def gate(root, name, z, x, width, base, cap=None, moving=None):
         ]),
         saw("Saw"),
         chips_effect("Chips", (0, 0.3, 0.15)),
-    ], width)
+    ] + signs, width)
     g = lg.obj(name, pos=on_track(x, z), rot=tilt(), template=look, comps=[
         lg.comp("Multiplier", **fields),
+        described("moving" if moving else "gate", path, shown=f"{path}/Sign/Label",
+                  run=f"{root}/{name}Path" if moving else None),
         lg.box_collider((width, 1.4, 0.5), (0, 0.7, 0), trigger=True),
         lg.comp("BlobShadow", size=[width + 0.6, 0.7], strength=0.35),
     ])
@@ -269,6 +299,8 @@ def obstacle(root, name, z, x, width, amount, moving=None):
     comps = [
         lg.comp("Obstacle", amountToBurn=amount, remainingAmountToBurnText=f"{path}/CountSign/Count", myCollider=path,
                 smokeEffect=f"{path}/Smoke"),
+        described("movingfire" if moving else "obstacle", path, shown=f"{path}/CountSign/Count",
+                  run=f"{root}/{name}Path" if moving else None),
         lg.box_collider((width, 1.1, 0.9), (0, 0.55, 0), trigger=True),
         lg.comp("BlobShadow", size=[width + 0.4, 1.3], strength=0.5),
     ]
@@ -324,6 +356,7 @@ def wall(root, name, z, number, width=None):
                 boxColliders=[f"{path}/Boards/Plank{k}" for k in range(3)],
                 capsuleColliders=[f"{path}/PostLeft", f"{path}/PostRight"],
                 breakEffects=[f"{path}/Splinters"], numberTobreakText=f"{path}/Sign/Number"),
+        described("wall", path, shown=f"{path}/Sign/Number"),
         {"Animator": {"controller": wall_controller()}},
     ])]
 
@@ -343,6 +376,7 @@ def pusher(root, name, z, x, width, pow):
     throws logs up and on; the pad under it lies flat on the slope and flips up as it throws."""
     return [lg.obj(name, pos=on_track(x, z, 0.01), rot=(lg.track_pitch() + PUSHER_TILT, 0, 0), comps=[
         lg.comp("Pusher", pow=pow),
+        described("pusher", f"{root}/{name}"),
         lg.box_collider((width, 0.7, 0.9), (0, 0.2, 0.05), trigger=True),
         {"Animator": {"controller": pusher_controller()}},
     ], children=[
@@ -389,6 +423,7 @@ def pit(root, name, z, x, width, depth, moving=None):
     ], width, depth)
     comps = [
         lg.comp("DeadZone"),
+        described("movingpit" if moving else "pit", f"{root}/{name}", run=f"{root}/{name}Path" if moving else None),
         # Shallow: a log rolling over the gap meets it, a log thrown over it does not.
         lg.box_collider((width, 0.35, depth), (0, 0.12, 0), trigger=True),
     ]

@@ -16,6 +16,7 @@
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameRegistration.h"
+#include "game/track/TrackElement.h"
 #include "tests/game/track/TrackFixture.h"
 #include "tests/support/ShippedContent.h"
 
@@ -150,6 +151,37 @@ TEST_F(TrackContentTest, EveryElementOfEveryLayoutIsWiredAsItsCodeExpects) {
                 EXPECT_GT(p->transform()->up().z, 0.0f) << "a pusher throws down the track";
             }
             for (DeadZone* d : layout->GetComponentsInChildren<DeadZone>(true)) EXPECT_TRUE(OwnTrigger(d));
+            // Each element described as what it is, for the players and `validate`: what it does to
+            // a log, its own trigger as its footprint, the sign its code writes, its run.
+            struct Expect {
+                TrackEffect effect;
+                const TextLabel* shown;
+                const Transform* run;
+            };
+            std::map<const GameObject*, Expect> expected;
+            for (Multiplier* g : gates)
+                expected[g->gameObject()] = {TrackEffect::Multiply, g->muliplierText.get(),
+                                             g->type == MultiplierTypes::Moving ? g->wayPointsParent.get() : nullptr};
+            for (Obstacle* o : layout->GetComponentsInChildren<Obstacle>(true))
+                expected[o->gameObject()] = {TrackEffect::Burn, o->remainingAmountToBurnText.get(), nullptr};
+            for (BreakableWood* w : layout->GetComponentsInChildren<BreakableWood>(true))
+                expected[w->gameObject()] = {TrackEffect::Block, w->numberTobreakText.get(), nullptr};
+            for (Pusher* p : layout->GetComponentsInChildren<Pusher>(true)) expected[p->gameObject()] = {TrackEffect::Push, nullptr, nullptr};
+            for (DeadZone* d : layout->GetComponentsInChildren<DeadZone>(true))
+                if (d->gameObject()->CompareTag(DeadZone::kPitTag)) expected[d->gameObject()] = {TrackEffect::Remove, nullptr, nullptr};
+            for (Shuttle* s : layout->GetComponentsInChildren<Shuttle>(true))
+                if (auto it = expected.find(s->gameObject()); it != expected.end()) it->second.run = s->wayPointsParent.get();
+            EXPECT_EQ(layout->GetComponentsInChildren<TrackElement>(true).size(), expected.size()) << "described, and only elements";
+            for (const auto& [object, want] : expected) {
+                SCOPED_TRACE(object->name);
+                const TrackElement* te = object->GetComponent<TrackElement>();
+                ASSERT_TRUE(te);
+                EXPECT_EQ(te->effect, want.effect);
+                EXPECT_TRUE(te->footprint && te->footprint.get() == OwnTrigger(te));
+                EXPECT_EQ(te->shown.get(), want.shown);
+                EXPECT_EQ(te->run.get(), want.run);
+                EXPECT_FALSE(te->kind.empty());
+            }
             for (Shuttle* s : layout->GetComponentsInChildren<Shuttle>(true)) {
                 SCOPED_TRACE(s->gameObject()->name);
                 EXPECT_TRUE(s->GetComponent<DeadZone>() || s->GetComponent<Obstacle>()) << "only pits and blocks travel";
@@ -340,42 +372,22 @@ std::string ShapeOf(Transform* variant, bool mirror) {
         if (mirror) x = -x;
         return std::string(x < -0.5f ? "L" : x > 0.5f ? "R" : "M");
     };
+    // Elements as their descriptions say: their kind, and where a log meets them (the middle of
+    // the run for one that travels).
     for (Transform* child : variant->children()) {
         GameObject* o = child->gameObject();
-        const BoxCollider* box = nullptr;
-        std::string kind;
-        if (Multiplier* g = o->GetComponent<Multiplier>()) {
-            box = OwnTrigger(g);
-            kind = g->type == MultiplierTypes::Moving ? "moving" : "gate";
-            if (g->type == MultiplierTypes::Moving && g->wayPointsParent) {
-                float sum = 0;
-                for (Transform* m : g->wayPointsParent->children()) sum += m->position().x;
-                items.push_back({o->transform()->position().z,
-                                 kind + "@" + side(sum / std::max(1, g->wayPointsParent->childCount())) + "~"});
-                continue;
-            }
-        } else if (Obstacle* ob = o->GetComponent<Obstacle>()) {
-            box = OwnTrigger(ob), kind = o->GetComponent<Shuttle>() ? "movingfire" : "fire";
-        } else if (BreakableWood* w = o->GetComponent<BreakableWood>()) {
-            box = OwnTrigger(w), kind = "wall";
-        } else if (Pusher* p = o->GetComponent<Pusher>()) {
-            box = OwnTrigger(p), kind = "pusher";
-        } else if (DeadZone* d = o->GetComponent<DeadZone>()) {
-            if (o->name.rfind("Verge", 0) == 0) continue;
-            box = OwnTrigger(d), kind = o->GetComponent<Shuttle>() ? "movingpit" : "pit";
-        }
-        if (!box) continue;
-        if (o->GetComponent<Shuttle>()) {
-            const std::vector<Transform*> run = RunOf(o);
+        const TrackElement* te = o->GetComponent<TrackElement>();
+        if (!te || !te->footprint) continue;
+        const float z = o->transform()->position().z;
+        if (te->moves()) {
             float sum = 0;
-            for (Transform* m : run) sum += m->position().x;
-            items.push_back({o->transform()->position().z, kind + "@" + side(run.empty() ? o->transform()->position().x
-                                                                                          : sum / run.size()) + "~"});
+            for (Transform* m : te->run->children()) sum += m->position().x;
+            items.push_back({z, te->kind + "@" + side(sum / te->run->childCount()) + "~"});
             continue;
         }
-        const Bounds b = WorldBounds(box);
+        const Bounds b = WorldBounds(te->footprint.get());
         const bool across = b.max.x - b.min.x > 3.0f;
-        items.push_back({o->transform()->position().z, kind + "@" + (across ? "A" : side((b.min.x + b.max.x) / 2))});
+        items.push_back({z, te->kind + "@" + (across ? "A" : side((b.min.x + b.max.x) / 2))});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.z < b.z; });
     // Rows stand metres apart; a springboard and the pit it jumps belong to one row.
