@@ -383,8 +383,11 @@ def teaching(number, variant, rng):
     z1 = rng.choice((ROWS[0] - 0.5, ROWS[0]))
     z3 = rng.choice((ROWS[2], ROWS[2] + 0.5))
     logs = tuning(number)["logs"]
+    # Level 1's first gates are capped (their plates count the cuts left): the richer side pays
+    # for its first logs only, and then the other side is the better one.
     if number == 1:
-        out = [gate(z1, best, 5), gate(z1, other, 3), gate(ROWS[1], 0.0, rng.choice((3, 4)), cap=rng.randint(9, 13))]
+        out = [gate(z1, best, 5, cap=5), gate(z1, other, 4, cap=6),
+               gate(ROWS[1], 0.0, rng.choice((3, 4)), cap=rng.randint(9, 13))]
         if rng.random() < 0.5:
             out += [gate(z3, best, 3, cap=rng.randint(18, 27)), gate(z3, other, 3, cap=rng.randint(18, 27))]
         else:
