@@ -54,8 +54,13 @@ font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 [[ -f $font ]] || { echo "web.sh: $font is missing (apt-get install fonts-dejavu-core)" >&2; exit 1; }
 /usr/bin/python3 -m fontTools.subset "$font" --unicodes=U+0020-00FF --layout-features='*' \
   --output-file="$stage/font.ttf" 2>/dev/null
+# The sounds are most of the content's bytes and nothing the menu needs: they go in a package of
+# their own that the page fetches once the menu is up (tools/web/late_sounds.py); the first
+# package carries their listing, so the game can time a sound that has not come yet.
+python3 tools/web/late_sounds.py content/sounds "$stage"
 python3 /usr/share/emscripten/tools/file_packager.py "$stage/content.data" --no-node \
-  --preload "content@/content" "$stage/font.ttf@$font" \
+  --preload "content@/content" "$stage/font.ttf@$font" "$stage/late-sounds.json@/late-sounds.json" \
+  --exclude 'content/sounds/*' \
   --js-output="$stage/content.js" >/dev/null
 python3 tools/web/release.py "$stage" "$out"
 
