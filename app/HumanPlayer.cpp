@@ -301,12 +301,14 @@ private:
         return (e.kind == Kind::Gate && e.moving) || e.kind == Kind::Pit || e.kind == Kind::Obstacle;
     }
 
-    // What it sees, without where the moving elements stand: the elements and their numbers.
+    // What it sees, without where the moving elements stand: the elements and their numbers (of a
+    // capped gate's count of cuts, only whether it has run out: a count going down as logs go
+    // through is no news).
     static size_t Signature(const std::vector<Element>& track) {
         size_t h = track.size();
         for (const Element& e : track)
             h = h * 1000003u ^ (std::hash<std::string>{}(e.name) + static_cast<size_t>(e.kind) * 31u +
-                                static_cast<size_t>(e.number) * 7919u);
+                                static_cast<size_t>(e.number) * 7919u + (e.cutsLeft == 0 ? 104729u : 0u));
         return h;
     }
 

@@ -64,7 +64,7 @@ int NumberShown(const TextLabel* label) {
     return v;
 }
 
-bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e, const Transform* path, bool drawn) {
+bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e, const Marks& marks) {
     GameObject* g = t->gameObject();
     if (!g->activeInHierarchy()) return false;
     if (kind != Kind::Gate && ShrunkAway(g, label)) return false;
@@ -80,11 +80,17 @@ bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& 
     e.halfWidth = half.x;
     e.halfDepth = half.z;
     if (kind == Kind::Gate || kind == Kind::Obstacle || kind == Kind::Wall) e.number = NumberShown(label);
-    if (path) {
+    if (const TextLabel* cap = marks.cutsLeft; cap && cap->gameObject()->activeInHierarchy())
+        for (char c : cap->text)
+            if (std::isdigit(static_cast<unsigned char>(c))) {
+                e.cutsLeft = NumberShown(cap);
+                break;
+            }
+    if (const Transform* path = marks.path) {
         // A pit or a fire on its way across the track, between its markers; the rails it runs on
         // show that way on screen when they are drawn.
         e.moving = true;
-        e.endsShown = drawn;
+        e.endsShown = marks.drawn;
         e.grooveLo = e.grooveHi = e.x;
         bool first = true;
         for (const Transform* marker : path->children()) {
@@ -118,6 +124,12 @@ void SceneIndex::Build() {
     // A pit or a fire that travels has its markers beside it ({name}Path), and the rails it runs on
     // ({name}Groove).
     for (Spot& spot : spots_) {
+        // A capped gate's plate of cuts left, under its sign.
+        if (spot.kind == Kind::Gate)
+            for (const Ref<TextLabel>& r : spot.labels)
+                if (TextLabel* label = r.get(); label && label->gameObject()->name == "Cap")
+                    if (Transform* plate = label->transform()->parent(); plate && plate->gameObject()->name == "CapSign")
+                        spot.cutsLeft = r;
         if (spot.kind != Kind::Pit && spot.kind != Kind::Obstacle) continue;
         Transform* t = spot.at.get();
         Transform* parent = t ? t->parent() : nullptr;
@@ -134,7 +146,8 @@ void SceneIndex::LookAtTrack(std::vector<Element>& out) const {
     out.clear();
     Element e;
     for (const Spot& spot : spots_)
-        if (Transform* t = spot.at.get(); t && See(t, spot.kind, spot.moving, Sign(spot), e, spot.path.get(), spot.drawn))
+        if (Transform* t = spot.at.get();
+            t && See(t, spot.kind, spot.moving, Sign(spot), e, {spot.path.get(), spot.drawn, spot.cutsLeft.get()}))
             out.push_back(e);
     std::sort(out.begin(), out.end(), [](const Element& a, const Element& b) { return a.z < b.z; });
 }
@@ -176,7 +189,7 @@ void SceneIndex::Walk(Transform* t, bool onTrack) {
         if (onTrack && NamedAs(n, k.prefix)) {
             std::vector<Ref<TextLabel>> labels;
             for (TextLabel* label : g->GetComponentsInChildren<TextLabel>(true)) labels.emplace_back(label);
-            spots_.push_back({Ref<Transform>(t), k.kind, k.moving, std::move(labels), {}, false});
+            spots_.push_back({Ref<Transform>(t), k.kind, k.moving, std::move(labels), {}, false, {}});
             return;  // nothing of interest inside an element
         }
     for (Transform* c : t->children()) Walk(c, onTrack);
@@ -416,6 +429,9 @@ float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, Place
         // A fire burns its count of logs in all and then burns down: the shots still to come share
         // it (after a gate that multiplies them, it takes only the first few).
         float budget = static_cast<float>(e.number) / static_cast<float>(std::max(shotsLeft, 1));
+        // A capped gate cuts as many logs as its plate says and then lets them through whole: the
+        // shots still to come share those cuts, as they share a fire.
+        float cuts = static_cast<float>(e.cutsLeft) / static_cast<float>(std::max(shotsLeft, 1));
         const Place at = placeAt(e);
         const float gx = at.x;
         const bool travels = e.moving || at.sweep > 0;
@@ -427,11 +443,17 @@ float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, Place
                 if (!meets) {
                     next.push_back(b);
                 } else {
+                    float cut = b.weight;
+                    if (e.cutsLeft >= 0) {
+                        cut = std::min(b.weight, std::max(cuts, 0.0f));
+                        cuts -= cut;
+                        if (b.weight - cut > 0) next.push_back({b.x, b.weight - cut, b.airborneUntil});
+                    }
                     // The copies come out on the cut log and beside it, to its left, then spring apart.
                     const int v = std::max(e.number, 1);
                     for (int a = 0; a < v; ++a) {
                         const float off = a % 2 == 0 ? 0.0f : -(a + 1) * 0.15f;
-                        Jostle(next, b.x + off, b.weight, b.airborneUntil, 0.45f);
+                        Jostle(next, b.x + off, cut, b.airborneUntil, 0.45f);
                     }
                 }
                 break;

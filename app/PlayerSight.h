@@ -37,6 +37,7 @@ struct Element {
     bool moving = false;  // a gate in a groove, a pit or a fire on a path across the track
     float grooveLo = 0, grooveHi = 0;  // the ends of its travel (its centre's x)
     bool endsShown = false;  // those ends are drawn on the track (a gate's groove, a path's rail)
+    int cutsLeft = -1;       // a capped gate's cuts still to make, as the plate under its sign shows
 
     bool operator==(const Element&) const = default;
 };
@@ -47,12 +48,18 @@ bool NamedAs(const std::string& name, const char* prefix);
 // The number a sign shows: its first run of digits, 0 where it shows none.
 int NumberShown(const TextLabel* label);
 
+// What an element shows besides its sign: the markers of a pit's or a fire's way across the track
+// and whether the rails it runs on are drawn, a capped gate's plate of cuts left.
+struct Marks {
+    const Transform* path = nullptr;
+    bool drawn = false;
+    const TextLabel* cutsLeft = nullptr;
+};
+
 // Reads one element off the track, or returns false where there is nothing to see (an object put
 // away, a block burnt away, a wall broken).
-// `label` is the sign it shows, if any; `path`, the markers of a pit's or a fire's way across the
-// track, and `drawn`, whether the rails it runs on are drawn.
-bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e, const Transform* path = nullptr,
-         bool drawn = false);
+// `label` is the sign it shows, if any.
+bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e, const Marks& marks = {});
 
 // Where on the level the player looks: the track's elements and the three things it watches,
 // found once the level is laid out. The track is built when the level loads and never gains an
@@ -81,6 +88,7 @@ private:
         std::vector<Ref<TextLabel>> labels;  // every label inside it, in the hierarchy's order
         Ref<Transform> path;                 // a travelling pit's or fire's markers
         bool drawn = false;                  // its rails are drawn
+        Ref<TextLabel> cutsLeft;             // a capped gate's plate
     };
 
     static const TextLabel* Sign(const Spot& spot);

@@ -372,42 +372,22 @@ std::string ShapeOf(Transform* variant, bool mirror) {
         if (mirror) x = -x;
         return std::string(x < -0.5f ? "L" : x > 0.5f ? "R" : "M");
     };
+    // Elements as their descriptions say: their kind, and where a log meets them (the middle of
+    // the run for one that travels).
     for (Transform* child : variant->children()) {
         GameObject* o = child->gameObject();
-        const BoxCollider* box = nullptr;
-        std::string kind;
-        if (Multiplier* g = o->GetComponent<Multiplier>()) {
-            box = OwnTrigger(g);
-            kind = g->type == MultiplierTypes::Moving ? "moving" : "gate";
-            if (g->type == MultiplierTypes::Moving && g->wayPointsParent) {
-                float sum = 0;
-                for (Transform* m : g->wayPointsParent->children()) sum += m->position().x;
-                items.push_back({o->transform()->position().z,
-                                 kind + "@" + side(sum / std::max(1, g->wayPointsParent->childCount())) + "~"});
-                continue;
-            }
-        } else if (Obstacle* ob = o->GetComponent<Obstacle>()) {
-            box = OwnTrigger(ob), kind = o->GetComponent<Shuttle>() ? "movingfire" : "fire";
-        } else if (BreakableWood* w = o->GetComponent<BreakableWood>()) {
-            box = OwnTrigger(w), kind = "wall";
-        } else if (Pusher* p = o->GetComponent<Pusher>()) {
-            box = OwnTrigger(p), kind = "pusher";
-        } else if (DeadZone* d = o->GetComponent<DeadZone>()) {
-            if (o->name.rfind("Verge", 0) == 0) continue;
-            box = OwnTrigger(d), kind = o->GetComponent<Shuttle>() ? "movingpit" : "pit";
-        }
-        if (!box) continue;
-        if (o->GetComponent<Shuttle>()) {
-            const std::vector<Transform*> run = RunOf(o);
+        const TrackElement* te = o->GetComponent<TrackElement>();
+        if (!te || !te->footprint) continue;
+        const float z = o->transform()->position().z;
+        if (te->moves()) {
             float sum = 0;
-            for (Transform* m : run) sum += m->position().x;
-            items.push_back({o->transform()->position().z, kind + "@" + side(run.empty() ? o->transform()->position().x
-                                                                                          : sum / run.size()) + "~"});
+            for (Transform* m : te->run->children()) sum += m->position().x;
+            items.push_back({z, te->kind + "@" + side(sum / te->run->childCount()) + "~"});
             continue;
         }
-        const Bounds b = WorldBounds(box);
+        const Bounds b = WorldBounds(te->footprint.get());
         const bool across = b.max.x - b.min.x > 3.0f;
-        items.push_back({o->transform()->position().z, kind + "@" + (across ? "A" : side((b.min.x + b.max.x) / 2))});
+        items.push_back({z, te->kind + "@" + (across ? "A" : side((b.min.x + b.max.x) / 2))});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.z < b.z; });
     // Rows stand metres apart; a springboard and the pit it jumps belong to one row.
