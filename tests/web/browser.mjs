@@ -156,7 +156,12 @@ async function open(query, { width = 390, height = 844, network = null, cpu = 1,
     if (m.type() === 'error') results.consoleErrors.push(text);
     else if (m.type() === 'warning' || m.type() === 'warn') results.consoleWarnings.push(text);
     if (text.startsWith('{"t"')) {
-      try { const e = JSON.parse(text); trace.push(e); order.push(e.ev === 'screen' ? 'screen:' + e.name : e.ev); } catch (e) { /* cut line */ }
+      try {
+        const e = JSON.parse(text);
+        e.seenAt = Date.now();
+        trace.push(e);
+        order.push(e.ev === 'screen' ? 'screen:' + e.name : e.ev);
+      } catch (e) { /* cut line */ }
     } else if (text === 'timberyard: synced') order.push('synced');
   });
   page.on('pageerror', (e) => results.consoleErrors.push('page error: ' + e.message));
@@ -213,6 +218,12 @@ try {
   // Timings are figures for the report (the goal is 3 s), never pass or fail on a shared machine.
   figure('first visit on Fast 3G: seconds to the main menu (goal 3)', menuSeconds);
   figure('first visit: bytes transferred by the time the menu shows', menuBytes);
+  const startedEvent = (await events(page)).find((e) => e.what === 'started');
+  const navigationStart = await page.evaluate(() => performance.timeOrigin);
+  const levelLoaded = trace.find((e) => e.ev === 'scene_loaded' && e.name !== 'Splash');
+  figure('first visit: seconds to the program\'s start / the level loaded behind the splash / the menu', [
+    startedEvent ? Number(((navigationStart + startedEvent.at - startedAt) / 1000).toFixed(3)) : null,
+    levelLoaded ? (levelLoaded.seenAt - startedAt) / 1000 : null, menuSeconds]);
   // The sounds come behind the menu. The game says how many of them it had been asked for before
   // they came (the menu's music, playing in silence until then): those are filled in.
   const soundsEarly = await hasEvent(page, 'sounds');
