@@ -219,7 +219,8 @@ private:
         const float speed = kWidthsPerSecond * w_ * std::fabs(reach_.FeelGuess()) / perFraction;
         const float fractionSpeed = std::max(speed, 0.1f);
         // A pit or a fire seen on the move makes each of the next shots worth another amount down
-        // the same lane: those shots are valued one by one, and the rest as they average.
+        // the same lane: those shots are valued one by one, and as many again as they average (by
+        // then it will have looked again).
         const bool travelling = std::any_of(seen.track.begin(), seen.track.end(), [&](const Element& e) {
             if (e.kind != Kind::Pit && e.kind != Kind::Obstacle) return false;
             auto it = watches_.find(e.name);
@@ -245,7 +246,8 @@ private:
             }
             const float later = n > 0 ? there / n : valueAt(f, nextShot + lost * shotGap_);
             const int stillOnTheWay = std::max(0, std::min(lost, left) - horizon);
-            return sum + hereValue * stillOnTheWay + later * std::max(0, left - std::max(horizon, lost));
+            const int after = std::min(horizon, std::max(0, left - std::max(horizon, lost)));
+            return sum + hereValue * stillOnTheWay + later * after;
         };
         float best = -1e9f, bestF = here;
         float laneBest[3] = {-1e9f, -1e9f, -1e9f}, laneBestF[3] = {-kSideLane, 0, kSideLane};

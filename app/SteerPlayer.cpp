@@ -222,7 +222,7 @@ private:
         };
         const float here = valueAt(c.laneX, nextShot);
         // A pit or a fire on the move makes each of the next shots worth another amount down the
-        // same lane: those shots are valued one by one, and the rest of the supply as they average.
+        // same lane: those shots are valued one by one, and as many again as they average.
         const bool travelling = std::any_of(track.begin(), track.end(),
                                             [](const Element& e) { return e.moving && e.kind != Kind::Gate; });
         const int horizon = travelling ? std::min(left, kShotsForeseen) : 0;
@@ -254,7 +254,10 @@ private:
             }
             const float later = n > 0 ? there / n : valueAt(x, when);
             const int stillOnTheWay = std::max(0, std::min(lost, left) - horizon);
-            return sum + here * stillOnTheWay + later * std::max(0, left - std::max(horizon, lost)) -
+            // The shots after those at their average there, for as many again: by then it will
+            // have looked again.
+            const int after = std::min(horizon, std::max(0, left - std::max(horizon, lost)));
+            return sum + here * stillOnTheWay + later * after -
                    0.01f * std::fabs(x - c.laneX) - 0.01f * left * std::fabs(x - 0.3f);
         };
         float bestValue = 0;
