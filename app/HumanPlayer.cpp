@@ -201,6 +201,7 @@ private:
     // -----------------------------------------------------------------------------------------
 
     void Plan(const Glimpse& seen, double t) {
+        foreseen_.Clear();
         const double nextShot = lastShot_ >= 0 ? std::max(t, lastShot_ + shotGap_) : t + 1.0;
         const int left = remaining_ < 0 ? 10 : std::max(remaining_, 1);
         const Spread& spread = reach_.aiming() ? kArrowSpread : kTruckSpread;
@@ -209,7 +210,7 @@ private:
                 if (!Watched(e)) return Place{e.x};
                 auto it = watches_.find(e.name);
                 if (it == watches_.end()) return Place{e.x};
-                return Foresee(it->second, e, shotTime, flights_);
+                return foreseen_.At(it->second, e, shotTime, flights_);
             }, scratch_, spread);
         };
         const float here = reach_.Fraction(seen.control);
@@ -331,6 +332,7 @@ private:
     std::map<std::string, TravelWatch> watches_;  // what it has seen of the elements that may move
     LogWatch flights_;  // the default times of a log's way down (this player does not time logs)
     LaneScratch scratch_;
+    Foreseen foreseen_;  // where the moving elements will be, for the look being planned
     float aimSlope_ = kAimSlopeGuess;
     AimLook aimFrom_;
     bool hasGoal_ = false;

@@ -193,6 +193,7 @@ private:
     // Picks the lane for the next logs: the most logs at the stack, counting the shots spent on
     // the way there.
     void Plan(const std::vector<Element>& track, const Control& c, double t) {
+        foreseen_.Clear();
         const double nextShot = lastShot_ >= 0 ? std::max(t, lastShot_ + shotGap_)
                                                : (firstTouch_ >= 0 ? firstTouch_ + 1.0 : t + 1.0);
         const int left = remaining_ < 0 ? 10 : std::max(remaining_, 1);
@@ -215,7 +216,7 @@ private:
                 if (!e.moving) return Place{e.x};
                 auto it = watches_.find(e.name);
                 if (it == watches_.end()) return Place{e.x};
-                return Foresee(it->second, e, shotTime, flights_);
+                return foreseen_.At(it->second, e, shotTime, flights_);
             }, scratch_, index_.arrow() ? kArrowSpread : kTruckSpread);
             if (timeless) known_.emplace(x, v);
             return v;
@@ -385,6 +386,7 @@ private:
     size_t indexedObjects_ = 0;  // how many objects there were when the index was built
     std::vector<Element> track_;
     LaneScratch scratch_;
+    Foreseen foreseen_;  // where the moving elements will be, for the look being planned
     std::map<float, float> known_;  // lane x → its worth, for knownTrack_ and knownLeft_
     std::vector<Element> knownTrack_;
     int knownLeft_ = -1;
