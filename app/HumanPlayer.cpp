@@ -22,6 +22,7 @@
 
 #include "app/PlayerBase.h"
 #include "app/PlayerSight.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -45,6 +46,7 @@ constexpr Grade kGrades[3] = {{0.3, 10.0f, 0.0}, {0.6, 25.0f, 0.15}, {1.0, 40.0f
 constexpr float kWidthsPerSecond = 1.5f;  // the fastest a thumb drags across the screen
 constexpr double kPlanEvery = 0.5;        // seconds between two plans, at least
 constexpr double kDecideEvery = 2.0;      // seconds between two choices of a lane, at most
+constexpr int kShotsForeseen = 6;         // shots valued one by one past a pit or a fire on the move
 constexpr float kSideLane = 1.9f / 2.2f;  // the side lanes, as a fraction of the reach
 constexpr float kLaneEdge = 0.95f / 2.2f; // halfway between the middle and a side lane
 
@@ -92,7 +94,7 @@ public:
 protected:
     void NewLevel() override {
         glimpses_.clear();
-        gates_.clear();
+        watches_.clear();
         index_ = SceneIndex{};
         indexedObjects_ = 0;
         nextPlan_ = 0;
@@ -142,8 +144,10 @@ protected:
     void SteerFirstPhase(double t, double frameTime) override {
         const Glimpse* seen = Recalled(t);
         if (!seen || !seen->sawControl) return;  // nothing seen long enough ago to act on
+        // Moving gates are watched as they move in their grooves; a pit or a fire is watched from
+        // the first look, and found to move only by being seen to.
         for (const Element& e : seen->track)
-            if (e.kind == Kind::Gate && e.moving) gates_[e.name].See(e, seen->t);
+            if (Watched(e)) watches_[e.name].See(e, seen->t);
         if (t >= nextPlan_) {
             Plan(*seen, t);
             nextPlan_ = t + kPlanEvery;
@@ -202,10 +206,10 @@ private:
         const Spread& spread = reach_.aiming() ? kArrowSpread : kTruckSpread;
         auto valueAt = [&](float fraction, double shotTime) {
             return LaneValue(LandingX(seen, fraction), seen.track, left, [&](const Element& e) {
-                if (!e.moving) return e.x;
-                auto it = gates_.find(e.name);
-                if (it == gates_.end()) return e.x;
-                return it->second.Predict(shotTime + flights_.ArrivalAfterShot(e.z) - it->second.seenAt);
+                if (!Watched(e)) return Place{e.x};
+                auto it = watches_.find(e.name);
+                if (it == watches_.end()) return Place{e.x};
+                return Foresee(it->second, e, shotTime, flights_);
             }, scratch_, spread);
         };
         const float here = reach_.Fraction(seen.control);
@@ -213,14 +217,43 @@ private:
         // How fast the thumb carries the truck across its reach.
         const float perFraction = std::max(1e-4f, std::fabs(reach_.ControlAt(1) - reach_.ControlAt(0)));
         const float speed = kWidthsPerSecond * w_ * std::fabs(reach_.FeelGuess()) / perFraction;
+        const float fractionSpeed = std::max(speed, 0.1f);
+        // A pit or a fire seen on the move makes each of the next shots worth another amount down
+        // the same lane: those shots are valued one by one, and the rest as they average.
+        const bool travelling = std::any_of(seen.track.begin(), seen.track.end(), [&](const Element& e) {
+            if (e.kind != Kind::Pit && e.kind != Kind::Obstacle) return false;
+            auto it = watches_.find(e.name);
+            return it != watches_.end() && (it->second.everMoved || it->second.loKnown);
+        });
+        const int horizon = travelling ? std::min(left, kShotsForeseen) : 0;
+        auto worth = [&](float f, int lost) {
+            if (horizon == 0) return valueAt(f, nextShot + lost * shotGap_) * std::max(0, left - lost) + hereValue * std::min(lost, left);
+            float sum = 0, there = 0;
+            int n = 0;
+            for (int k = 0; k < horizon; ++k) {
+                const double shot = nextShot + k * shotGap_;
+                if (k < lost) {
+                    // Shot on the way there, from where the thumb has carried the truck by then.
+                    const float moved = std::min(std::fabs(f - here), fractionSpeed * static_cast<float>(shot - t));
+                    sum += valueAt(here + (f > here ? moved : -moved), shot);
+                    continue;
+                }
+                const float v = valueAt(f, shot);
+                sum += v;
+                there += v;
+                ++n;
+            }
+            const float later = n > 0 ? there / n : valueAt(f, nextShot + lost * shotGap_);
+            const int stillOnTheWay = std::max(0, std::min(lost, left) - horizon);
+            return sum + hereValue * stillOnTheWay + later * std::max(0, left - std::max(horizon, lost));
+        };
         float best = -1e9f, bestF = here;
         float laneBest[3] = {-1e9f, -1e9f, -1e9f}, laneBestF[3] = {-kSideLane, 0, kSideLane};
         for (int i = -10; i <= 10; ++i) {
             const float f = i / 10.0f;
             const double travel = std::fabs(f - here) / std::max(speed, 0.1f);
             const int lost = static_cast<int>(std::ceil(std::max(0.0, travel - (nextShot - t)) / shotGap_));
-            const float v = valueAt(f, nextShot + lost * shotGap_);
-            const float score = v * std::max(0, left - lost) + hereValue * std::min(lost, left) - 0.02f * std::fabs(f - here);
+            const float score = worth(f, lost) - 0.02f * std::fabs(f - here);
             if (score > best + 1e-4f) {
                 best = score;
                 bestF = f;
@@ -264,12 +297,18 @@ private:
         hasGoal_ = true;
     }
 
-    // What it sees, without where the moving gates stand: the elements and their numbers.
+    static bool Watched(const Element& e) {
+        return (e.kind == Kind::Gate && e.moving) || e.kind == Kind::Pit || e.kind == Kind::Obstacle;
+    }
+
+    // What it sees, without where the moving elements stand: the elements and their numbers (of a
+    // capped gate's count of cuts, only whether it has run out: a count going down as logs go
+    // through is no news).
     static size_t Signature(const std::vector<Element>& track) {
         size_t h = track.size();
         for (const Element& e : track)
             h = h * 1000003u ^ (std::hash<std::string>{}(e.name) + static_cast<size_t>(e.kind) * 31u +
-                                static_cast<size_t>(e.number) * 7919u);
+                                static_cast<size_t>(e.number) * 7919u + (e.cutsLeft == 0 ? 104729u : 0u));
         return h;
     }
 
@@ -287,7 +326,7 @@ private:
     std::vector<Element> seen_;
     SceneIndex index_;
     size_t indexedObjects_ = 0;
-    std::map<std::string, GateWatch> gates_;
+    std::map<std::string, TravelWatch> watches_;  // what it has seen of the elements that may move
     LogWatch flights_;  // the default times of a log's way down (this player does not time logs)
     LaneScratch scratch_;
     float aimSlope_ = kAimSlopeGuess;

@@ -1,26 +1,22 @@
 // What the players that look at the track see of it: its elements (gates and what their signs say,
-// burning blocks and their counts, walls, pits, pushers, the moving gates' travel), how a moving
-// gate goes as watched, how long logs take down the track, and what one log shot down a lane
-// brings to the stack. `steer` looks at all of it; the `human` players at what is on screen.
+// burning blocks and their counts, walls, pits, pushers, the travel of moving gates, pits and
+// fires), how a moving element goes as watched, how long logs take down the track, and what one
+// log shot down a lane brings to the stack. `steer` looks at all of it; the `human` players at what
+// is on screen.
 //
 //   Sight         the track's elements, what their signs and counts say
-//   Gate watch    how each moving gate travels, to say where it will be when a log gets there
+//   Travel watch  how each moving element travels, to say where it will be when a log gets there
 //   Lanes         how long logs take down the track (learnt by following them), and what one log
 //                 shot down a lane brings to the stack
 #pragma once
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/BoxCollider.h"
 #include "engine/ui/TextLabel.h"
 
 namespace sight {
@@ -38,82 +34,32 @@ struct Element {
     float halfWidth = 0;  // of what the log must meet, across the track
     float halfDepth = 0;  // along the track
     int number = 0;       // the gate's multiplier, the block's or wall's count
-    bool moving = false;  // a gate in a groove
-    float grooveLo = 0, grooveHi = 0;
+    bool moving = false;  // a gate in a groove, a pit or a fire on a path across the track
+    float grooveLo = 0, grooveHi = 0;  // the ends of its travel (its centre's x)
+    bool endsShown = false;  // those ends are drawn on the track (a gate's groove, a path's rail)
+    int cutsLeft = -1;       // a capped gate's cuts still to make, as the plate under its sign shows
 
     bool operator==(const Element&) const = default;
 };
 
 // "Gate3" is a gate, "GateFrame" is not.
-inline bool NamedAs(const std::string& name, const char* prefix) {
-    const size_t n = std::char_traits<char>::length(prefix);
-    if (name.size() <= n || name.compare(0, n, prefix) != 0) return false;
-    for (size_t i = n; i < name.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-    return true;
-}
+bool NamedAs(const std::string& name, const char* prefix);
 
-// A burnt block shrinks away and a broken wall's sign shrinks to nothing: what is gone is ignored.
-inline bool ShrunkAway(const GameObject* g, const TextLabel* label) {
-    if (std::fabs(g->transform()->lossyScale().x) < 0.05f) return true;
-    return label && std::fabs(label->transform()->lossyScale().x) < 0.05f;
-}
+// The number a sign shows: its first run of digits, 0 where it shows none.
+int NumberShown(const TextLabel* label);
 
-inline int NumberShown(const TextLabel* label) {
-    if (!label) return 0;
-    int v = 0;
-    bool any = false;
-    for (char c : label->text)
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            v = v * 10 + (c - '0');
-            any = true;
-        } else if (any) {
-            break;
-        }
-    return v;
-}
-
-inline Vector3 HalfSizeOf(const GameObject* g) {
-    const BoxCollider* box = g->GetComponent<BoxCollider>();
-    if (!box) return {0.5f, 0.5f, 0.5f};
-    const Vector3 size = box->size(), scale = g->transform()->lossyScale();
-    return {0.5f * std::fabs(size.x * scale.x), 0.5f * std::fabs(size.y * scale.y), 0.5f * std::fabs(size.z * scale.z)};
-}
+// What an element shows besides its sign: the markers of a pit's or a fire's way across the track
+// and whether the rails it runs on are drawn, a capped gate's plate of cuts left.
+struct Marks {
+    const Transform* path = nullptr;
+    bool drawn = false;
+    const TextLabel* cutsLeft = nullptr;
+};
 
 // Reads one element off the track, or returns false where there is nothing to see (an object put
 // away, a block burnt away, a wall broken).
 // `label` is the sign it shows, if any.
-inline bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e) {
-    GameObject* g = t->gameObject();
-    if (!g->activeInHierarchy()) return false;
-    if (kind != Kind::Gate && ShrunkAway(g, label)) return false;
-    e = Element{};
-    e.kind = kind;
-    e.moving = moving;
-    e.name = g->name;
-    const Vector3 p = t->position();
-    e.x = p.x;
-    e.y = p.y;
-    e.z = p.z;
-    const Vector3 half = HalfSizeOf(g);
-    e.halfWidth = half.x;
-    e.halfDepth = half.z;
-    if (kind == Kind::Gate || kind == Kind::Obstacle || kind == Kind::Wall) e.number = NumberShown(label);
-    if (moving) {
-        // The groove the posts slide in shows how far the gate travels.
-        e.grooveLo = e.grooveHi = e.x;
-        if (Transform* parent = t->parent())
-            if (Transform* groove = parent->Find(e.name + "Groove")) {
-                float reach = 0;
-                for (Transform* c : groove->children()) reach = std::max(reach, std::fabs(c->lossyScale().x));
-                const float gx = groove->position().x;
-                const float travel = std::max(0.0f, reach * 0.5f - e.halfWidth);
-                e.grooveLo = gx - travel;
-                e.grooveHi = gx + travel;
-            }
-    }
-    return true;
-}
+bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& e, const Marks& marks = {});
 
 // Where on the level the player looks: the track's elements and the three things it watches,
 // found once the level is laid out. The track is built when the level loads and never gains an
@@ -121,21 +67,13 @@ inline bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, El
 // changes (put away, burnt, broken, moved) is read from the objects each time.
 class SceneIndex {
 public:
-    void Build() {
-        *this = SceneIndex{};
-        if (Scene* s = SceneManager::activeScene())
-            for (Transform* root : s->rootObjects()) Walk(root, true);
-        for (Transform* root : Engine::Get().persistentScene().rootObjects()) Walk(root, false);
-    }
+    void Build();
 
     // The elements in view, nearest the truck first.
-    void LookAtTrack(std::vector<Element>& out) const {
-        out.clear();
-        Element e;
-        for (const Spot& spot : spots_)
-            if (Transform* t = spot.at.get(); t && See(t, spot.kind, spot.moving, Sign(spot), e)) out.push_back(e);
-        std::sort(out.begin(), out.end(), [](const Element& a, const Element& b) { return a.z < b.z; });
-    }
+    void LookAtTrack(std::vector<Element>& out) const;
+
+    // The element of that name in play, or null.
+    Transform* Live(const std::string& name) const;
 
     // The first object of that role that is in play, in the scene's own order.
     GameObject* truck() const { return FirstLive(truck_); }
@@ -148,43 +86,14 @@ private:
         Kind kind;
         bool moving;
         std::vector<Ref<TextLabel>> labels;  // every label inside it, in the hierarchy's order
+        Ref<Transform> path;                 // a travelling pit's or fire's markers
+        bool drawn = false;                  // its rails are drawn
+        Ref<TextLabel> cutsLeft;             // a capped gate's plate
     };
 
-    // The sign an element shows: its first label in play, as a look through its parts finds it.
-    static const TextLabel* Sign(const Spot& spot) {
-        for (const Ref<TextLabel>& r : spot.labels)
-            if (const TextLabel* label = r.get(); label && label->gameObject()->activeInHierarchy()) return label;
-        return nullptr;
-    }
-
-    static GameObject* FirstLive(const std::vector<Ref<GameObject>>& named) {
-        for (const Ref<GameObject>& r : named)
-            if (GameObject* g = r.get(); g && g->activeInHierarchy()) return g;
-        return nullptr;
-    }
-
-    void Walk(Transform* t, bool onTrack) {
-        GameObject* g = t->gameObject();
-        const std::string& n = g->name;
-        if (n == "Truck1") truck_.emplace_back(g);
-        if (n == "Arrow1") arrow_.emplace_back(g);
-        if (n == "Logs") logs_.emplace_back(g);
-        static constexpr struct {
-            const char* prefix;
-            Kind kind;
-            bool moving;
-        } kNames[] = {{"Gate", Kind::Gate, false},         {"Moving", Kind::Gate, true},
-                      {"Obstacle", Kind::Obstacle, false}, {"Wall", Kind::Wall, false},
-                      {"Pit", Kind::Pit, false},           {"Pusher", Kind::Pusher, false}};
-        for (const auto& k : kNames)
-            if (onTrack && NamedAs(n, k.prefix)) {
-                std::vector<Ref<TextLabel>> labels;
-                for (TextLabel* label : g->GetComponentsInChildren<TextLabel>(true)) labels.emplace_back(label);
-                spots_.push_back({Ref<Transform>(t), k.kind, k.moving, std::move(labels)});
-                return;  // nothing of interest inside an element
-            }
-        for (Transform* c : t->children()) Walk(c, onTrack);
-    }
+    static const TextLabel* Sign(const Spot& spot);
+    static GameObject* FirstLive(const std::vector<Ref<GameObject>>& named);
+    void Walk(Transform* t, bool onTrack);
 
     std::vector<Spot> spots_;
     std::vector<Ref<GameObject>> truck_, arrow_, logs_;
@@ -193,38 +102,17 @@ private:
 // Where an arrow on screen points: from its foot to the farthest of its parts (the head), carried
 // on down the track to the first thing on it that the logs should meet or miss. The arrow is shown
 // only where the player aims, so this is what aiming shows.
-inline Vector3 AimedAt(GameObject* arrow, const std::vector<Element>& track) {
-    Transform* a = arrow->transform();
-    const Vector3 foot = a->position();
-    Vector3 tip = foot + a->forward();
-    float far = 0;
-    for (Transform* part : a->children()) {
-        const float d = (part->position() - foot).magnitude();
-        if (d > far) {
-            far = d;
-            tip = part->position();
-        }
-    }
-    const Vector3 dir = tip - foot;
-    float zRef = 8.0f;
-    for (const Element& e : track)
-        if (e.kind != Kind::Wall && e.z > foot.z + 1.0f) {
-            zRef = e.z;
-            break;
-        }
-    // Turned right round to the side: its line never reaches the track ahead.
-    if (dir.z < 0.2f * std::fabs(dir.x) || dir.z <= 0) return {foot.x + (dir.x < 0 ? -10.0f : 10.0f), foot.y, zRef};
-    const float k = (zRef - foot.z) / dir.z;
-    return {foot.x + dir.x * k, foot.y + dir.y * k, zRef};
-}
+Vector3 AimedAt(GameObject* arrow, const std::vector<Element>& track);
 
 // =============================================================================================
-// Gate watch
+// Travel watch
 // =============================================================================================
 
-// A moving gate travels from one end of its groove to the other, pauses at each end and stops for
-// good where it cuts its first log. This is what a player learns from watching it.
-struct GateWatch {
+// A moving element travels from one end of its way to the other and back, resting at each end: a
+// gate in its groove until it cuts its first log (then it stays where it is), a pit or a fire for
+// as long as it is there. This is what a player learns from watching it: its pace, where it turns,
+// how long it rests. An end it has neither seen drawn nor seen it turn at is taken to be the rail.
+struct TravelWatch {
     float x = 0;
     double seenAt = -1;
     float speed = 0;      // world units per second while it moves
@@ -233,78 +121,27 @@ struct GateWatch {
     double pause = 2.0;   // seconds it rests at an end
     bool everMoved = false;
     bool stopped = false;
+    bool stopsAtCut = true;  // a gate; a pit or a fire never stops
+    bool knowsEnds = false;  // takes the ends of the way as the track lays them out, drawn or not
     float lo = 0, hi = 0;
+    bool loKnown = false, hiKnown = false;
+    float halfWidth = 0;
+    float legX = 0;        // where and when it was first seen on the way it is going
+    double legAt = -1;
+    double timedOver = 0;  // the longest stretch its speed was timed over
+    bool paceKnown = false;  // speed and pause are read, not watched
+    int restsSeen = 0;
 
-    bool AtEnd(float p) const { return std::fabs(p - lo) < 0.08f || std::fabs(p - hi) < 0.08f; }
+    // The longest a look may come after the last without the pit or the fire seen to move, and
+    // it still be on its way (the physics step, with room).
+    static constexpr double kStepless = 0.035;
+    // A pit's or a fire's rest at each end, before one has been seen: a short one.
+    static constexpr double kHazardRestGuess = 0.5;
 
-    void See(const Element& e, double t) {
-        if (seenAt < 0) {
-            x = e.x;
-            seenAt = t;
-            lo = e.grooveLo;
-            hi = e.grooveHi;
-            stillSince = t;
-            return;
-        }
-        const double dt = t - seenAt;
-        if (dt <= 0) return;
-        const float dx = e.x - x;
-        if (std::fabs(dx) > 1e-4f) {
-            const int h = dx > 0 ? 1 : -1;
-            if (heading != 0 && h != heading) {
-                // It turned: this is where its travel ends.
-                if (heading > 0) hi = x;
-                else lo = x;
-            }
-            if (everMoved && stillSince >= 0 && AtEnd(x)) pause = 0.5 * pause + 0.5 * (t - stillSince);
-            heading = h;
-            const float v = std::fabs(dx) / static_cast<float>(dt);
-            speed = speed <= 0 ? v : 0.7f * speed + 0.3f * v;
-            everMoved = true;
-            stillSince = -1;
-        } else if (stillSince < 0) {
-            stillSince = seenAt;
-            // Reaching an end, it pauses; stopping anywhere else means it has cut a log.
-            if (!AtEnd(x)) stopped = true;
-        }
-        if (stillSince >= 0 && t - stillSince > pause + 0.6) stopped = true;
-        x = e.x;
-        seenAt = t;
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
-    }
-
-    // Where the gate will stand `ahead` seconds from the last look.
-    float Predict(double ahead) const {
-        if (stopped || hi - lo < 0.05f) return x;
-        float p = x;
-        int dir = heading;
-        double rest = 0;
-        const float v = speed > 0 ? speed : 1.5f;
-        if (stillSince >= 0) {
-            rest = std::max(0.0, pause - (seenAt - stillSince));
-            dir = std::fabs(p - lo) < std::fabs(p - hi) ? 1 : -1;
-        } else if (dir == 0) {
-            dir = 1;
-        }
-        double left = ahead;
-        for (int guard = 0; guard < 16 && left > 0; ++guard) {
-            if (rest > 0) {
-                const double r = std::min(rest, left);
-                rest -= r;
-                left -= r;
-                continue;
-            }
-            const float end = dir > 0 ? hi : lo;
-            const double need = std::fabs(end - p) / v;
-            if (need >= left) return p + dir * v * static_cast<float>(left);
-            p = end;
-            left -= need;
-            rest = pause;
-            dir = -dir;
-        }
-        return p;
-    }
+    bool AtEnd(float p) const;
+    void See(const Element& e, double t);
+    // Where it will stand `ahead` seconds from the last look.
+    float Predict(double ahead) const;
 };
 
 // =============================================================================================
@@ -319,13 +156,7 @@ public:
     static constexpr int kMetres = 24;
 
     // Seconds from the shot until the log reaches z.
-    double ArrivalAfterShot(float z) const {
-        z = std::clamp(z, 0.0f, static_cast<float>(kMetres - 1));
-        const int i = static_cast<int>(z);
-        const float f = z - i;
-        const double a = At(i), b = At(std::min(i + 1, kMetres - 1));
-        return a + (b - a) * f;
-    }
+    double ArrivalAfterShot(float z) const;
 
     // A log shot just now: the log parent's child that is new and still by the truck. `aimedX`: the
     // lane the player meant it for.
@@ -338,46 +169,7 @@ public:
     // (an arrow's throw is not quite its line: the logs fly on, bounce and roll). 0 before any.
     float AimOffset() const { return aimOffset_; }
 
-    void See(double t, GameObject* parent) {
-        if (!parent) return;
-        Transform* logs = parent->transform();
-        if (pendingShot_ >= 0) {
-            Transform* fresh = nullptr;
-            float freshZ = 1e9f;
-            for (Transform* c : logs->children()) {
-                bool known = false;
-                for (const Flight& f : flights_) known = known || f.log.get() == c;
-                if (!known && c->position().z < freshZ) {
-                    fresh = c;
-                    freshZ = c->position().z;
-                }
-            }
-            if (fresh) flights_.push_back({Ref<Transform>(fresh), pendingShot_, freshZ, pendingAim_});
-            pendingShot_ = -1;
-        }
-        for (size_t k = 0; k < flights_.size();) {
-            Flight& f = flights_[k];
-            Transform* log = f.log.get();
-            const double age = t - f.shotAt;
-            if (!log || age > 8.0 || f.lastZ >= kMetres - 1) {
-                flights_.erase(flights_.begin() + static_cast<long>(k));
-                continue;
-            }
-            const float z = log->position().z;
-            for (int m = std::max(0, static_cast<int>(std::ceil(f.lastZ))); m <= std::min(z, kMetres - 1.0f); ++m) {
-                if (m < f.lastZ) continue;
-                // The moment it crossed metre m, between the last look and this one.
-                learned_[m] = learned_[m] < 0 ? age : 0.7 * learned_[m] + 0.3 * age;
-                if (m == kAimProbe) {
-                    const float off = log->position().x - f.aimedX;
-                    aimOffset_ = seenAim_ ? 0.7f * aimOffset_ + 0.3f * off : off;
-                    seenAim_ = true;
-                }
-            }
-            f.lastZ = std::max(f.lastZ, z + 1e-4f);
-            ++k;
-        }
-    }
+    void See(double t, GameObject* parent);
 
 private:
     struct Flight {
@@ -387,14 +179,7 @@ private:
         float aimedX;
     };
     static constexpr int kAimProbe = 7;  // the metre where the logs land, the first row
-    // Before any log has been followed: it flies the first seven metres at about five metres a
-    // second, then rolls at about four. Past the last metre seen, that pace from there.
-    double At(int m) const {
-        if (learned_[m] >= 0) return learned_[m];
-        for (int k = m - 1; k >= 0; --k)
-            if (learned_[k] >= 0) return learned_[k] + 0.24 * (m - k);
-        return m <= 7 ? 0.19 * m - 0.04 : 1.29 + 0.24 * (m - 7);
-    }
+    double At(int m) const;
     double learned_[kMetres] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::vector<Flight> flights_;
@@ -409,11 +194,13 @@ constexpr float kLogHalfLength = 0.3f;
 // How far to either side of the lane its logs go, and how near a pit or a fire may take them. A
 // truck that drives over a lane drops its logs straight into it; an arrow throws them there, and
 // they land where they are thrown, but its copies then fly on sideways, so the arrow is held
-// nearer the hazards rather than sending the copies over the rail.
+// nearer the hazards rather than sending the copies over the rail. A pit or a fire on the move is
+// feared over the way it sweeps while the log goes by, and past that only by a log's half length:
+// a wider berth would close a lane for most of its run.
 struct Spread {
-    float aim, hazard;
+    float aim, hazard, movingHazard;
 };
-constexpr Spread kTruckSpread{0.3f, 0.6f}, kArrowSpread{0.2f, 0.3f};
+constexpr Spread kTruckSpread{0.3f, 0.6f, 0.5f}, kArrowSpread{0.2f, 0.3f, 0.3f};
 
 // Logs going down the track side by side: a share of one shot's logs at one place across it.
 struct Bunch {
@@ -425,102 +212,39 @@ struct Bunch {
 // Where logs may lie across the track: the rails hold them in.
 constexpr float kRail = 2.5f;
 
-// Spreads `weight` at x over a few places around it (weights 1:2:1), as logs jostle sideways.
-inline void Jostle(std::vector<Bunch>& out, float x, float weight, float airborneUntil, float by) {
-    out.push_back({std::clamp(x - by, -kRail, kRail), weight * 0.25f, airborneUntil});
-    out.push_back({std::clamp(x, -kRail, kRail), weight * 0.5f, airborneUntil});
-    out.push_back({std::clamp(x + by, -kRail, kRail), weight * 0.25f, airborneUntil});
-}
+// Where an element stands across the track when the log gets to it, and how far it sweeps to
+// either side of that while the log goes over it (a pit or a fire that moves on as the log rolls by).
+struct Place {
+    float x;
+    float sweep = 0;
+};
+
+// The caller's way of telling where each element will be (a watch, or the place as seen): a
+// reference to it, asked for each element the log meets but a wall.
+class PlaceAt {
+public:
+    template <class F>
+    PlaceAt(const F& f) : fn_(&f), call_([](const void* fn, const Element& e) { return (*static_cast<const F*>(fn))(e); }) {}
+    Place operator()(const Element& e) const { return call_(fn_, e); }
+
+private:
+    const void* fn_;
+    Place (*call_)(const void*, const Element&);
+};
 
 // Logs at the stack from one log shot down lane x, when `shotsLeft` logs like it are still to come;
-// `gateAt` gives each gate's x when it gets there. The log is followed as a handful of places across
-// the track (its aim is never exact), each met or missed by what stands there.
+// `placeAt` tells where each element will be when the log gets there. The log is followed as a
+// handful of places across the track (its aim is never exact), each met or missed by what stands
+// there.
 struct LaneScratch {
     std::vector<Bunch> bunches, next;
 };
 
-template <class GateAt>
-float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, GateAt gateAt, LaneScratch& scratch,
-                const Spread& spread) {
-    std::vector<Bunch>& bunches = scratch.bunches;
-    std::vector<Bunch>& next = scratch.next;
-    bunches.clear();
-    // Where the truck stands is not quite where its logs go: they leave a little to either side.
-    Jostle(bunches, x, 1.0f, -1e9f, spread.aim);
-    for (const Element& e : track) {
-        // What takes logs away is feared over the whole log's length, and more: logs wander.
-        const bool hazard = e.kind == Kind::Pit || e.kind == Kind::Obstacle;
-        const float h = e.halfWidth + (hazard ? spread.hazard : kLogHalfLength);
-        if (e.kind == Kind::Wall) {
-            // The stream piles up against a wall until enough logs press on it at once; a stream
-            // too thin to ever gather that many stays behind it.
-            float arriving = 0;
-            for (const Bunch& b : bunches) arriving += b.weight;
-            if (arriving * std::max(shotsLeft, 1) < static_cast<float>(e.number)) return 0.0f;
-            continue;
-        }
-        next.clear();
-        // A fire burns its count of logs in all and then burns down: the shots still to come share
-        // it (after a gate that multiplies them, it takes only the first few).
-        float budget = static_cast<float>(e.number) / static_cast<float>(std::max(shotsLeft, 1));
-        const float gx = e.kind == Kind::Gate ? gateAt(e) : e.x;
-        for (const Bunch& b : bunches) {
-            const bool meets = std::fabs(b.x - gx) < h;
-            switch (e.kind) {
-            case Kind::Gate:
-                if (!meets) {
-                    next.push_back(b);
-                } else {
-                    // The copies come out on the cut log and beside it, to its left, then spring apart.
-                    const int v = std::max(e.number, 1);
-                    for (int a = 0; a < v; ++a) {
-                        const float off = a % 2 == 0 ? 0.0f : -(a + 1) * 0.15f;
-                        Jostle(next, b.x + off, b.weight, b.airborneUntil, 0.45f);
-                    }
-                }
-                break;
-            case Kind::Obstacle: {
-                const float burnt = meets ? std::min(b.weight, std::max(budget, 0.0f)) : 0.0f;
-                budget -= burnt;
-                next.push_back({b.x, b.weight - burnt, b.airborneUntil});
-                break;
-            }
-            case Kind::Pit:
-                if (!meets) {
-                    next.push_back(b);
-                } else if (e.z + e.halfDepth < b.airborneUntil) {
-                    next.push_back(b);  // thrown over it
-                }
-                break;
-            case Kind::Pusher:
-                if (meets) next.push_back({b.x, b.weight, e.z + 3.5f});
-                else next.push_back(b);
-                break;
-            case Kind::Wall:
-                break;
-            }
-        }
-        // Logs that lie together go on together: places a few centimetres apart are merged.
-        std::sort(next.begin(), next.end(), [](const Bunch& a, const Bunch& b) {
-            return a.x < b.x || (a.x == b.x && a.airborneUntil < b.airborneUntil);
-        });
-        bunches.clear();
-        for (const Bunch& b : next) {
-            if (b.weight < 1e-5f) continue;
-            if (!bunches.empty() && std::fabs(bunches.back().x - b.x) < 0.05f &&
-                bunches.back().airborneUntil == b.airborneUntil) {
-                Bunch& m = bunches.back();
-                const float w = m.weight + b.weight;
-                m.x = (m.x * m.weight + b.x * b.weight) / w;
-                m.weight = w;
-            } else {
-                bunches.push_back(b);
-            }
-        }
-    }
-    float total = 0;
-    for (const Bunch& b : bunches) total += b.weight;
-    return total;
-}
+float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, PlaceAt placeAt, LaneScratch& scratch,
+                const Spread& spread);
+
+// Where a watched element will be when a log shot at `shotTime` gets to it, and, for a pit or a
+// fire, how far it moves on to either side while the log goes over it.
+Place Foresee(const TravelWatch& watch, const Element& e, double shotTime, const LogWatch& flights);
 
 }  // namespace sight

@@ -1,6 +1,6 @@
 // `steer`: the built-in good player. It looks down the phase-one track the way a person does (the
 // gates and what their signs say, the burning blocks and their counts, pits, pushers, walls, the
-// moving gates' travel), picks the lane where a log brings the most logs to the stack, and drags
+// travel of moving gates, pits and fires), picks the lane where a log brings the most logs to the stack, and drags
 // truck 1 (or turns its arrow) there with one finger, watching the truck on screen until it sits
 // over the lane. It touches for truck 2 as soon as truck 2 is ready.
 //
@@ -31,6 +31,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/TextLabel.h"
 #include "game/GameEvents.h"
+#include "game/track/Shuttle.h"
 
 namespace {
 
@@ -149,7 +150,19 @@ private:
         if (!SeeControl(c, track)) return;
         shotLane_ = c.laneX;
         for (const Element& e : track)
-            if (e.kind == Kind::Gate && e.moving) gates_[e.name].See(e, t);
+            if (e.moving) {
+                TravelWatch& w = watches_[e.name];
+                w.knowsEnds = true;  // it reads where each way ends as the track lays it out
+                if (!w.paceKnown && e.kind != Kind::Gate)
+                    if (Transform* at = index_.Live(e.name))
+                        if (const Shuttle* s = at->gameObject()->GetComponent<Shuttle>()) {
+                            // and how fast a pit or a fire goes, and how long it rests at each end
+                            w.speed = s->speed;
+                            w.pause = s->waitingTime;
+                            w.paceKnown = true;
+                        }
+                w.See(e, t);
+            }
         flights_.See(t, index_.logs());
 
         if (t >= nextPlan_) {
@@ -199,26 +212,50 @@ private:
             if (timeless)
                 if (auto it = known_.find(x); it != known_.end()) return it->second;
             const float v = LaneValue(x, track, left, [&](const Element& e) {
-                if (!e.moving) return e.x;
-                auto it = gates_.find(e.name);
-                if (it == gates_.end()) return e.x;
-                return it->second.Predict(shotTime + flights_.ArrivalAfterShot(e.z) - it->second.seenAt);
+                if (!e.moving) return Place{e.x};
+                auto it = watches_.find(e.name);
+                if (it == watches_.end()) return Place{e.x};
+                return Foresee(it->second, e, shotTime, flights_);
             }, scratch_, index_.arrow() ? kArrowSpread : kTruckSpread);
             if (timeless) known_.emplace(x, v);
             return v;
         };
         const float here = valueAt(c.laneX, nextShot);
+        // A pit or a fire on the move makes each of the next shots worth another amount down the
+        // same lane: those shots are valued one by one, and the rest of the supply as they average.
+        const bool travelling = std::any_of(track.begin(), track.end(),
+                                            [](const Element& e) { return e.moving && e.kind != Kind::Gate; });
+        const int horizon = travelling ? std::min(left, kShotsForeseen) : 0;
         float best = -1, bestX = c.laneX, kept = -1;
         const float speed = std::max(laneSpeed_, 0.2f);
         auto scoreOf = [&](float x) {
             const double travel = std::fabs(x - c.laneX) / speed;
             const int lost = static_cast<int>(std::ceil(std::max(0.0, travel - (nextShot - t)) / shotGap_));
             const double when = nextShot + lost * shotGap_;
-            const float v = valueAt(x, when);
             // Between lanes of equal worth: the nearer, and a stream kept off the rails (a gate's
             // copies fall to the left of the cut log).
-            return v * std::max(0, left - lost) + here * std::min(lost, left) - 0.01f * std::fabs(x - c.laneX) -
-                   0.01f * left * std::fabs(x - 0.3f);
+            if (horizon == 0)
+                return valueAt(x, when) * std::max(0, left - lost) + here * std::min(lost, left) -
+                       0.01f * std::fabs(x - c.laneX) - 0.01f * left * std::fabs(x - 0.3f);
+            float sum = 0, there = 0;
+            int n = 0;
+            for (int k = 0; k < horizon; ++k) {
+                const double shot = nextShot + k * shotGap_;
+                if (k < lost) {
+                    // Shot on the way there, from where the truck has got to by then.
+                    const float moved = std::min(std::fabs(x - c.laneX), speed * static_cast<float>(shot - t));
+                    sum += valueAt(c.laneX + (x > c.laneX ? moved : -moved), shot);
+                    continue;
+                }
+                const float v = valueAt(x, shot);
+                sum += v;
+                there += v;
+                ++n;
+            }
+            const float later = n > 0 ? there / n : valueAt(x, when);
+            const int stillOnTheWay = std::max(0, std::min(lost, left) - horizon);
+            return sum + here * stillOnTheWay + later * std::max(0, left - std::max(horizon, lost)) -
+                   0.01f * std::fabs(x - c.laneX) - 0.01f * left * std::fabs(x - 0.3f);
         };
         float bestValue = 0;
         for (float x = lo_; x <= hi_ + 1e-4f; x += 0.1f) {
@@ -339,7 +376,7 @@ private:
     double lastShot_ = -1, shotGap_ = 0.5, nextPlan_ = 0;
     int remaining_ = -1;
     float w_ = 540, h_ = 960;
-    std::map<std::string, GateWatch> gates_;
+    std::map<std::string, TravelWatch> watches_;  // the moving elements, by name
     LogWatch flights_;
     SceneIndex index_;
     size_t indexedObjects_ = 0;  // how many objects there were when the index was built
@@ -361,6 +398,7 @@ private:
     int lastHeading_ = 0;  // the way the finger last moved: +1 right, -1 left
     double turnedAt_ = -1;
     static constexpr double kTurnGap = 0.4;  // seconds between two turns of the finger, at least
+    static constexpr int kShotsForeseen = 6;  // shots valued one by one past a travelling hazard
 };
 
 }  // namespace

@@ -82,7 +82,7 @@ std::vector<Wall> Walls() {
 // Raw Bullet: the same world settings the engine uses (default collision configuration, dbvt
 // broadphase, sequential impulse solver, friction 0.6, rolling friction 0.01 on bodies, the
 // engine's damping for drag 0 and angular drag 0.05 at 0.02 s, and PhysicsWorld::TuneBullet: the
-// closed-form capsule tests, rolling friction against scenery only, five solver passes, and
+// closed-form capsule tests, rolling friction against scenery only, three solver passes, and
 // TuneBody on every log), in Bullet's discrete world, one step of exactly kStep, solved by
 // Bullet's sequential impulse solver, as the engine's worlds are.
 // ---------------------------------------------------------------------------------------------

@@ -34,7 +34,15 @@ constexpr float kRestitution = 0.0f;
 // resting log a little spin every step, and a log under steady extra weight rolls faster and
 // faster instead of coming to rest.
 constexpr float kRollingFriction = 0.01f;
-constexpr int kSolverIterations = 5;
+constexpr int kSolverIterations = 3;
+// The solver stops before its last pass once a pass changes the impulses by less than this (the
+// sum of their squares), as it does where little is touching.
+constexpr float kSolverResidual = 1e-4f;
+// How near two surfaces must come for a contact point, as a share of each shape's size (Bullet's
+// factor, 0.02 by default; a point is kept while the gap stays under it), and what bounding boxes
+// are padded by. At a quarter of Bullet's, logs sliding past each other in a pile make fewer
+// pairs and fewer points a step before they touch, and piles still stand.
+constexpr float kContactBreaking = 0.005f;
 constexpr int kManifoldPool = 1024;  // contact manifolds and pair algorithms made up front
 
 // Rolling friction only where a body rests on something that does not move: there it stops the
@@ -202,10 +210,12 @@ void PhysicsWorld::TuneBullet(btCollisionDispatcher& dispatcher, btDiscreteDynam
     RegisterCapsuleBoxCollision(dispatcher);
     RegisterCapsuleCapsuleCollision(dispatcher);
     gCalculateCombinedRollingFrictionCallback = CombinedRollingFriction;  // the same for every world
-    // Five passes over the contacts instead of Bullet's ten: piles of a few dozen logs still stand
-    // and press as before (split impulses take out the overlap apart from the velocities), and
-    // a level's physics step costs a sixth to a fifth less.
+    // Three passes over the contacts instead of Bullet's ten: piles of a few dozen logs still
+    // stand and press as before (split impulses take out the overlap apart from the velocities),
+    // and Level01's physics step costs about a tenth less than at five.
     world.getSolverInfo().m_numIterations = kSolverIterations;
+    world.getSolverInfo().m_leastSquaresResidualThreshold = kSolverResidual;
+    gContactBreakingThreshold = kContactBreaking;  // Bullet's, the same for every world
     // Contacts are found at the poses the step starts from, so boxes swept over the coming move
     // only make the broadphase pair bodies early.
     world.getDispatchInfo().m_useContinuous = false;

@@ -6,15 +6,20 @@
 #include <vector>
 
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/scene_io/Validator.h"
+#include "engine/ui/TextLabel.h"
 #include "game/building/Item.h"
 #include "game/logs/PlayerManager.h"
 #include "game/logs/WoodStack.h"
 #include "game/track/BreakableWood.h"
+#include "game/track/DeadZone.h"
 #include "game/track/Multiplier.h"
 #include "game/track/Obstacle.h"
 #include "game/track/Pusher.h"
+#include "game/track/Shuttle.h"
+#include "game/track/TrackElement.h"
 
 namespace {
 
@@ -103,21 +108,68 @@ void CheckLevel(const BuiltSceneFile& f) {
         bestLogs = 0;
         for (Transform* variantT : phase1->transform()->children()) {
             GameObject* variant = variantT->gameObject();
-            // Elements inside the track's bounds: across, within the truck's reach and a margin;
-            // along, between the first truck and the stack the logs are gathered on.
-            std::vector<GameObject*> elements;
-            for (auto* c : variant->GetComponentsInChildren<Multiplier>(true)) elements.push_back(c->gameObject());
-            for (auto* c : variant->GetComponentsInChildren<Obstacle>(true)) elements.push_back(c->gameObject());
-            for (auto* c : variant->GetComponentsInChildren<BreakableWood>(true)) elements.push_back(c->gameObject());
-            for (auto* c : variant->GetComponentsInChildren<Pusher>(true)) elements.push_back(c->gameObject());
-            for (GameObject* e : elements) {
-                const Vector3 p = e->transform()->position();
+            // Every element as its description says (TrackElement): inside the track's bounds,
+            // across within the truck's reach and a margin, along between the first truck and the
+            // stack the logs are gathered on, and so is every marker of its run; it shows where a
+            // log meets it and the value it acts by. An element that acts on logs without one is
+            // invisible to the players.
+            auto offTrack = [&](Vector3 p) {
                 const bool across = !reachOk || (p.x >= pm->minX - kTrackMargin && p.x <= pm->maxX + kTrackMargin);
-                if (!across || p.z < lowZ || p.z > highZ)
-                    f.Report(f.PointerOf(e), "'" + e->name + "' in variant '" + variant->name + "' stands at x " +
-                                                 Num(p.x) + ", z " + Num(p.z) + ", off the track (x " +
-                                                 Num(pm->minX - kTrackMargin) + " to " + Num(pm->maxX + kTrackMargin) +
-                                                 ", z " + Num(lowZ) + " to " + Num(highZ) + ")");
+                return !across || p.z < lowZ || p.z > highZ;
+            };
+            const std::string bounds = "off the track (x " + Num(pm->minX - kTrackMargin) + " to " +
+                                       Num(pm->maxX + kTrackMargin) + ", z " + Num(lowZ) + " to " + Num(highZ) + ")";
+            const std::string inVariant = "' in variant '" + variant->name + "'";
+            std::vector<const Transform*> runsSeen;
+            auto checkRun = [&](GameObject* e, Transform* parent) {
+                if (!parent || std::find(runsSeen.begin(), runsSeen.end(), parent) != runsSeen.end()) return;
+                runsSeen.push_back(parent);
+                for (Transform* marker : parent->children()) {
+                    const Vector3 p = marker->position();
+                    if (offTrack(p))
+                        f.Report(f.PointerOf(marker->gameObject()), "'" + e->name + inVariant + " travels to x " + Num(p.x) +
+                                                                        ", z " + Num(p.z) + " (marker '" +
+                                                                        marker->gameObject()->name + "'), " + bounds);
+                }
+            };
+            for (TrackElement* te : variant->GetComponentsInChildren<TrackElement>(true)) {
+                GameObject* e = te->gameObject();
+                const Vector3 p = e->transform()->position();
+                if (offTrack(p))
+                    f.Report(f.PointerOf(e), "'" + e->name + inVariant + " stands at x " + Num(p.x) + ", z " + Num(p.z) + ", " + bounds);
+                if (!te->footprint)
+                    f.Report(at(e, "TrackElement", "footprint"),
+                             "'" + e->name + inVariant + " has no footprint: nothing says where a log meets it");
+                const bool counts = te->effect == TrackEffect::Multiply || te->effect == TrackEffect::Burn ||
+                                    te->effect == TrackEffect::Block;
+                if (counts && !te->shown)
+                    f.Report(at(e, "TrackElement", "shown"), "'" + e->name + inVariant + " (" +
+                                                                 TrackElement::EffectName(te->effect) +
+                                                                 ") shows no value: nothing says how much it does");
+                checkRun(e, te->run.get());
+            }
+            auto undescribed = [&](Component* c, const char* what) {
+                GameObject* e = c->gameObject();
+                if (!e->GetComponent<TrackElement>())
+                    f.Report(f.PointerOf(e), "'" + e->name + inVariant + " is " + what +
+                                                 " without a TrackElement: the players and these checks do not see it");
+            };
+            for (auto* c : variant->GetComponentsInChildren<Multiplier>(true)) undescribed(c, "a gate");
+            for (auto* c : variant->GetComponentsInChildren<Obstacle>(true)) undescribed(c, "a burnable block");
+            for (auto* c : variant->GetComponentsInChildren<BreakableWood>(true)) undescribed(c, "a wall");
+            for (auto* c : variant->GetComponentsInChildren<Pusher>(true)) undescribed(c, "a pusher");
+            for (auto* c : variant->GetComponentsInChildren<DeadZone>(true))
+                if (c->gameObject()->CompareTag(DeadZone::kPitTag)) undescribed(c, "a pit");
+            // Runs the descriptions do not name: a moving gate's, a travelling pit's or block's.
+            // One with nothing to travel between is a design that lost its run.
+            for (auto* g : variant->GetComponentsInChildren<Multiplier>(true))
+                if (g->type == MultiplierTypes::Moving) checkRun(g->gameObject(), g->wayPointsParent.get());
+            for (auto* s : variant->GetComponentsInChildren<Shuttle>(true)) {
+                checkRun(s->gameObject(), s->wayPointsParent.get());
+                if (!s->wayPointsParent || s->wayPointsParent->childCount() < 2)
+                    f.Report(at(s->gameObject(), "Shuttle", "wayPointsParent"),
+                             "'" + s->gameObject()->name + inVariant +
+                                 " has fewer than two markers to travel between under its wayPointsParent");
             }
             // Gates more than a log's length apart: closer, one log touches both at once.
             std::vector<Multiplier*> gates = variant->GetComponentsInChildren<Multiplier>(true);

@@ -1,6 +1,7 @@
 // Multiplier: set-up (re-roll, label, blades, waypoints), the moving gate's loop, and the cut.
 #include "game/track/Multiplier.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -30,8 +31,14 @@ void Multiplier::Start() {
         std::snprintf(label, sizeof label, "X%d", multiplyValue);
         muliplierText->text = label;
     }
+    ShowCutsLeft();
     LayOutBlades();
     if (type == MultiplierTypes::Moving) InializeWayPoints();
+}
+
+void Multiplier::ShowCutsLeft() {
+    if (!cutsLeftText) return;
+    cutsLeftText->text = std::to_string(std::max(0, maxMultiplyAmount - currentMultipyNumber));
 }
 
 // The value the player meets is the scene's value give or take two: a base of 3 shows anything
@@ -105,6 +112,7 @@ void Multiplier::OnTriggerEnter(Collider* other) {
     PlayWoodCutEffect();
     log->multiplierList.push_back(this);
     currentMultipyNumber += 1;
+    ShowCutsLeft();
     if (HapticManager::sharedInstance) HapticManager::sharedInstance->PlayWeakHaptic();
 
     PlayerManager* launcher = PlayerManager::sharedInstance.get();

@@ -1,7 +1,8 @@
 // Multiplier: a gate across the phase-one track that cuts every log passing through it into
 // `multiplyValue` logs. It shows its value ("X3") and one saw blade fewer than its value. A moving
 // gate travels a closed loop of waypoints, pausing at each, and stops for good at its first cut.
-// A gate cuts at most `maxMultiplyAmount` logs, and never the same log (or a log it made) twice.
+// A gate cuts at most `maxMultiplyAmount` logs, and never the same log (or a log it made) twice;
+// a gate given a `cutsLeftText` shows below its sign how many of those cuts it has left.
 //
 //   Fields       per-scene tuning and references, then the running state
 //   Operations   the re-roll, waypoints, one moving step, the pause, the cutting effect
@@ -30,6 +31,10 @@ public:
     int multiplyValue = 0;         // the base value until set-up re-rolls it; then logs per cut
     int maxMultiplyAmount = 200;   // the most logs this gate cuts
     Ref<TextLabel> muliplierText;  // "X" and the value
+    // Below the sign, on a gate whose cap a level means the player to see: the cuts it has left
+    // (beside a log on the plate: "8"), so the lane it makes worth taking is seen to run dry. Left
+    // empty, nothing shows.
+    Ref<TextLabel> cutsLeftText;
     Ref<GameObject> sawBlade;      // the blade shown, copied for the extra blades
     Ref<ParticleSystem> woodCutEffect;  // chips flying, for 0.3 s after each cut
     float speed = 0.0f;            // travel of a moving gate, world units per second
@@ -60,4 +65,5 @@ private:
 
     Routine WoodCutting();
     void LayOutBlades();
+    void ShowCutsLeft();
 };

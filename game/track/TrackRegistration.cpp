@@ -1,5 +1,6 @@
-// What scene and template files may say about the gates and the obstacles. Lists the gates fill
-// at run time (waypoint positions, the logs inside a wall) are written back but rarely set.
+// What scene and template files may say about the gates, the obstacles and the travel of moving
+// hazards. Lists filled at run time (waypoint positions, the logs inside a wall) are written back
+// but rarely set.
 #include "engine/anim/Animator.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -13,6 +14,8 @@
 #include "game/track/Multiplier.h"
 #include "game/track/Obstacle.h"
 #include "game/track/Pusher.h"
+#include "game/track/Shuttle.h"
+#include "game/track/TrackElement.h"
 
 void RegisterTrackComponents(ComponentRegistry& r) {
     r.Add<Multiplier>("Multiplier")
@@ -20,6 +23,7 @@ void RegisterTrackComponents(ComponentRegistry& r) {
         .Field("multiplyValue", &Multiplier::multiplyValue, 1, kMaxLogs)
         .Field("maxMultiplyAmount", &Multiplier::maxMultiplyAmount, 0, kMaxLogs)
         .Field("muliplierText", &Multiplier::muliplierText)
+        .Field("cutsLeftText", &Multiplier::cutsLeftText)
         .Field("sawBlade", &Multiplier::sawBlade)
         .Field("woodCutEffect", &Multiplier::woodCutEffect)
         .Field("speed", &Multiplier::speed)
@@ -56,4 +60,22 @@ void RegisterTrackComponents(ComponentRegistry& r) {
     r.Add<Pusher>("Pusher").Field("pow", &Pusher::pow);
 
     r.Add<DeadZone>("DeadZone");
+
+    r.Add<TrackElement>("TrackElement")
+        .Field("kind", &TrackElement::kind)
+        .Enum("effect", &TrackElement::effect,
+              {{"Multiply", TrackEffect::Multiply}, {"Burn", TrackEffect::Burn}, {"Block", TrackEffect::Block},
+               {"Remove", TrackEffect::Remove}, {"Push", TrackEffect::Push}})
+        .Field("footprint", &TrackElement::footprint)
+        .Field("shown", &TrackElement::shown)
+        .Field("run", &TrackElement::run);
+
+    r.Add<Shuttle>("Shuttle")
+        .Field("speed", &Shuttle::speed, 0.0f, 100.0f)
+        .Field("waitingTime", &Shuttle::waitingTime, 0.0f, 3600.0f)
+        .Field("wayPointsParent", &Shuttle::wayPointsParent)
+        .Field("wayPoints", &Shuttle::wayPoints)
+        .Field("currentWaypointIndex", &Shuttle::currentWaypointIndex)
+        .Field("isWaiting", &Shuttle::isWaiting)
+        .Method("InitializeWayPoints", &Shuttle::InitializeWayPoints);
 }

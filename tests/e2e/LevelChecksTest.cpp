@@ -65,9 +65,29 @@ TEST(LevelChecks, EachBrokenMeaningIsReportedAtItsPointer) {
              At(s, kVariant0 + "/children").push_back(
                  {{"name", "Block"},
                   {"transform", {{"position", {0, 2, 10}}}},
-                  {"components", {{{"Obstacle", {{"amountToBurn", -3}}}}}}});
+                  {"components",
+                   {{{"Obstacle", {{"amountToBurn", -3}}}},
+                    {{"TrackElement", {{"kind", "obstacle"}, {"effect", "Burn"}, {"footprint", "LevelPhase1/Track00/Block"},
+                                       {"shown", "LevelPhase1/Track00/Block"}}}},
+                    {{"BoxCollider", {{"isTrigger", true}}}},
+                    {{"TextLabel", ordered_json::object()}}}}});
          },
          {kVariant0 + "/children/4/components/0/Obstacle/amountToBurn: expected 1 to 10000, got -3"}},
+        // An element the players cannot see: a block with no description, and a described one that
+        // says neither where a log meets it nor what it shows.
+        {"element_undescribed",
+         [](ordered_json& s) {
+             ordered_json& children = At(s, kVariant0 + "/children");
+             children.push_back({{"name", "Bare"},
+                                 {"transform", {{"position", {0, 2, 10}}}},
+                                 {"components", {{{"Obstacle", ordered_json::object()}}}}});
+             children.push_back({{"name", "Vague"},
+                                 {"transform", {{"position", {0, 2, 12}}}},
+                                 {"components", {{{"TrackElement", {{"kind", "gate"}, {"effect", "Multiply"}}}}}}});
+         },
+         {kVariant0 + "/children/4: 'Bare' in variant 'Track00' is a burnable block without a TrackElement",
+          kVariant0 + "/children/5/components/0/TrackElement: 'Vague' in variant 'Track00' has no footprint",
+          kVariant0 + "/children/5/components/0/TrackElement: 'Vague' in variant 'Track00' (Multiply) shows no value"}},
         {"one_log_no_gates",
          [](ordered_json& s) {
              At(s, kPlayer + "/initialNumberOfWoodPieces") = 1;
@@ -77,6 +97,30 @@ TEST(LevelChecks, EachBrokenMeaningIsReportedAtItsPointer) {
              }
          },
          {kPlayer + "/initialNumberOfWoodPieces: 1 logs cannot be won: at best 1 logs reach the stack"}},
+        // A pit crossing the track whose far marker lies beside it, and one that lost its markers.
+        {"hazard_runs_off_track",
+         [](ordered_json& s) {
+             ordered_json& children = At(s, kVariant0 + "/children");
+             children.push_back({{"name", "HazardPath"},
+                                 {"children",
+                                  {{{"name", "A"}, {"transform", {{"position", {-1, 2, 10}}}}},
+                                   {{"name", "B"}, {"transform", {{"position", {40, 2, 10}}}}}}}});
+             children.push_back({{"name", "Hazard"},
+                                 {"tag", "Pit"},
+                                 {"transform", {{"position", {-1, 2, 10}}}},
+                                 {"components",
+                                  {{{"DeadZone", ordered_json::object()}},
+                                   {{"BoxCollider", {{"isTrigger", true}}}},
+                                   {{"TrackElement", {{"kind", "movingpit"}, {"effect", "Remove"},
+                                                      {"footprint", "LevelPhase1/Track00/Hazard"},
+                                                      {"run", "LevelPhase1/Track00/HazardPath"}}}},
+                                   {{"Shuttle", {{"speed", 1.5}, {"wayPointsParent", "LevelPhase1/Track00/HazardPath"}}}}}}});
+             children.push_back({{"name", "Stuck"},
+                                 {"transform", {{"position", {1, 2, 10}}}},
+                                 {"components", {{{"DeadZone", ordered_json::object()}}, {{"Shuttle", {{"speed", 1.5}}}}}}});
+         },
+         {kVariant0 + "/children/4/children/1: 'Hazard' in variant 'Track00' travels to x 40, z 10 (marker 'B'), off the track",
+          kVariant0 + "/children/6/components/1/Shuttle: 'Stuck' in variant 'Track00' has fewer than two markers"}},
         {"arrow_cannot_turn", [](ordered_json& s) { At(s, kPlayer + "/gamePlayControlIsAiming") = true; },
          {"/objects/6/children/8: the arrow 'Arrow1' rests with quaternion x"}},
     };

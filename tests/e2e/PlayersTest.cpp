@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -291,6 +292,52 @@ TEST(Players, SteerKeepsClearOfThePitBesideAGateThatRolledAway) {
             << "one side gate rolled away";
         EXPECT_LE(LostTo(r, "pit"), 1);
         EXPECT_EQ(LastState(r), "Win");
+    }
+}
+
+// A pit runs to and fro across the track in front of the only gate, so that no place on it is open
+// all the time, and the gate is on the left in some layouts, on the right in others. steer, which
+// foresees where the pit will be when each log gets there, and human:1, which learns its run by
+// watching, win every seed and gather more logs than holding any one place across the track does.
+TEST(Players, SteerAndHumanOneBeatEveryHeldPlaceAcrossATrackWithACrossingPit) {
+    auto dir = FreshDir("players-moving-pit");
+    std::vector<std::string> policies{"steer", "human:1"};
+    for (int k = -5; k <= 5; ++k) {
+        char hold[32];
+        std::snprintf(hold, sizeof hold, "hold:%g", k / 5.0);
+        policies.push_back(hold);
+    }
+    const std::vector<int> seeds{1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<std::function<RunResult()>> jobs;
+    for (const std::string& policy : policies)
+        for (int seed : seeds)
+            jobs.push_back([&dir, policy, seed] {
+                return Play(kFixture, "MovingPit", policy, seed, dir, policy + "-" + std::to_string(seed));
+            });
+    auto runs = InParallel(jobs);
+    std::map<std::string, int> gathered, won;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const RunResult& r = runs[i];
+        const std::string& policy = policies[i / seeds.size()];
+        SCOPED_TRACE(policy + ", seed " + std::to_string(seeds[i % seeds.size()]));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        int stack = 0;
+        for (const auto& e : EventsNamed(r, "caught"))
+            if (e.value("by", "") == "stack") stack = std::max(stack, e.value("count", 0));
+        gathered[policy] += stack;
+        won[policy] += LastState(r) == "Win" ? 1 : 0;
+        if (policy == "steer") {
+            EXPECT_EQ(LastState(r), "Win");
+            EXPECT_LE(Said(r).mostTurnsInASecond, 3) << "a hand a person could follow";
+        }
+        if (policy == "human:1") EXPECT_EQ(LastState(r), "Win");
+    }
+    for (const std::string& policy : policies) {
+        if (policy.rfind("hold:", 0) != 0) continue;
+        SCOPED_TRACE(policy);
+        EXPECT_LT(won[policy], won["steer"]);
+        EXPECT_GT(gathered["steer"], gathered[policy]);
+        EXPECT_GT(gathered["human:1"], gathered[policy]);
     }
 }
 

@@ -100,19 +100,21 @@ class DesignerTools(unittest.TestCase):
         scene_path = os.path.join(content, "scenes", "Level21.json")
         with open(scene_path) as f:
             scene = json.load(f)
-        track = next(o for o in scene["objects"] if o["name"] == "LevelPhase1")["children"][5]
+        # The first design with a gate (which designs the designer keeps depends on how they play).
+        with open(design) as f:
+            designs = json.load(f)["designs"]
+        shown = next(i for i, d in enumerate(designs) if "gate" in [e[0] for e in d])
+        track = next(o for o in scene["objects"] if o["name"] == "LevelPhase1")["children"][shown]
         gate = next(c for c in track["children"] if c["name"] == "Gate0")
         for comp in gate["components"]:
             if "Multiplier" in comp:
                 comp["Multiplier"]["multiplyValue"] = "three"
         with open(scene_path, "w") as f:
             json.dump(scene, f)
-        with open(design) as f:
-            designs = json.load(f)["designs"]
-        element = [e[0] for e in designs[5]].index("gate")
+        element = [e[0] for e in designs[shown]].index("gate")
         bad = self.game_run("validate", "--content", content, scene_path)
         self.assertEqual(bad.returncode, 1, bad.stdout)
-        self.assertIn(f"(made by tools/levelgen/designs/Level21.json: /designs/5/{element})", bad.stdout)
+        self.assertIn(f"(made by tools/levelgen/designs/Level21.json: /designs/{shown}/{element})", bad.stdout)
 
     def test_without_a_built_game_each_tool_says_so_in_one_line(self):
         bare = os.path.join(self.tmp, "bare")

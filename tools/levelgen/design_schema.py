@@ -59,7 +59,21 @@ ELEMENTS = {
     "wall": ([("z", "number", None), ("number", "int", 1), ("width", "number", 0.01)], 2),
     "pusher": ([("z", "number", None), ("x", "number", None), ("width", "number", 0.01), ("pow", "number", 0.0001)], 4),
     "pit": ([("z", "number", None), ("x", "number", None), ("width", "number", 0.01), ("depth", "number", 0.01)], 4),
+    "movingpit": ([("z", "number", None), ("x0", "number", None), ("x1", "number", None), ("width", "number", 0.01),
+                   ("depth", "number", 0.01), ("speed", "number", 0.0001), ("wait", "number", 0)], 6),
+    "movingfire": ([("z", "number", None), ("x0", "number", None), ("x1", "number", None), ("width", "number", 0.01),
+                    ("amount", "int", 1), ("speed", "number", 0.0001), ("wait", "number", 0)], 6),
 }
+
+
+# What each kind does to a log that meets it: written on every element the generator places (the
+# scene's TrackElement, which the players and `validate` read instead of object names). One of
+# Multiply, Burn, Block, Remove, Push.
+EFFECTS = {
+    "gate": "Multiply", "moving": "Multiply", "obstacle": "Burn", "movingfire": "Burn", "wall": "Block",
+    "pusher": "Push", "pit": "Remove", "movingpit": "Remove",
+}
+assert set(EFFECTS) == set(ELEMENTS), "every element kind says what it does to a log"
 
 
 def suggestion(word, known):

@@ -14,6 +14,11 @@ miss the gate and the item cannot be finished. Logs steered through the gate are
     SideBySide      two gates side by side and a fire behind them in the middle
     ZeroSideGate    two side gates around a pit, one of them always rolled away
     OffCentreLookingAway   OffCentre with phase one's camera turned away from the gate
+    Sinkhole        SideBySide with a hole of a kind no player knows by name in front of the left
+                    gate (the right one in the mirrored variants): only its description
+                    (TrackElement) says that it takes the logs that roll in
+    MovingPit       OffCentre with a pit in front of the gate that runs to and fro from the left lane
+                    to the gate's lane and back: the gate's lane is open only while the pit is away
 
 In the aiming level both arrows rest pitched 148 degrees about x (quaternion x about 0.96, well
 above the 0.67 under which a turn is undone) and the trucks shoot with a negative power, along the
@@ -58,6 +63,28 @@ SIDE_BY_SIDE = dict(number=1, logs=LOGS, track=[[("gate", 8.0, -1.75, 2.0, 3), (
 ZERO_SIDE_GATE = dict(number=1, logs=LOGS, track=[[("gate", 7.0, 1.9, 1.6, 3), ("gate", 7.0, -1.9, 1.6, -2),
                                                   ("pit", 7.0, 0.0, 1.6, 1.2), ("obstacle", 11.5, 1.9, 1.6, 99),
                                                   ("gate", 16.0, -1.9, 1.6, 3)]])
+
+# OffCentre's gate behind a pit that crosses the track, left lane to right lane and back (3.2 s
+# each way, resting 1 s at each end), starting on the left.
+MOVING_PIT = dict(number=1, logs=LOGS, track=[[("movingpit", 6.5, -1.9, 1.9, 1.6, 1.2, 2.0, 0.3), GATE]])
+
+# SideBySide with a sinkhole in front of the left gate: an element of a kind the generator does not
+# make, described as every element is, so the players can only know it by its description.
+SINKHOLE_X, SINKHOLE_Z = -1.75, 6.6
+
+
+def with_sinkhole(scene):
+    for variant in find(scene["objects"], "LevelPhase1")["children"]:
+        mirror = int(variant["name"][len("Track"):]) % 2 == 1  # one design: odd variants mirror it
+        x = -SINKHOLE_X if mirror else SINKHOLE_X
+        path = f"LevelPhase1/{variant['name']}/Sinkhole0"
+        variant["children"].insert(0, lg.obj("Sinkhole0", pos=te.on_track(x, SINKHOLE_Z), rot=te.tilt(), comps=[
+            lg.comp("DeadZone"),
+            {"TrackElement": {"kind": "sinkhole", "effect": "Remove", "footprint": path}},
+            lg.box_collider((2.0, 0.35, 1.0), (0, 0.12, 0), trigger=True),
+        ], children=[lg.solid("Hole", (0, 0.012, 0), (2.0, 0.02, 1.0), "Pit", collider=False)]))
+    return scene
+
 
 # The same levels with a drag five times as strong as a shipped level's (a pixel of drag moves the
 # truck 4 cm, and a finger's sweep crosses the track five times): a player who watches the truck
@@ -123,7 +150,8 @@ def fixture_outputs():
               "OffCentreTouchy": fixture_scene(OFF_CENTRE, TOUCHY),
               "AimOffCentreTouchy": fixture_scene(AIM_OFF_CENTRE, TOUCHY),
               "SideBySide": fixture_scene(SIDE_BY_SIDE), "ZeroSideGate": fixture_scene(ZERO_SIDE_GATE),
-              "OffCentreLookingAway": looking_away(fixture_scene(OFF_CENTRE))}
+              "OffCentreLookingAway": looking_away(fixture_scene(OFF_CENTRE)),
+              "MovingPit": fixture_scene(MOVING_PIT), "Sinkhole": with_sinkhole(fixture_scene(SIDE_BY_SIDE))}
     shipped = lg.outputs()
     files = {f"scenes/{name}.json": scene for name, scene in scenes.items()}
     for name in sorted(te.templates_named(list(scenes.values()))):

@@ -20,6 +20,15 @@ A design is a list of elements, each a tuple whose first item names its kind:
     ("wall", z, number)                          a wall across the track
     ("pusher", z, x, width, pow)                 a pad throwing logs up and on
     ("pit", z, x, width, depth)                  a dead zone in the track
+    ("movingpit", z, x0, x1, width, depth, speed)         a pit travelling to and fro across the
+    ("movingpit", z, x0, x1, width, depth, speed, wait)   track: from x0 to x1 and back, for ever,
+                                                          resting `wait` s at each end (0.5 unless
+                                                          given)
+    ("movingfire", z, x0, x1, width, amount, speed)       a burnable block travelling the same way
+    ("movingfire", z, x0, x1, width, amount, speed, wait)
+
+A moving pit is named and tagged as a pit (Pit{k}) and a moving block as a block (Obstacle{k}),
+numbered with the standing ones: they are the same hazards, only on the move.
 
 z runs down the track from TRACK_START_Z to TRACK_START_Z + TRACK_LENGTH; x across it, 0 in the
 middle, the rails at +-TRACK_WIDTH / 2.
@@ -39,6 +48,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import design_schema  # noqa: E402
 import levelgen as lg  # noqa: E402
 
 # ---------------------------------------------------------------------------------------------
@@ -82,6 +92,21 @@ PUSHER_TILT = 15.0     # degrees the pad's push leans down the track from the tr
 GATE_TEXT = 0.86
 GATE_SIGN_WIDTH = 1.72  # within a lane: lanes stand 1.9 apart
 HAZARD_TEXT = 0.74
+# A capped gate's cuts left, on a dark plate hanging under its sign, above the blade.
+CAP_TEXT = 0.62
+CAP_SIGN_HEIGHT = GATE_HEIGHT - 0.6
+
+
+def described(kind, path, shown=None, run=None):
+    """The element's description for everything that reads the track (the players, `validate`):
+    its design kind, what it does to a log, the volume a log meets it in (the element's own first
+    box), the sign or count it shows and the markers of its run."""
+    fields = dict(kind=kind, effect=design_schema.EFFECTS[kind], footprint=path)
+    if shown:
+        fields["shown"] = shown
+    if run:
+        fields["run"] = run
+    return {"TrackElement": fields}
 
 
 def sign_facing():
@@ -194,13 +219,25 @@ def saw(name):
 
 def gate(root, name, z, x, width, base, cap=None, moving=None):
     """A multiplier gate: two posts and a beam across `width`, the "X" sign on top, a blade
-    hanging in the middle, chips at its foot. `moving` = (x0, x1, speed) makes it travel between
+    hanging in the middle, chips at its foot; a gate with a `cap` shows the cuts it has left on
+    a plate under its sign. `moving` = (x0, x1, speed) makes it travel between
     two markers beside it, pausing at each."""
     path = f"{root}/{name}"
     fields = dict(type="Static", multiplyValue=base, muliplierText=f"{path}/Sign/Label", sawBlade=f"{path}/Saw",
                   woodCutEffect=f"{path}/Chips")
+    signs = []
     if cap is not None:
         fields["maxMultiplyAmount"] = cap
+        # The cuts it has left, on a plate of its own under the sign: a log and the number the
+        # gate writes and counts down at every cut ("24" logs still to be cut).
+        fields["cutsLeftText"] = f"{path}/CapSign/Cap"
+        signs.append(lg.obj("CapSign", pos=(0, CAP_SIGN_HEIGHT, 0), rot=sign_facing(), children=[
+            lg.solid("Plate", (0, 0, 0.04), (1.4, 0.62, 0.04), "CountPlate", collider=False),
+            # A log seen end on, as the HUD's log counters show one.
+            lg.obj("Log", pos=(-0.38, 0, -0.06), rot=(90, 0, 0), scale=(0.42, 0.08, 0.42),
+                   comps=[lg.mesh("Log", "WallPlank")]),
+            lg.text("Cap", (0.22, 0, -0.02), "", size=CAP_TEXT, color="#FFFFFF"),
+        ]))
     extra = []
     if moving:
         x0, x1, speed = moving
@@ -215,7 +252,7 @@ def gate(root, name, z, x, width, base, cap=None, moving=None):
             lg.solid("Far", (0, 0.02, 0.12), (reach, 0.04, 0.06), "GateRail", collider=False),
         ]))
     half = width / 2 + 0.08
-    look = dressing("Gate", [
+    look = dressing("GateCapped" if signs else "Gate", [
         lg.solid("PostLeft", (-half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
         lg.solid("PostRight", (half, GATE_HEIGHT / 2, 0), (0.16, GATE_HEIGHT, 0.16), "GateFrame", collider=False),
         lg.solid("Beam", (0, GATE_HEIGHT, 0), (width + 0.32, 0.2, 0.2), "GateFrame", collider=False),
@@ -227,18 +264,21 @@ def gate(root, name, z, x, width, base, cap=None, moving=None):
         ]),
         saw("Saw"),
         chips_effect("Chips", (0, 0.3, 0.15)),
-    ], width)
+    ] + signs, width)
     g = lg.obj(name, pos=on_track(x, z), rot=tilt(), template=look, comps=[
         lg.comp("Multiplier", **fields),
+        described("moving" if moving else "gate", path, shown=f"{path}/Sign/Label",
+                  run=f"{root}/{name}Path" if moving else None),
         lg.box_collider((width, 1.4, 0.5), (0, 0.7, 0), trigger=True),
         lg.comp("BlobShadow", size=[width + 0.6, 0.7], strength=0.35),
     ])
     return extra + [g]
 
 
-def obstacle(root, name, z, x, width, amount):
+def obstacle(root, name, z, x, width, amount, moving=None):
     """A burnable block: a charred crate with logs on top, flames, its count above, and the smoke
-    it leaves when it burns down."""
+    it leaves when it burns down. `moving` = (x1, speed, wait) makes it travel from x to x1 and
+    back; its smoke stays where it burnt down."""
     path = f"{root}/{name}"
     logs_on_top = []
     for k in range(max(1, int(round(width)))):
@@ -256,12 +296,19 @@ def obstacle(root, name, z, x, width, amount):
         ]),
         smoke_effect("Smoke", (0, 0.9, 0), spread=width / 3),
     ], width)
-    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), template=look, comps=[
+    comps = [
         lg.comp("Obstacle", amountToBurn=amount, remainingAmountToBurnText=f"{path}/CountSign/Count", myCollider=path,
                 smokeEffect=f"{path}/Smoke"),
+        described("movingfire" if moving else "obstacle", path, shown=f"{path}/CountSign/Count",
+                  run=f"{root}/{name}Path" if moving else None),
         lg.box_collider((width, 1.1, 0.9), (0, 0.55, 0), trigger=True),
         lg.comp("BlobShadow", size=[width + 0.4, 1.3], strength=0.5),
-    ])]
+    ]
+    extra = []
+    if moving:
+        comp, extra = travel(root, name, z, x, moving[0], width, 0.9, *moving[1:])
+        comps.append(comp)
+    return extra + [lg.obj(name, pos=on_track(x, z), rot=tilt(), template=look, comps=comps)]
 
 
 def wall_controller():
@@ -309,6 +356,7 @@ def wall(root, name, z, number, width=None):
                 boxColliders=[f"{path}/Boards/Plank{k}" for k in range(3)],
                 capsuleColliders=[f"{path}/PostLeft", f"{path}/PostRight"],
                 breakEffects=[f"{path}/Splinters"], numberTobreakText=f"{path}/Sign/Number"),
+        described("wall", path, shown=f"{path}/Sign/Number"),
         {"Animator": {"controller": wall_controller()}},
     ])]
 
@@ -328,6 +376,7 @@ def pusher(root, name, z, x, width, pow):
     throws logs up and on; the pad under it lies flat on the slope and flips up as it throws."""
     return [lg.obj(name, pos=on_track(x, z, 0.01), rot=(lg.track_pitch() + PUSHER_TILT, 0, 0), comps=[
         lg.comp("Pusher", pow=pow),
+        described("pusher", f"{root}/{name}"),
         lg.box_collider((width, 0.7, 0.9), (0, 0.2, 0.05), trigger=True),
         {"Animator": {"controller": pusher_controller()}},
     ], children=[
@@ -341,18 +390,48 @@ def pusher(root, name, z, x, width, pow):
     ])]
 
 
-def pit(root, name, z, x, width, depth):
-    """A dead zone: a dark gap in the track with warning edges; whatever log rolls in is gone."""
+# Seconds a moving pit or block rests at each end of its run, unless the design says.
+HAZARD_WAIT = 0.5
+
+
+def travel(root, name, z, x0, x1, width, depth, speed, wait):
+    """What makes a pit or a block travel: the component on it, and beside it its markers
+    ({name}Path, children A at x0 and B at x1) and the rails it runs on, drawn from end to end of
+    its run with a stop at each end, so the player sees where it will go."""
+    comp = lg.comp("Shuttle", speed=speed, waitingTime=wait, wayPointsParent=f"{root}/{name}Path")
+    path = lg.obj(f"{name}Path", children=[lg.obj("A", pos=on_track(x0, z)), lg.obj("B", pos=on_track(x1, z))])
+    reach = abs(x1 - x0) + width + 0.2
+    lo, hi = min(x0, x1) - width / 2 - 0.1, max(x0, x1) + width / 2 + 0.1
+    centre = (x0 + x1) / 2
+    edge = depth / 2 + 0.1
+    rails = lg.obj(f"{name}Groove", pos=on_track(centre, z), rot=tilt(), children=[
+        lg.solid("Near", (0, 0.02, -edge), (reach, 0.04, 0.07), "GateRail", collider=False),
+        lg.solid("Far", (0, 0.02, edge), (reach, 0.04, 0.07), "GateRail", collider=False),
+        lg.solid("StopLeft", (lo - centre, 0.05, 0), (0.08, 0.1, 2 * edge + 0.07), "Hazard", collider=False),
+        lg.solid("StopRight", (hi - centre, 0.05, 0), (0.08, 0.1, 2 * edge + 0.07), "Hazard", collider=False),
+    ])
+    return comp, [path, rails]
+
+
+def pit(root, name, z, x, width, depth, moving=None):
+    """A dead zone: a dark gap in the track with warning edges; whatever log rolls in is gone.
+    `moving` = (x1, speed, wait) makes it travel from x to x1 and back."""
     look = dressing("Pit", [
         lg.solid("Hole", (0, 0.012, 0), (width, 0.02, depth), "Pit", collider=False),
         lg.solid("EdgeNear", (0, 0.02, -depth / 2), (width, 0.03, 0.1), "Hazard", collider=False),
         lg.solid("EdgeFar", (0, 0.02, depth / 2), (width, 0.03, 0.1), "Hazard", collider=False),
     ], width, depth)
-    return [lg.obj(name, pos=on_track(x, z), rot=tilt(), tag="Pit", template=look, comps=[
+    comps = [
         lg.comp("DeadZone"),
+        described("movingpit" if moving else "pit", f"{root}/{name}", run=f"{root}/{name}Path" if moving else None),
         # Shallow: a log rolling over the gap meets it, a log thrown over it does not.
         lg.box_collider((width, 0.35, depth), (0, 0.12, 0), trigger=True),
-    ])]
+    ]
+    extra = []
+    if moving:
+        comp, extra = travel(root, name, z, x, moving[0], width, depth, *moving[1:])
+        comps.append(comp)
+    return extra + [lg.obj(name, pos=on_track(x, z), rot=tilt(), tag="Pit", template=look, comps=comps)]
 
 
 def verges(root):
@@ -381,7 +460,14 @@ def mirrored(element):
         e[2] = -e[2]
     elif kind == "moving":
         e[2], e[3] = -e[3], -e[2]
+    elif kind in ("movingpit", "movingfire"):
+        # The mirror image in time as well: it starts at the mirrored x0 and heads the other way.
+        e[2], e[3] = -e[2], -e[3]
     return tuple(e)
+
+
+# The moving hazards and the standing kind each is named after.
+MOVING_HAZARDS = {"movingpit": "pit", "movingfire": "obstacle"}
 
 
 def build(root, design, made=None):
@@ -392,9 +478,11 @@ def build(root, design, made=None):
     for j, element in enumerate(design):
         before = len(out)
         kind = element[0]
-        k = counts.get(kind, 0)
-        counts[kind] = k + 1
-        name = f"{kind.capitalize()}{k}"
+        # A moving pit or block is numbered with the standing ones of its kind.
+        family = MOVING_HAZARDS.get(kind, kind)
+        k = counts.get(family, 0)
+        counts[family] = k + 1
+        name = f"{family.capitalize()}{k}"
         args = element[1:]
         if kind == "gate":
             z, x, width, base = args[:4]
@@ -411,6 +499,13 @@ def build(root, design, made=None):
             out += pusher(root, name, *args)
         elif kind == "pit":
             out += pit(root, name, *args)
+        elif kind == "movingpit":
+            z, x0, x1, width, depth, speed = args[:6]
+            out += pit(root, name, z, x0, width, depth, moving=(x1, speed, args[6] if len(args) > 6 else HAZARD_WAIT))
+        elif kind == "movingfire":
+            z, x0, x1, width, amount, speed = args[:6]
+            out += obstacle(root, name, z, x0, width, amount,
+                            moving=(x1, speed, args[6] if len(args) > 6 else HAZARD_WAIT))
         else:
             raise ValueError(f"unknown track element {kind!r}")
         if made:

@@ -218,8 +218,11 @@ TEST_F(PhoneReading, PhaseOneReadsOnAPhoneAndTheHudLeavesTheGoalInSight) {
                     EXPECT_GE(b.y1 - b.y0, least * px) << variant << ": " << element << " \"" << label->text << "\" "
                                                        << b.ToString();
                 };
-                for (Multiplier* g : v->gameObject()->GetComponentsInChildren<Multiplier>(true))
+                for (Multiplier* g : v->gameObject()->GetComponentsInChildren<Multiplier>(true)) {
                     check(g->muliplierText, g->gameObject()->name + " (gate)", kGateFigures);
+                    if (g->maxMultiplyAmount < Multiplier().maxMultiplyAmount)
+                        check(g->cutsLeftText, g->gameObject()->name + " (a capped gate's cuts left)", kCountFigures);
+                }
                 for (Obstacle* o : v->gameObject()->GetComponentsInChildren<Obstacle>(true))
                     check(o->remainingAmountToBurnText, o->gameObject()->name + " (burnable block)", kCountFigures);
                 for (BreakableWood* w : v->gameObject()->GetComponentsInChildren<BreakableWood>(true))

@@ -168,6 +168,29 @@ TEST_F(MultiplierTest, AGateCutsNoMoreLogsThanItsCapAndLetsTheRestThroughUnchang
     }
 }
 
+// The label below the sign counts the cuts the gate has left, from set-up on, and stays at none
+// while logs pass unchanged after the cap.
+TEST_F(MultiplierTest, ACappedGateShowsTheCutsItHasLeftDownToNone) {
+    NoGravity();
+    TextLabel* left = nullptr;
+    Multiplier* gate = RollGate("Gate", {0, 0, 2}, 2, 2, MultiplierTypes::Static, {4, 1.5f, 0.4f}, [&](Multiplier* g) {
+        g->maxMultiplyAmount = 3;
+        left = Make("CutsLeft", {0, 1.5f, 2}, g->transform())->AddComponent<TextLabel>();
+        g->cutsLeftText = left;
+    });
+    ASSERT_TRUE(gate);
+    EXPECT_EQ(left->text, "3");
+    std::vector<std::string> shown;
+    std::vector<WoodPiece*> sent;
+    for (int i = 0; i < 5; ++i) {
+        sent.push_back(Log({0, 0.5f, 0}, {0, 0, 4}));
+        ASSERT_TRUE(Until([&] { return sent.back()->transform()->position().z > 3; }, 3));
+        shown.push_back(left->text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"2", "1", "0", "0", "0"}));
+    EXPECT_EQ(gate->muliplierText->text, "X2") << "the sign itself is unchanged";
+}
+
 TEST_F(MultiplierTest, ACutMakesNoLogWithoutALauncherButStillCounts) {
     NoGravity();
     Multiplier* gate = RollGate("Gate", {0, 0, 2}, 3, 4);

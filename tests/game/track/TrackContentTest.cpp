@@ -16,6 +16,7 @@
 #include "engine/scene_io/ComponentRegistry.h"
 #include "engine/scene_io/SceneLibrary.h"
 #include "game/GameRegistration.h"
+#include "game/track/TrackElement.h"
 #include "tests/game/track/TrackFixture.h"
 #include "tests/support/ShippedContent.h"
 
@@ -53,6 +54,15 @@ const BoxCollider* OwnTrigger(const Component* c) {
     for (BoxCollider* box : c->gameObject()->GetComponents<BoxCollider>())
         if (box->isTrigger()) return box;
     return nullptr;
+}
+
+// The markers an element travels between: a moving gate's, or a moving pit's or block's. Empty
+// for an element that stands still.
+std::vector<Transform*> RunOf(GameObject* o) {
+    if (Multiplier* g = o->GetComponent<Multiplier>(); g && g->type == MultiplierTypes::Moving && g->wayPointsParent)
+        return g->wayPointsParent->children();
+    if (Shuttle* s = o->GetComponent<Shuttle>(); s && s->wayPointsParent) return s->wayPointsParent->children();
+    return {};
 }
 
 std::string LevelName(int n) {
@@ -141,6 +151,51 @@ TEST_F(TrackContentTest, EveryElementOfEveryLayoutIsWiredAsItsCodeExpects) {
                 EXPECT_GT(p->transform()->up().z, 0.0f) << "a pusher throws down the track";
             }
             for (DeadZone* d : layout->GetComponentsInChildren<DeadZone>(true)) EXPECT_TRUE(OwnTrigger(d));
+            // Each element described as what it is, for the players and `validate`: what it does to
+            // a log, its own trigger as its footprint, the sign its code writes, its run.
+            struct Expect {
+                TrackEffect effect;
+                const TextLabel* shown;
+                const Transform* run;
+            };
+            std::map<const GameObject*, Expect> expected;
+            for (Multiplier* g : gates)
+                expected[g->gameObject()] = {TrackEffect::Multiply, g->muliplierText.get(),
+                                             g->type == MultiplierTypes::Moving ? g->wayPointsParent.get() : nullptr};
+            for (Obstacle* o : layout->GetComponentsInChildren<Obstacle>(true))
+                expected[o->gameObject()] = {TrackEffect::Burn, o->remainingAmountToBurnText.get(), nullptr};
+            for (BreakableWood* w : layout->GetComponentsInChildren<BreakableWood>(true))
+                expected[w->gameObject()] = {TrackEffect::Block, w->numberTobreakText.get(), nullptr};
+            for (Pusher* p : layout->GetComponentsInChildren<Pusher>(true)) expected[p->gameObject()] = {TrackEffect::Push, nullptr, nullptr};
+            for (DeadZone* d : layout->GetComponentsInChildren<DeadZone>(true))
+                if (d->gameObject()->CompareTag(DeadZone::kPitTag)) expected[d->gameObject()] = {TrackEffect::Remove, nullptr, nullptr};
+            for (Shuttle* s : layout->GetComponentsInChildren<Shuttle>(true))
+                if (auto it = expected.find(s->gameObject()); it != expected.end()) it->second.run = s->wayPointsParent.get();
+            EXPECT_EQ(layout->GetComponentsInChildren<TrackElement>(true).size(), expected.size()) << "described, and only elements";
+            for (const auto& [object, want] : expected) {
+                SCOPED_TRACE(object->name);
+                const TrackElement* te = object->GetComponent<TrackElement>();
+                ASSERT_TRUE(te);
+                EXPECT_EQ(te->effect, want.effect);
+                EXPECT_TRUE(te->footprint && te->footprint.get() == OwnTrigger(te));
+                EXPECT_EQ(te->shown.get(), want.shown);
+                EXPECT_EQ(te->run.get(), want.run);
+                EXPECT_FALSE(te->kind.empty());
+            }
+            for (Shuttle* s : layout->GetComponentsInChildren<Shuttle>(true)) {
+                SCOPED_TRACE(s->gameObject()->name);
+                EXPECT_TRUE(s->GetComponent<DeadZone>() || s->GetComponent<Obstacle>()) << "only pits and blocks travel";
+                EXPECT_GT(s->speed, 0.0f);
+                EXPECT_GE(s->waitingTime, 0.0f);
+                ASSERT_TRUE(s->wayPointsParent);
+                ASSERT_GE(s->wayPointsParent->childCount(), 2);
+                EXPECT_TRUE(s->wayPointsParent->children().front()->position() == s->transform()->position())
+                    << "it starts on its first marker";
+                for (Transform* marker : s->wayPointsParent->children()) {
+                    EXPECT_NEAR(marker->position().y, s->transform()->position().y, 1e-4f) << "across the track only";
+                    EXPECT_NEAR(marker->position().z, s->transform()->position().z, 1e-4f) << "across the track only";
+                }
+            }
         }
     }
 }
@@ -206,7 +261,8 @@ Rect ScreenRect(const Camera& cam, GameObject* element, float shift = 0.0f) {
     return r;
 }
 
-// The element a layout's object belongs to: a moving gate's groove and markers go with the gate.
+// The element a layout's object belongs to: the groove and markers of a moving gate, pit or block
+// go with it.
 std::string ElementOf(const std::string& name) {
     for (const char* suffix : {"Groove", "Path"}) {
         const std::string s = suffix;
@@ -218,7 +274,7 @@ std::string ElementOf(const std::string& name) {
 }  // namespace
 
 // Phase one's camera at 540 x 960, as the player holds the phone: the elements of one row (a
-// moving gate over the whole of its run) keep their own parts of the screen, and nothing nearer
+// moving gate, pit or block over the whole of its run) keep their own parts of the screen, and nothing nearer
 // the truck covers the sign or count of an element further down (the camera looks down the
 // track, so a row's top may stand in front of the foot of the row behind it).
 TEST_F(TrackContentTest, NoElementCoversAnotherOfItsRowOrASignBehindItInPhaseOne) {
@@ -245,9 +301,8 @@ TEST_F(TrackContentTest, NoElementCoversAnotherOfItsRowOrASignBehindItInPhaseOne
                 for (Transform* part : o->transform()->children())
                     if (part->gameObject()->name == "Sign" || part->gameObject()->name == "CountSign")
                         sign.Add(ScreenRect(*cam, part->gameObject()));
-                if (Multiplier* g = o->GetComponent<Multiplier>(); g && g->type == MultiplierTypes::Moving && g->wayPointsParent)
-                    for (Transform* marker : g->wayPointsParent->children())
-                        r.Add(ScreenRect(*cam, o, marker->position().x - o->transform()->position().x));
+                for (Transform* marker : RunOf(o))
+                    r.Add(ScreenRect(*cam, o, marker->position().x - o->transform()->position().x));
                 if (r.x0 > r.x1) continue;  // nothing drawn
                 Seen& s = seen[ElementOf(o->name)];
                 s.whole.Add(r);
@@ -286,6 +341,7 @@ TEST_F(TrackContentTest, EveryVariantOfALevelHoldsADesignOfItsOwn) {
                 if (Multiplier* g = o->GetComponent<Multiplier>()) what += "x" + std::to_string(g->multiplyValue);
                 if (Obstacle* ob = o->GetComponent<Obstacle>()) what += "b" + std::to_string(ob->amountToBurn);
                 if (BreakableWood* w = o->GetComponent<BreakableWood>()) what += "w" + std::to_string(w->numberTobreak);
+                if (!RunOf(o).empty()) what += "~";
                 char at[64];
                 std::snprintf(at, sizeof at, "@%.1f,%.1f", p.x, p.z);
                 plain.insert(what + at);
@@ -303,8 +359,8 @@ TEST_F(TrackContentTest, EveryVariantOfALevelHoldsADesignOfItsOwn) {
 }
 
 // What a player tells two layouts apart by: the kind of each element in each row and the side it
-// stands on (left, middle, right, or across the whole track; a moving gate by the middle of its
-// run), numbers ignored. Mirror images are the same shape.
+// stands on (left, middle, right, or across the whole track; a moving gate, pit or block by the
+// middle of its run), numbers ignored. Mirror images are the same shape.
 namespace {
 std::string ShapeOf(Transform* variant, bool mirror) {
     struct Item {
@@ -316,34 +372,22 @@ std::string ShapeOf(Transform* variant, bool mirror) {
         if (mirror) x = -x;
         return std::string(x < -0.5f ? "L" : x > 0.5f ? "R" : "M");
     };
+    // Elements as their descriptions say: their kind, and where a log meets them (the middle of
+    // the run for one that travels).
     for (Transform* child : variant->children()) {
         GameObject* o = child->gameObject();
-        const BoxCollider* box = nullptr;
-        std::string kind;
-        if (Multiplier* g = o->GetComponent<Multiplier>()) {
-            box = OwnTrigger(g);
-            kind = g->type == MultiplierTypes::Moving ? "moving" : "gate";
-            if (g->type == MultiplierTypes::Moving && g->wayPointsParent) {
-                float sum = 0;
-                for (Transform* m : g->wayPointsParent->children()) sum += m->position().x;
-                items.push_back({o->transform()->position().z,
-                                 kind + "@" + side(sum / std::max(1, g->wayPointsParent->childCount())) + "~"});
-                continue;
-            }
-        } else if (Obstacle* ob = o->GetComponent<Obstacle>()) {
-            box = OwnTrigger(ob), kind = "fire";
-        } else if (BreakableWood* w = o->GetComponent<BreakableWood>()) {
-            box = OwnTrigger(w), kind = "wall";
-        } else if (Pusher* p = o->GetComponent<Pusher>()) {
-            box = OwnTrigger(p), kind = "pusher";
-        } else if (DeadZone* d = o->GetComponent<DeadZone>()) {
-            if (o->name.rfind("Verge", 0) == 0) continue;
-            box = OwnTrigger(d), kind = "pit";
+        const TrackElement* te = o->GetComponent<TrackElement>();
+        if (!te || !te->footprint) continue;
+        const float z = o->transform()->position().z;
+        if (te->moves()) {
+            float sum = 0;
+            for (Transform* m : te->run->children()) sum += m->position().x;
+            items.push_back({z, te->kind + "@" + side(sum / te->run->childCount()) + "~"});
+            continue;
         }
-        if (!box) continue;
-        const Bounds b = WorldBounds(box);
+        const Bounds b = WorldBounds(te->footprint.get());
         const bool across = b.max.x - b.min.x > 3.0f;
-        items.push_back({o->transform()->position().z, kind + "@" + (across ? "A" : side((b.min.x + b.max.x) / 2))});
+        items.push_back({z, te->kind + "@" + (across ? "A" : side((b.min.x + b.max.x) / 2))});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.z < b.z; });
     // Rows stand metres apart; a springboard and the pit it jumps belong to one row.

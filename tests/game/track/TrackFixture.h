@@ -39,6 +39,7 @@
 #include "game/track/Multiplier.h"
 #include "game/track/Obstacle.h"
 #include "game/track/Pusher.h"
+#include "game/track/Shuttle.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TraceRecorder.h"
@@ -330,6 +331,18 @@ protected:
         p->pow = pow;
         g->AddComponent<Animator>()->controller = PusherController();
         return p;
+    }
+
+    // Sets `g` travelling between markers at `markers` (children of "{name}Path", in order), as
+    // the levels make a pit or a block cross the track.
+    static Shuttle* MakeShuttle(GameObject* g, const std::vector<Vector3>& markers, float speed, float wait) {
+        GameObject* path = Make(g->name + "Path", {});
+        for (size_t i = 0; i < markers.size(); ++i) Make(std::string(1, char('A' + i)), markers[i], path->transform());
+        auto* s = g->AddComponent<Shuttle>();
+        s->speed = speed;
+        s->waitingTime = wait;
+        s->wayPointsParent = path->transform();
+        return s;
     }
 
     DeadZone* MakeDeadZone(const std::string& name, Vector3 at, Vector3 size = {4, 1, 2}) {
