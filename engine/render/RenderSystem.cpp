@@ -487,8 +487,6 @@ struct DrawQueue {
     std::vector<ScreenItem> screen;
 };
 
-RenderSystem* gActive = nullptr;
-
 // How each built-in mesh asks to be drawn (Mesh::farStandIn, Mesh::nearToFar), by its index.
 struct MeshDrawing {
     std::vector<int> far;
@@ -519,6 +517,8 @@ const MeshDrawing& BuiltInMeshDrawing() {
 
 struct RenderSystem::Impl {
     DrawQueue queue;  // what TextDrawing.h asked this renderer to draw this frame
+    // The tree keys GatherTree sorts the particle systems by, kept to spare a frame its allocations.
+    std::vector<std::pair<std::vector<uint32_t>, const ParticleSystem*>> keyedParticleSystems;
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
@@ -1057,8 +1057,7 @@ void RenderSystem::Impl::GatherMeshes() {
 void RenderSystem::Impl::GatherTree() {
     // From the live lists the components keep, never a walk of the whole scene (a level holds
     // thousands of objects; a frame draws a few dozen labels and particle systems).
-    static std::vector<std::pair<std::vector<uint32_t>, const ParticleSystem*>> keyedSystems;
-    InTreeOrder(ParticleSystem::Live(), particleSystems, keyedSystems);
+    InTreeOrder(ParticleSystem::Live(), particleSystems, keyedParticleSystems);
     labels.clear();
     if (auto ui = CurrentUiDrawing()) ui->WorldTexts(labels);
 }
@@ -1720,16 +1719,12 @@ std::shared_ptr<RenderSystem> RenderSystem::Create(std::string* error) {
         if (error) *error = why;
         return nullptr;
     }
-    gActive = r.get();
     return r;
 }
 
-RenderSystem::~RenderSystem() {
-    if (gActive == this) gActive = nullptr;
-    impl_->Shutdown();
-}
+RenderSystem::~RenderSystem() { impl_->Shutdown(); }
 
-RenderSystem* RenderSystem::Active() { return gActive; }
+RenderSystem* RenderSystem::Active() { return dynamic_cast<RenderSystem*>(Engine::Get().InSlot(SystemSlot::Render)); }
 
 // The draw queue of the renderer drawing this run (TextDrawing.h's functions fill it).
 struct RenderQueueAccess {
@@ -1848,27 +1843,30 @@ Vector2 MeasureText(std::string_view text, float size) {
 }
 
 void DrawScreenText(std::string_view text, Vector2 position, const TextStyle& style) {
-    if (!gActive || text.empty()) return;
+    RenderSystem* active = RenderSystem::Active();
+    if (!active || text.empty()) return;
     Matrix4 m;
     m.m[12] = position.x;
     m.m[13] = position.y;
     ScreenItem item;
     item.text = {std::string(text), m, style};
-    RenderQueueAccess::Of(*gActive).screen.push_back(std::move(item));
+    RenderQueueAccess::Of(*active).screen.push_back(std::move(item));
 }
 
 void DrawScreenRect(Vector2 min, Vector2 max, Color color) {
-    if (!gActive) return;
+    RenderSystem* active = RenderSystem::Active();
+    if (!active) return;
     ScreenItem item;
     item.isRect = true;
     item.min = min;
     item.max = max;
     item.color = color;
-    RenderQueueAccess::Of(*gActive).screen.push_back(std::move(item));
+    RenderQueueAccess::Of(*active).screen.push_back(std::move(item));
 }
 
 void DrawWorldText(std::string_view text, const Matrix4& localToWorld, const TextStyle& style) {
-    if (!gActive || text.empty()) return;
-    RenderQueueAccess::Of(*gActive).worldTexts.push_back({std::string(text), localToWorld, style});
+    RenderSystem* active = RenderSystem::Active();
+    if (!active || text.empty()) return;
+    RenderQueueAccess::Of(*active).worldTexts.push_back({std::string(text), localToWorld, style});
 }
 

@@ -66,7 +66,8 @@ public:
     static std::shared_ptr<RenderSystem> Create(std::string* error = nullptr);
     ~RenderSystem() override;
 
-    // The renderer drawing this run, or null (headless runs, tests without a window).
+    // The renderer drawing this run: the one in the engine's render slot, or null (headless runs,
+    // tests without a window, a renderer made but not installed).
     static RenderSystem* Active();
 
     // The game's view, in pixels: what the cameras, the canvas and the pointer all measure.

@@ -49,6 +49,22 @@ protected:
     static Color Centre(const Texture2D& t) { return t.GetPixel(kWidth / 2, kHeight / 2); }
 };
 
+// Screen texts, captures and the screenshot tool go to the renderer in the engine's render slot:
+// one made beside it (a probe of the shaders, a window's renderer being replaced) and dropped
+// again must not leave them with none.
+TEST_F(RenderSystemTest, TheRendererDrawingIsTheInstalledOneWhateverIsMadeAndDroppedBesideIt) {
+    EXPECT_EQ(RenderSystem::Active(), renderer.get());
+    std::string error;
+    std::shared_ptr<RenderSystem> other = RenderSystem::Create(&error);
+    ASSERT_TRUE(other) << error;
+    EXPECT_EQ(RenderSystem::Active(), renderer.get()) << "made, not installed";
+    other.reset();
+    EXPECT_EQ(RenderSystem::Active(), renderer.get());
+    Engine::Get().RemoveSystem(renderer.get());
+    EXPECT_EQ(RenderSystem::Active(), nullptr);
+    Engine::Get().AddSystem(renderer);
+}
+
 TEST_F(RenderSystemTest, WorldRightAndUpLandOnTheScreensRightAndTop) {
     Shape("Box", {1.5f, 0, 10}, Color::red());
     Shape("Box", {0, 3, 10}, Color::blue());
