@@ -20,8 +20,9 @@ Runs, from the build folder:
                  display and cores: when its first frame was on screen, the best and the median
                  of 10 starts (--quick: 5), after one start that fills the GL driver's cache
   callgrind      Level01 and Level10 headless with `steer`, the whole process: instructions per
-                 game second, the mean over seeds 1-5 (--quick: seed 1); a count, which a loaded
-                 machine cannot spoil; skipped with a note where valgrind is missing
+                 game second, the mean over seeds 1-5 (--quick: seed 1), each seed's figure and
+                 the share of Bullet's step; a count, which a loaded machine cannot spoil; skipped
+                 with a note where valgrind is missing
   balance        the mix of players over every level, runs forked from the loaded level and runs
                  started as programs of their own (--binary): runs per CPU second of the batch
                  and its runs, at 1 job and at 8 (the CPU a run costs as the jobs grow)
@@ -207,28 +208,41 @@ def first_frame(build, starts, cpus):
 
 
 def instructions(build, scene, seed):
-    """Instructions of a whole headless `steer` run under callgrind, and its game seconds."""
+    """Instructions of a whole headless `steer` run under callgrind, its game seconds, and the
+    instructions inside Bullet's step (None where callgrind_annotate is missing)."""
     exe = os.path.join(build, "timberyard")
     with tempfile.TemporaryDirectory(prefix="timberyard-count-") as scratch:
-        out = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + os.path.join(scratch, "cg.out"), exe,
+        profile = os.path.join(scratch, "cg.out")
+        out = run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile, exe,
                    "--headless", "--scene", scene, "--seed", str(seed), "--autoplay", "steer", "--until", "end",
                    "--data-dir", os.path.join(scratch, "data")], timeout=3600)
+        bullet = None
+        if shutil.which("callgrind_annotate") and os.path.exists(profile):
+            table = run(["callgrind_annotate", "--inclusive=yes", profile])
+            m = re.search(r"^\s*([0-9,]+) .*btDiscreteDynamicsWorld::stepSimulation", table, re.M)
+            bullet = int(m.group(1).replace(",", "")) if m else None
     refs = re.search(r"Collected : ([0-9]+)", out)
     game = re.search(r"after ([0-9.]+) game s", out)
     if not refs or not game or float(game.group(1)) <= 0:
         return None
-    return int(refs.group(1)), float(game.group(1))
+    return int(refs.group(1)), float(game.group(1)), bullet
 
 
 def counts(build, seeds):
-    """Mean millions of instructions per game second over the seeds, per level; None without valgrind."""
+    """Per level: the mean millions of instructions per game second over the seeds, each seed's
+    figure, and Bullet's share of all the instructions (None without callgrind_annotate); None
+    without valgrind."""
     if not shutil.which("valgrind"):
         return None
     out = {}
     for scene in ("Level01", "Level10"):
-        per = [i / g / 1e6 for i, g in filter(None, (instructions(build, scene, s) for s in seeds))]
-        if per:
-            out[scene] = sum(per) / len(per)
+        runs = [r for r in (instructions(build, scene, s) for s in seeds) if r]
+        if runs:
+            per = [i / g / 1e6 for i, g, _ in runs]
+            share = None
+            if all(b is not None for _, _, b in runs):
+                share = sum(b for _, _, b in runs) / sum(i for i, _, _ in runs)
+            out[scene] = (sum(per) / len(per), per, share)
     return out
 
 
@@ -309,7 +323,10 @@ def main():
         if cs is None or name not in cs:
             add(what, "skipped", f"<= {goal} M", None)
         else:
-            add(what, f"{cs[name]:.1f} M", f"<= {goal} M", cs[name] <= goal)
+            mean, per, share = cs[name]
+            add(what, f"{mean:.1f} M" + ("" if share is None else f" (Bullet's step {100 * share:.0f} %)"), f"<= {goal} M",
+                mean <= goal)
+            notes.append(f"{name} instructions per game s, seed by seed: " + ", ".join(f"{x:.1f} M" for x in per))
     if cs is None:
         notes.append("valgrind is not installed: no instruction counts")
 
