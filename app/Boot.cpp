@@ -37,10 +37,18 @@ struct PreparedStart {
     std::string contentDir, scene;
     std::vector<std::pair<std::string, nlohmann::json>> lines;  // event name, its fields
 };
-PreparedStart& Prepared() {
-    static PreparedStart p;
-    return p;
+// What start-up has done in this process: registration happens once, and a load ahead waits
+// for the run it was made for.
+struct StartUp {
+    bool registered = false;
+    bool bootedInProcess = false;
+    PreparedStart prepared;
+};
+StartUp& Context() {
+    static StartUp s;
+    return s;
 }
+PreparedStart& Prepared() { return Context().prepared; }
 
 // With no content at all the program still runs: an empty scene stands in for the splash.
 constexpr const char* kEmptyScene = "Empty";
@@ -88,9 +96,8 @@ std::string CheckContentDir(const std::string& dir) {
 }
 
 void RegisterComponents() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (Context().registered) return;
+    Context().registered = true;
     RegisterEngineComponents(ComponentRegistry::Default());
     RegisterGameComponents(ComponentRegistry::Default());
     InstallEngineSystems();
@@ -182,9 +189,8 @@ std::string PrepareStartScenes(const std::string& contentDir, const std::string&
 // ---------------------------------------------------------------------------------------------
 
 void BootInProcess(const BootOptions& o) {
-    static bool done = false;
-    if (done) return;
-    done = true;
+    if (Context().bootedInProcess) return;
+    Context().bootedInProcess = true;
     UseContent(o.contentDir.empty() ? DefaultContentDir() : o.contentDir);
     DataFolder::Set(o.dataDir);
     // Without a home a program playing in process keeps its files in a temporary folder of its

@@ -208,10 +208,9 @@ const std::string& Session::lastState() const {
 
 Session::~Session() {
     autoplay_.reset();
-    Engine::Get().Shutdown();
+    Engine::Get().Shutdown();  // the log file closed too, before its folder may go
     // A replay's own data folder (the save, backup, preferences and log it played with).
     if (!replayDataDir_.empty()) {
-        Debug::OpenLogFile("");
         std::error_code ec;
         fs::remove_all(replayDataDir_, ec);
     }

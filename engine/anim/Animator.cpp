@@ -19,32 +19,139 @@
 // System
 // ---------------------------------------------------------------------------------------------
 
-namespace {
+// The pass steps the live animators in the order they were switched on. A dormant one (see
+// Animator.h) is out of the pass: each pass notes its frame's time steps, and the sleeper adds
+// the ones it missed when it is read, woken, switched off or taken away. Woken in the middle of a
+// pass by an earlier animator's event, it is still stepped in that pass, at its own place.
 class AnimatorSystem : public EngineSystem {
 public:
     static AnimatorSystem& Get() { return static_cast<AnimatorSystem&>(Engine::Get().Installed(SystemSlot::Animators)); }
+    static AnimatorSystem* Find() { return Engine::Get().FindSystem<AnimatorSystem>(); }
     SystemSlot slot() const override { return SystemSlot::Animators; }
-    void Add(Animator* a) { live_.push_back(a); }
+
+    void Add(Animator* a) {
+        a->run_.seq = nextSeq_++;
+        live_.push_back({a->run_.seq, a});
+    }
     void Remove(Animator* a) {
-        std::erase_if(live_, [a](const Ref<Animator>& r) { return !r || r.get() == a; });
+        if (a->run_.dormant) {
+            CatchUp(*a);
+            Forget(*a);
+            return;
+        }
+        std::erase_if(live_, [a](const Entry& e) { return !e.ref || e.ref.get() == a; });
+    }
+
+    // Settled with nothing to hold, during its own step: out of the pass from the next step on.
+    void Sleep(Animator* a) {
+        if (a->run_.seq == 0 || a->run_.dormant || !a->controller) return;
+        const uint64_t seq = a->run_.seq;
+        auto it = std::lower_bound(live_.begin(), live_.end(), seq, [](const Entry& e, uint64_t s) { return e.seq < s; });
+        if (it == live_.end() || it->seq != seq || it->ref.get() != a) return;
+        live_.erase(it);
+        a->run_.dormant = true;
+        a->run_.dormantFrom = stepCount_;
+        a->run_.dormantEpoch = epoch_;
+        a->run_.dormantMode = a->updateMode;
+        dormant_.push_back(a);
+    }
+
+    void Wake(Animator* a) {
+        CatchUp(*a);
+        Forget(*a);
+        const Entry e{a->run_.seq, a};
+        auto at = [](const Entry& x, const Entry& y) { return x.seq < y.seq; };
+        live_.insert(std::upper_bound(live_.begin(), live_.end(), e, at), e);
+        // Still in the pass under way when its place is yet to come, as it would have been had it
+        // never slept.
+        if (inPass_ && e.seq > passSeq_) woken_.insert(std::upper_bound(woken_.begin(), woken_.end(), e, at), e);
+    }
+
+    void CatchUp(Animator& a) const {
+        Animator::Run& run = a.run_;
+        if (!run.dormant || run.dormantEpoch != epoch_) return;
+        // In a pass, this frame's step is owed only by those whose place the pass has passed.
+        const uint64_t end = stepCount_ - ((inPass_ && run.seq > passSeq_) ? 1 : 0);
+        const bool unscaled = run.dormantMode == AnimatorUpdateMode::UnscaledTime;
+        for (uint64_t f = std::max(run.dormantFrom, stepsBase_); f < end; ++f) {
+            const Steps& st = steps_[f - stepsBase_];
+            const float dt = unscaled ? st.unscaled : st.scaled;
+            if (dt > 0.0f) run.time += dt * run.settledSpeed;
+        }
+        run.dormantFrom = std::max(run.dormantFrom, end);
     }
 
     void OnAfterRoutines() override {
+        // A sleeper whose controller or update mode game code has changed since the last pass steps
+        // again (its step would have noticed), with what it owes so far.
+        for (size_t i = 0; i < dormant_.size();) {
+            Animator* a = dormant_[i];
+            if (a->controller.get() != a->run_.bound || a->updateMode != a->run_.dormantMode) Wake(a);
+            else ++i;
+        }
+        if (dormant_.empty()) {
+            steps_.clear();
+            stepsBase_ = stepCount_;
+        } else if (steps_.size() >= kKeptSteps) {
+            for (Animator* a : dormant_) CatchUp(*a);
+            steps_.clear();
+            stepsBase_ = stepCount_;
+        }
+        const float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();
+        steps_.push_back({scaled, unscaled});
+        ++stepCount_;
+
         // A snapshot: events may enable, disable or remove animators while we go.
         snapshot_.assign(live_.begin(), live_.end());
-        for (const Ref<Animator>& r : snapshot_) {
-            Animator* a = r.get();
-            if (!a || !a->isActiveAndEnabled()) continue;
-            a->Step(a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+        woken_.clear();
+        inPass_ = true;
+        size_t w = 0;
+        auto step = [&](const Entry& e) {
+            passSeq_ = e.seq;
+            Animator* a = e.ref.get();
+            if (!a || !a->isActiveAndEnabled()) return;
+            a->Step(a->updateMode == AnimatorUpdateMode::UnscaledTime ? unscaled : scaled);
+        };
+        for (const Entry& e : snapshot_) {
+            while (w < woken_.size() && woken_[w].seq < e.seq) step(woken_[w++]);
+            step(e);
         }
+        while (w < woken_.size()) step(woken_[w++]);
+        inPass_ = false;
         snapshot_.clear();
+        woken_.clear();
     }
-    void OnEngineReset() override { live_.clear(); }
+    void OnEngineReset() override {
+        live_.clear();
+        dormant_.clear();
+        steps_.clear();
+        stepsBase_ = stepCount_;
+        ++epoch_;  // animators that outlive the reset keep their time as it stands
+    }
 
 private:
-    std::vector<Ref<Animator>> live_, snapshot_;
+    struct Entry {
+        uint64_t seq;
+        Ref<Animator> ref;
+    };
+    struct Steps {
+        float scaled, unscaled;
+    };
+    // The steps noted for sleepers; past this many, every sleeper takes its share and the list
+    // starts again (a window left open for hours keeps no more).
+    static constexpr size_t kKeptSteps = 4096;
+
+    void Forget(Animator& a) {
+        a.run_.dormant = false;
+        std::erase(dormant_, &a);
+    }
+
+    std::vector<Entry> live_, snapshot_, woken_;  // in order of seq
+    std::vector<Animator*> dormant_;              // each leaves it when disabled or taken away
+    std::vector<Steps> steps_;                    // the passes from stepsBase_ on
+    uint64_t stepsBase_ = 0, stepCount_ = 0, nextSeq_ = 1, passSeq_ = 0, epoch_ = 1;
+    bool inPass_ = false;
 };
-}  // namespace
 
 void InstallAnimatorSystem() { Engine::Get().Install<AnimatorSystem>(); }
 
@@ -54,7 +161,19 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
-    if (auto* s = Engine::Get().FindSystem<AnimatorSystem>()) s->Remove(this);
+    if (auto* s = AnimatorSystem::Find()) s->Remove(this);
+    run_.dormant = false;
+}
+
+void Animator::CatchUp() const {
+    if (!run_.dormant) return;
+    if (auto* s = AnimatorSystem::Find()) s->CatchUp(const_cast<Animator&>(*this));
+}
+
+void Animator::Wake() {
+    if (!run_.dormant) return;
+    if (auto* s = AnimatorSystem::Find()) s->Wake(this);
+    run_.dormant = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -88,6 +207,7 @@ const Animator::Param* Animator::FindParam(std::string_view name) const {
 }
 
 void Animator::SetTrigger(std::string_view name) {
+    Wake();
     if (run_.bound != controller.get()) Rebind();
     run_.settled = false;
     Param* p = FindParam(name);
@@ -108,6 +228,7 @@ bool Animator::IsTriggerSet(std::string_view name) const {
 }
 
 void Animator::SetFloat(std::string_view name, float value) {
+    Wake();
     if (run_.bound != controller.get()) Rebind();
     run_.settled = false;
     if (Param* p = FindParam(name)) {
@@ -140,6 +261,7 @@ const AnimationClip* Animator::CurrentClip() const {
 }
 
 float Animator::normalizedTime() const {
+    CatchUp();
     const AnimationClip* clip = CurrentClip();
     if (!clip || clip->length <= 0.0f) return run_.state < 0 ? 0.0f : 1.0f;
     return run_.time / clip->length;
@@ -147,6 +269,7 @@ float Animator::normalizedTime() const {
 
 bool Animator::Play(std::string_view state, float normalizedTime) {
     if (!controller) return false;
+    Wake();
     if (run_.bound != controller.get()) Rebind();
     int s = controller->FindState(state);
     if (s < 0 || s >= static_cast<int>(controller->compiled().states.size())) return false;
@@ -193,6 +316,7 @@ bool Animator::StillRunning() const {
 }
 
 void Animator::Step(float dt) {
+    Wake();  // a step called from outside the pass: it adds to what was slept through
     if (!controller || dt <= 0.0f) return;
     if (run_.settled && run_.bound == controller.get()) {
         StepSettled(dt);
@@ -258,6 +382,8 @@ void Animator::Settle(const AnimatorController::CompiledState& state, const Anim
     }
     run_.settledSpeed = std::max(controller->states[run_.state].speed, 0.0f);
     run_.settled = true;
+    if (run_.held.empty())
+        if (auto* s = AnimatorSystem::Find()) s->Sleep(this);
 }
 
 namespace {

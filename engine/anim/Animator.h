@@ -51,7 +51,10 @@ public:
     std::string currentStateName() const;
     // Seconds played in the live state, and that as a fraction of its clip (past 1 once a clip
     // that does not loop has played out).
-    float stateTime() const { return run_.time; }
+    float stateTime() const {
+        CatchUp();
+        return run_.time;
+    }
     float normalizedTime() const;
     // Jumps to a state now (its events from `normalizedTime` on will fire). False for an unknown name.
     bool Play(std::string_view state, float normalizedTime = 0.0f);
@@ -64,6 +67,7 @@ public:
     void OnDisable() override;
 
 private:
+    friend class AnimatorSystem;
     struct Param {
         std::string name;
         float value = 0;
@@ -81,6 +85,8 @@ private:
     const AnimationClip* CurrentClip() const;
     void Settle(const AnimatorController::CompiledState& state, const AnimationClip* clip);  // after a step
     void StepSettled(float dt);
+    void CatchUp() const;  // a dormant animator's time, brought up to the steps it slept through
+    void Wake();           // a dormant animator back among those stepped
 
     // What the animator is doing now. Copies start over (Run's copy is a fresh Run).
     struct Run {
@@ -103,6 +109,14 @@ private:
         bool settled = false;
         float settledSpeed = 0;
         std::vector<HeldValue> held;
+        // Dormant: settled with no pose to hold, so a step only adds to `time`. The system then
+        // leaves it out of its pass and adds the steps it slept through when it is next looked at
+        // (in the same order, so the sum comes out the same to the bit).
+        uint64_t seq = 0;  // order among the system's animators (0: not in the system)
+        bool dormant = false;
+        uint64_t dormantFrom = 0;  // the first of the system's steps not yet added
+        uint64_t dormantEpoch = 0;
+        AnimatorUpdateMode dormantMode = AnimatorUpdateMode::Normal;
         Run() = default;
         Run(const Run&) {}
     };

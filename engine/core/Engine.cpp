@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 
 Engine& Engine::Get() {
     static Engine engine;
@@ -48,8 +50,8 @@ void Engine::RemoveSystem(EngineSystem* system) {
 }
 
 void Engine::ResetForTests() {
-    RoutineScheduler::Get().Clear();
-    DeferredCalls::Get().Clear();
+    routines_.Clear();
+    deferred_.Clear();
     startQueue_.clear();
     updateList_.clear();
     fixedList_.clear();
@@ -72,4 +74,15 @@ void Engine::ResetForTests() {
     awakeBatchDepth_ = 0;
     inFrame_ = false;
     Time::Reset();
+    // Last: what the systems said while they cleared up still reached whoever listened.
+    diagnostics_.trace.listener = nullptr;
+    diagnostics_.log.listener = nullptr;
+}
+
+void Engine::Shutdown() {
+    ResetForTests();
+    // A session closes its trace itself first, to report a trace that could not be written whole.
+    (void)Trace::Close();
+    Trace::SetPathAlias("", "");
+    Debug::OpenLogFile("");
 }

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Diagnostics.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
 
 // The place of an engine system in the frame. Each slot holds at most one system, and every hook
 // runs the systems in this order, whatever order they were installed in (Engine::Frame says when
@@ -76,6 +78,8 @@ public:
     // The system in `slot`, which start-up must have installed: a program that skipped it stops
     // here, naming the slot, rather than run a frame without it.
     EngineSystem& Installed(SystemSlot slot) const;
+    // The system in `slot`, or null while none is there (the renderer outside window runs).
+    EngineSystem* InSlot(SystemSlot slot) const { return systems_[static_cast<size_t>(slot)].get(); }
     template <class S> S* FindSystem() const {
         for (auto& s : systems_)
             if (auto* p = dynamic_cast<S*>(s.get())) return p;
@@ -95,14 +99,23 @@ public:
     Scene* activeScene() { return active_.get(); }
     size_t objectCount() const { return objects_.size(); }
 
-    // The one reset: drops every object, scene, routine and deferred call, resets the clock, and
-    // has every system clear what it keeps (input, the UI's press and event system, tweens,
-    // animators, audio, haptics, the physics worlds) through OnEngineReset. Systems stay
-    // installed. Every test starts from it (tests/support/EngineTest.h).
+    // The one reset: drops every object, scene, routine and deferred call, resets the clock, has
+    // every system clear what it keeps (input, the UI's press and event system, tweens,
+    // animators, audio, haptics, the physics worlds, the material library) through
+    // OnEngineReset, and forgets the trace's and the debug log's listeners. Systems stay
+    // installed; the trace and log files stay open. Every test starts from it
+    // (tests/support/EngineTest.h).
     void ResetForTests();
-    // At the end of a run: frees every object, running routine and pending call, so nothing the
-    // game had in flight is left for the exit to drop (and leak checkers see only real leaks).
-    void Shutdown() { ResetForTests(); }
+    // At the end of a run: the reset, so nothing the game had in flight is left for the exit to
+    // drop (and leak checkers see only real leaks), then the trace and the debug log closed.
+    void Shutdown();
+
+    // The trace's and the debug log's files, switches and listeners (Trace and Debug use them).
+    Diagnostics& diagnostics() { return diagnostics_; }
+    // The routines waiting for their next step and the calls waiting for their time (the frame
+    // runs them at steps 5 and 8; components file them through StartCoroutine and Invoke).
+    RoutineScheduler& routines() { return routines_; }
+    DeferredCalls& deferredCalls() { return deferred_; }
 
     // While held, components added to new objects wait to be woken together (scene loads and
     // template copies wake a whole tree at once, in execution order).
@@ -147,8 +160,13 @@ private:
     void LoadNow(const std::string& name);
     void MoveToScene(Transform* t, Scene* scene);
 
+    // First, so that whatever the systems and objects write as they go at exit still lands.
+    Diagnostics diagnostics_;
     // Before the objects, so that at exit the systems outlive every object still there.
     std::array<std::shared_ptr<EngineSystem>, static_cast<size_t>(SystemSlot::Count)> systems_;
+    // Before the objects too: a component going at exit may still stop its routines and calls.
+    RoutineScheduler routines_;
+    DeferredCalls deferred_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<Component>> removedComponents_;  // freed at the end of the frame
     std::vector<Component*> startQueue_, updateList_, fixedList_, lateList_;

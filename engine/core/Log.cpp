@@ -8,33 +8,29 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Quote.h"
 #include "engine/core/Trace.h"
 
 namespace {
-bool quiet = false;
-bool echoInfo = true;
-std::FILE* logFile = nullptr;
+DebugLogState& State() { return Engine::Get().diagnostics().log; }
 
-std::function<void(const std::string&, const std::string&)>& Listener() {
-    static std::function<void(const std::string&, const std::string&)> l;
-    return l;
-}
 void Write(const char* level, const std::string& text, bool traced = true, bool echo = false) {
+    DebugLogState& d = State();
     const bool info = level[0] == 'i';
     // Every message is one whole line, whatever bytes the names in it hold.
     const std::string line = (info ? std::string() : std::string(level) + ": ") + EscapeControl(text) + "\n";
-    if (!quiet && (!info || echoInfo || echo)) std::fwrite(line.data(), 1, line.size(), stderr);
-    if (logFile) {
-        std::fwrite(line.data(), 1, line.size(), logFile);
-        std::fflush(logFile);  // a crash keeps every line written before it
+    if (!d.quiet && (!info || d.echoInfo || echo)) std::fwrite(line.data(), 1, line.size(), stderr);
+    if (d.file) {
+        std::fwrite(line.data(), 1, line.size(), d.file);
+        std::fflush(d.file);  // a crash keeps every line written before it
     }
     if (traced) {
         nlohmann::json fields{{"text", text}};
         if (!info) fields["level"] = level;
         Trace::Emit(EngineEvents::kLog, std::move(fields));
     }
-    if (Listener()) Listener()(level, text);
+    if (d.listener) d.listener(level, text);
 }
 }  // namespace
 
@@ -43,11 +39,12 @@ void Debug::LogNotice(const std::string& text) { Write("info", text, true, true)
 void Debug::LogWarning(const std::string& text) { Write("warning", text); }
 void Debug::LogError(const std::string& text) { Write("error", text); }
 void Debug::LogDeviceWarning(const std::string& text) { Write("warning", text, false); }
-void Debug::SetQuiet(bool q) { quiet = q; }
-void Debug::SetEchoInfo(bool echo) { echoInfo = echo; }
-void Debug::SetListener(std::function<void(const std::string&, const std::string&)> l) { Listener() = std::move(l); }
+void Debug::SetQuiet(bool q) { State().quiet = q; }
+void Debug::SetEchoInfo(bool echo) { State().echoInfo = echo; }
+void Debug::SetListener(std::function<void(const std::string&, const std::string&)> l) { State().listener = std::move(l); }
 
 bool Debug::OpenLogFile(const std::string& path, std::string* error, bool append) {
+    std::FILE*& logFile = State().file;
     if (logFile) std::fclose(logFile);
     logFile = nullptr;
     if (path.empty()) return true;

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 
 namespace {
@@ -33,10 +34,7 @@ void WaitUntil::await_suspend(Routine::Handle h) const {
     EntryOf(h).until = condition;
 }
 
-RoutineScheduler& RoutineScheduler::Get() {
-    static RoutineScheduler s;
-    return s;
-}
+RoutineScheduler& RoutineScheduler::Get() { return Engine::Get().routines(); }
 
 void RoutineScheduler::Start(Component* owner, std::string name, Routine routine) {
     auto entry = std::make_unique<RoutineEntry>();
@@ -126,10 +124,7 @@ void RoutineScheduler::Clear() {
     entries_.clear();
 }
 
-DeferredCalls& DeferredCalls::Get() {
-    static DeferredCalls d;
-    return d;
-}
+DeferredCalls& DeferredCalls::Get() { return Engine::Get().deferredCalls(); }
 
 void DeferredCalls::Add(Component* owner, std::string name, float delay, std::function<void()> fn) {
     ++owner->invokeCount_;

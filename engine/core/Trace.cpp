@@ -5,17 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 
 namespace {
-std::FILE* file = nullptr;
-std::string filePath;
-int writeError = 0;  // the first error writing the file (a full disk); later lines are not tried
-std::function<void(const nlohmann::json&)>& Listener() {
-    static std::function<void(const nlohmann::json&)> l;
-    return l;
-}
-std::string aliasPrefix, aliasName;
+TraceState& State() { return Engine::Get().diagnostics().trace; }
 
 // Path fields only ("path", "file", "dir" and names ending so), whole paths only: the folder
 // itself or something inside it ("rd/player.xr" with the folder "rd"), never a text that merely
@@ -29,7 +23,7 @@ bool IsPathField(const std::string& key) {
     return ends("path") || ends("file") || ends("dir");
 }
 
-void ApplyAlias(nlohmann::ordered_json& line) {
+void ApplyAlias(nlohmann::ordered_json& line, const std::string& aliasPrefix, const std::string& aliasName) {
     for (auto& [key, v] : line.items()) {
         if (!v.is_string() || !IsPathField(key)) continue;
         std::string& s = v.get_ref<std::string&>();
@@ -41,32 +35,35 @@ void ApplyAlias(nlohmann::ordered_json& line) {
 }  // namespace
 
 void Trace::SetPathAlias(const std::string& prefix, const std::string& alias) {
-    aliasPrefix = prefix;
-    aliasName = alias;
+    State().aliasPrefix = prefix;
+    State().aliasName = alias;
 }
 
 bool Trace::Open(const std::string& path, std::string* error) {
     Close();
-    writeError = 0;
-    filePath = path;
-    file = std::fopen(path.c_str(), "w");
-    if (!file && error) *error = "cannot write trace file '" + path + "': " + std::strerror(errno);
-    return file != nullptr;
+    TraceState& t = State();
+    t.writeError = 0;
+    t.filePath = path;
+    t.file = std::fopen(path.c_str(), "w");
+    if (!t.file && error) *error = "cannot write trace file '" + path + "': " + std::strerror(errno);
+    return t.file != nullptr;
 }
 
 std::string Trace::Close() {
+    TraceState& t = State();
     std::string problem;
-    if (file) {
-        if (std::fclose(file) != 0 && !writeError) writeError = errno ? errno : EIO;
-        if (writeError) problem = filePath + ": the trace could not be written whole: " + std::strerror(writeError);
+    if (t.file) {
+        if (std::fclose(t.file) != 0 && !t.writeError) t.writeError = errno ? errno : EIO;
+        if (t.writeError) problem = t.filePath + ": the trace could not be written whole: " + std::strerror(t.writeError);
     }
-    file = nullptr;
-    writeError = 0;
+    t.file = nullptr;
+    t.writeError = 0;
     return problem;
 }
 
 void Trace::Emit(TraceEvent ev, nlohmann::json fields) {
-    if (!file && !Listener()) return;
+    TraceState& t = State();
+    if (!t.file && !t.listener) return;
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
     // Game seconds rounded to the millisecond keep traces readable and diffable.
     line["t"] = static_cast<double>(static_cast<long long>(Time::time() * 1000.0 + 0.5)) / 1000.0;
@@ -74,21 +71,21 @@ void Trace::Emit(TraceEvent ev, nlohmann::json fields) {
     line["ev"] = std::string(ev.name());
     if (fields.is_object())
         for (auto& [k, v] : fields.items()) line[k] = v;
-    if (file) {
+    if (t.file) {
         // The alias is for the file alone: the program's own listeners read what happened.
         std::string s;
-        if (aliasPrefix.empty()) {
+        if (t.aliasPrefix.empty()) {
             s = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         } else {
             nlohmann::ordered_json aliased = line;
-            ApplyAlias(aliased);
+            ApplyAlias(aliased, t.aliasPrefix, t.aliasName);
             s = aliased.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         }
         s += '\n';
-        if (!writeError && (std::fwrite(s.data(), 1, s.size(), file) != s.size() || std::fflush(file) != 0))
-            writeError = errno ? errno : EIO;
+        if (!t.writeError && (std::fwrite(s.data(), 1, s.size(), t.file) != s.size() || std::fflush(t.file) != 0))
+            t.writeError = errno ? errno : EIO;
     }
-    if (Listener()) Listener()(nlohmann::json(line));
+    if (t.listener) t.listener(nlohmann::json(line));
 }
 
-void Trace::SetListener(std::function<void(const nlohmann::json&)> l) { Listener() = std::move(l); }
+void Trace::SetListener(std::function<void(const nlohmann::json&)> l) { State().listener = std::move(l); }

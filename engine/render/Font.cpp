@@ -12,10 +12,6 @@
 
 namespace {
 constexpr uint32_t kFirst = 32, kLast = 255;
-std::string& ContentDir() {
-    static std::string dir;
-    return dir;
-}
 }  // namespace
 
 uint32_t NextCodepoint(std::string_view s, size_t& i) {
@@ -31,8 +27,6 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
-void Font::SetContentDir(std::string dir) { ContentDir() = std::move(dir); }
-
 std::shared_ptr<Font> Font::Default() {
     static std::mutex m;
     static std::shared_ptr<Font> font;
@@ -40,11 +34,7 @@ std::shared_ptr<Font> Font::Default() {
     std::lock_guard<std::mutex> lock(m);
     if (tried) return font;
     tried = true;
-    std::vector<std::string> candidates;
-    if (!ContentDir().empty()) candidates.push_back(ContentDir() + "/fonts/Default.ttf");
-    candidates.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-    candidates.push_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    for (const std::string& path : candidates) {
+    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
         std::ifstream probe(path, std::ios::binary);
         if (!probe) continue;
         std::string error;

@@ -27,13 +27,11 @@ struct TextLayout {
 
 class Font {
 public:
-    // The game's font: the first of content/fonts/<name>.ttf (when a content dir is known) and
-    // the system DejaVu fonts that can be read. Null, with a warning once, when none can.
+    // The game's font: the first of the system DejaVu fonts that can be read, read once a process
+    // (the same for every scene). Null, with a warning once, when none can.
     static std::shared_ptr<Font> Default();
     // Reads a TTF file and bakes printable ASCII and Latin-1. Null when it cannot.
     static std::shared_ptr<Font> Load(const std::string& path, std::string* error = nullptr);
-    // Where Default() looks first (content/fonts/). Empty: only the system fonts.
-    static void SetContentDir(std::string dir);
 
     // Lays out UTF-8 text at `size`; '\n' starts a new line. Characters the atlas lacks show as '?'.
     TextLayout Layout(std::string_view text, float size) const;

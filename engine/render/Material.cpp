@@ -2,10 +2,10 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/scene_io/JsonLimits.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderLists.h"
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/scene_io/AssetCatalogue.h"
@@ -27,13 +27,7 @@ bool Material::HasProperty(std::string_view property) const {
 }
 
 namespace {
-std::map<std::string, MaterialPtr, std::less<>>& Library() {
-    static std::map<std::string, MaterialPtr, std::less<>> lib;
-    return lib;
-}
-
-void AddBuiltIns() {
-    auto& lib = Library();
+void AddBuiltIns(std::map<std::string, MaterialPtr, std::less<>>& lib) {
     auto add = [&](MaterialPtr m) { lib[m->name] = std::move(m); };
     add(std::make_shared<Material>("Default", Color(0.85f, 0.85f, 0.85f)));
     add(std::make_shared<Material>("White", Color::white()));
@@ -53,18 +47,14 @@ void AddBuiltIns() {
     add(unlit);
 }
 
-// Material files that could not be read: warned about once, until the library is reset.
-std::set<std::string, std::less<>>& Broken() {
-    static std::set<std::string, std::less<>> names;
-    return names;
-}
-
-void EnsureBuiltIns() {
-    static bool done = false;
-    if (!done) {
-        done = true;
-        AddBuiltIns();
+// The run's library, with the built-in materials in it.
+MaterialLibrary& Lib() {
+    MaterialLibrary& lib = RenderLists::Get().materials;
+    if (!lib.builtIns) {
+        lib.builtIns = true;
+        AddBuiltIns(lib.byName);
     }
+    return lib;
 }
 }  // namespace
 
@@ -142,43 +132,36 @@ MaterialPtr Materials::LoadFile(const std::string& path, const std::string& name
 }
 
 MaterialPtr Materials::Find(std::string_view name) {
-    EnsureBuiltIns();
-    auto it = Library().find(name);
-    if (it != Library().end()) return it->second;
-    if (Broken().count(name)) return nullptr;
+    MaterialLibrary& lib = Lib();
+    auto it = lib.byName.find(name);
+    if (it != lib.byName.end()) return it->second;
+    if (lib.broken.count(name)) return nullptr;
     std::string path = ContentFile(name);
     if (path.empty()) return nullptr;
     std::string error;
     MaterialPtr m = LoadFile(path, std::string(name), &error);
     if (!m) {
         Debug::LogWarning(error);
-        Broken().insert(std::string(name));
+        lib.broken.insert(std::string(name));
         return nullptr;
     }
-    Library()[m->name] = m;
+    lib.byName[m->name] = m;
     return m;
 }
 
 bool Materials::Exists(std::string_view name) {
-    EnsureBuiltIns();
-    return Library().find(name) != Library().end() || !ContentFile(name).empty();
+    const MaterialLibrary& lib = Lib();
+    return lib.byName.find(name) != lib.byName.end() || !ContentFile(name).empty();
 }
 
 void Materials::Register(MaterialPtr material) {
-    EnsureBuiltIns();
-    if (material) Library()[material->name] = std::move(material);
+    if (material) Lib().byName[material->name] = std::move(material);
 }
 
 std::vector<std::string> Materials::Names() {
-    EnsureBuiltIns();
     std::vector<std::string> out;
-    for (auto& [n, m] : Library()) out.push_back(n);
+    for (auto& [n, m] : Lib().byName) out.push_back(n);
     return out;
 }
 
-void Materials::Reset() {
-    EnsureBuiltIns();
-    Library().clear();
-    Broken().clear();
-    AddBuiltIns();
-}
+void Materials::Reset() { RenderLists::Get().materials = MaterialLibrary{}; }

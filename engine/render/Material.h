@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,15 @@ using MaterialPtr = std::shared_ptr<Material>;
 // read on first use:
 //   {"color": [1, 0.8, 0.2], "shader": "Lit", "renderMode": "Opaque", "colors": {"_CutColor": "#ECC48A"}}
 // (every key optional; shaders Lit, Unlit, Gradient; render modes Opaque, Transparent).
+// The shared materials of a run by name, and the content files among them that could not be read
+// (warned about once). The render lists hold the one a run uses, headless runs too; the engine's
+// reset empties it, and the built-in materials come back, in their own colours, on the next use.
+struct MaterialLibrary {
+    std::map<std::string, MaterialPtr, std::less<>> byName;
+    std::set<std::string, std::less<>> broken;
+    bool builtIns = false;
+};
+
 class Materials {
 public:
     // The shared material of that name (reading its content file the first time), or null.

@@ -46,8 +46,7 @@ void MeshRenderer::setMaterialAsset(AssetRef<Material> m) { setSharedMaterial(m.
 
 const Material& MeshRenderer::drawnMaterial() const {
     if (material_) return *material_;
-    static const MaterialPtr fallback = Materials::Find("Default");
-    return *fallback;
+    return *Materials::Find("Default");  // built in, so always in the library
 }
 
 void MeshRenderer::OnEnable() { List().Add(this, liveSlot); }

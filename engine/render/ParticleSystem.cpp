@@ -57,15 +57,12 @@ void ParticleSystem::Clear(bool withChildren) {
 void ParticleSystem::Awake() { Seed(); }
 
 namespace {
-bool notingSeeds = false;
-std::vector<Ref<ParticleSystem>>& NotedSeeds() {
-    static std::vector<Ref<ParticleSystem>> noted;
-    return noted;
-}
+ParticleSeedNotes& Notes() { return RenderLists::Get().particleSeeds; }
+std::vector<Ref<ParticleSystem>>& NotedSeeds() { return Notes().noted; }
 }  // namespace
 
 void ParticleSystem::NoteSeeds(bool on) {
-    notingSeeds = on;
+    Notes().noting = on;
     if (on) NotedSeeds().clear();
 }
 
@@ -86,7 +83,7 @@ void ParticleSystem::SeedNotedAgain() {
 
 void ParticleSystem::Seed() {
     if (run_.seeded) return;
-    if (useAutoRandomSeed && notingSeeds) NotedSeeds().emplace_back(this);
+    if (useAutoRandomSeed && Notes().noting) NotedSeeds().emplace_back(this);
     if (useAutoRandomSeed) run_.rng = (uint64_t{Random::NextBits()} << 32) | Random::NextBits();
     else run_.rng = 0x853c49e6748fea9bULL ^ (uint64_t{static_cast<uint32_t>(randomSeed)} * 0x9E3779B97F4A7C15ULL);
     run_.seeded = true;

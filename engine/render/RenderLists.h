@@ -4,7 +4,7 @@
 // OnEnable, removed in OnDisable and when freed), so drawing a frame never walks the scene tree.
 // An engine system with no frame work of its own, apart from the renderer because headless runs
 // need it too (the game asks for the main camera), and so that an engine reset starts the virtual
-// cameras' count afresh.
+// cameras' count afresh and forgets the materials the run read or changed.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 #include "engine/render/LiveList.h"
+#include "engine/render/Material.h"
 
 class BlobShadow;
 class Camera;
@@ -26,6 +27,11 @@ class Skybox;
 class UiDrawing;
 class VirtualCamera;
 
+struct ParticleSeedNotes {
+    bool noting = false;
+    std::vector<Ref<ParticleSystem>> noted;
+};
+
 class RenderLists : public EngineSystem {
 public:
     static RenderLists& Get() { return static_cast<RenderLists&>(Engine::Get().Installed(SystemSlot::Drawables)); }
@@ -35,6 +41,8 @@ public:
         virtualCameras.clear();
         virtualCameraActivations = 0;
         rigs.clear();
+        materials = MaterialLibrary{};
+        particleSeeds = ParticleSeedNotes{};
     }
 
     LiveList<Camera> cameras;
@@ -51,6 +59,11 @@ public:
     // What the renderer draws of the UI (engine/render/UiDrawing.h): registered at start-up, so a
     // reset keeps it.
     std::weak_ptr<UiDrawing> ui;
+    // The shared materials (engine/render/Material.h's Materials reads and fills it).
+    MaterialLibrary materials;
+    // The particle systems a load ahead of the run seeded, to seed again once the run has seeded
+    // the generator (ParticleSystem::NoteSeeds).
+    ParticleSeedNotes particleSeeds;
 };
 
 // Registers the lists with the engine (idempotent; start-up installs them).

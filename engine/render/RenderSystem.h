@@ -66,7 +66,8 @@ public:
     static std::shared_ptr<RenderSystem> Create(std::string* error = nullptr);
     ~RenderSystem() override;
 
-    // The renderer drawing this run, or null (headless runs, tests without a window).
+    // The renderer drawing this run: the one in the engine's render slot, or null (headless runs,
+    // tests without a window, a renderer made but not installed).
     static RenderSystem* Active();
 
     // The game's view, in pixels: what the cameras, the canvas and the pointer all measure.
@@ -94,6 +95,13 @@ public:
     // a second, and blob shadows stand in for it; never on where the GL cannot draw depth).
     void SetShadows(bool on);
     bool shadows() const;
+
+    // Shader programs are compiled as the frames first need them (the first frame only what it
+    // draws, then one a frame while the rasteriser works). This compiles every one now: false,
+    // with the reason, when one cannot be on this GL.
+    bool CompileAllPrograms(std::string* error = nullptr);
+    // How many programs are compiled so far.
+    int programsCompiled() const;
 
     // Code that draws with the functions of TextDrawing.h at a stage, every frame.
     int AddHook(RenderStage stage, std::function<void()> hook);

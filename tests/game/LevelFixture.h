@@ -87,8 +87,9 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         Time::setFixedDeltaTime(kStep);
-        trace.Start();
+        Listen();
     }
+    void Listen() override { trace.Start(); }
 
     // --- Building -------------------------------------------------------------------------------
 

@@ -24,10 +24,15 @@ protected:
         Random::InitState(1);
         Debug::SetQuiet(true);
     }
-    void TearDown() override {
-        Trace::SetListener(nullptr);
-        Debug::SetListener(nullptr);
+    void TearDown() override { Engine::Get().ResetForTests(); }
+    // The reset forgets the trace's and the log's listeners with everything else: a fixture that
+    // records them says how here, calls it in its set-up, and gets it again from ResetEngine.
+    virtual void Listen() {}
+    // A clean engine inside a test (tables whose rows each need a scene of their own), the
+    // fixture still listening.
+    void ResetEngine() {
         Engine::Get().ResetForTests();
+        Listen();
     }
     // Runs whole frames of 1/60 s until `seconds` of real time have passed.
     void Step(double seconds) {

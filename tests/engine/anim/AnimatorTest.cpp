@@ -21,6 +21,12 @@ public:
     void DisableAnimator() {
         if (auto* a = GetComponent<Animator>()) a->setEnabled(false);
     }
+    std::vector<Animator*> others;
+    int woke = 0;
+    void WakeOthers() {
+        ++woke;
+        for (Animator* a : others) a->SetTrigger("build");
+    }
 };
 
 AnimationTrack Track(AnimatedProperty p, std::vector<AnimationKey> keys, std::string path = "") {
@@ -48,7 +54,8 @@ protected:
         registry.Add<Listener>("Listener")
             .Method("Ping", &Listener::Ping)
             .Method("DelayedWin", &Listener::DelayedWin)
-            .Method("DisableAnimator", &Listener::DisableAnimator);
+            .Method("DisableAnimator", &Listener::DisableAnimator)
+            .Method("WakeOthers", &Listener::WakeOthers);
     }
 
     MethodBinding Call(const std::string& method, MethodArg arg = {}) {
@@ -446,4 +453,35 @@ TEST_F(AnimatorTest, APlayedOutClipKeepsHoldingItsPoseCountingTimeAndPlaysAgainO
     Frames(2);
     EXPECT_EQ(anim->currentStateName(), "Idle");
     EXPECT_EQ(t->localScale(), Vector3(0.5f, 0.5f, 0.5f));
+}
+
+// Waiting animators cost no step of their own, yet count every frame they waited to the bit (paused
+// frames not at all), and a trigger set by another animator's event acts in the frame it would
+// if they had been stepped all along: this frame for those stepped after the caller, the next for
+// those before it.
+TEST_F(AnimatorTest, WaitingAnimatorsCountEveryFrameAndWakeInTheFrameTheirTurnGives) {
+    Animator *before, *caller, *after;
+    Listener* callerListener;
+    Object(HoldingController(), &before);
+    Object(BuildController("WakeOthers"), &caller, &callerListener);
+    Object(HoldingController(), &after);
+    callerListener->others = {before, after};
+    Frames(2);
+    float expect = before->stateTime();
+    for (int i = 0; i < 12; ++i) {
+        Time::setTimeScale(i % 5 == 2 ? 0.0f : 1.0f);
+        Frames(1);
+        if (Time::deltaTime() > 0.0f) expect += Time::deltaTime();
+    }
+    Time::setTimeScale(1.0f);
+    EXPECT_EQ(before->stateTime(), expect) << "the same sum, frame by frame";
+    EXPECT_EQ(after->stateTime(), expect);
+
+    caller->SetTrigger("build");
+    for (int i = 0; i < 60 && !callerListener->woke; ++i) Frames(1);
+    ASSERT_EQ(callerListener->woke, 1);
+    EXPECT_EQ(after->currentStateName(), "Build") << "stepped after the caller: in the same frame";
+    EXPECT_EQ(before->currentStateName(), "Idle") << "stepped before the caller: its step had been taken";
+    Frames(1);
+    EXPECT_EQ(before->currentStateName(), "Build");
 }

@@ -52,6 +52,9 @@ protected:
         EngineTest::SetUp();
         AssetCatalogue::Default().AddNamedKind<AudioClip>(
             "sound", {{"beep", Constant("beep", 0.5f, 1.0)}, {"blip", Constant("blip", 0.5f, 0.25)}});
+        Listen();
+    }
+    void Listen() override {
         Trace::SetListener([this](const nlohmann::json& e) {
             const std::string ev = e["ev"];
             if (ev == "sound" || ev == "sound_stop") events.push_back(e);
@@ -198,7 +201,7 @@ TEST_F(AudioTest, AnUnreadableSoundFileWarnsOnceByNameAndStaysSilent) {
 TEST_F(AudioTest, AClipPlaysForItsLengthInRealTimeAtAnyTimeScale) {
     for (float scale : {1.0f, 0.0f, 3.0f}) {
         SCOPED_TRACE(scale);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         Time::setTimeScale(scale);
         AudioSource* s = Source("Speaker");
         s->Play();

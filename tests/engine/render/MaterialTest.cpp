@@ -11,17 +11,8 @@
 #include "tests/support/EngineTest.h"
 
 namespace {
-class MaterialTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Materials::Reset();
-    }
-    void TearDown() override {
-        Materials::Reset();
-        EngineTest::TearDown();
-    }
-};
+// The engine's reset gives every test the built-in materials in their own colours.
+class MaterialTest : public EngineTest {};
 
 TEST_F(MaterialTest, NamedColoursAndTheMainColourAreOneSet) {
     Material m("Paint", Color::red());

@@ -19,14 +19,12 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        Materials::Reset();
         RegisterRenderComponents(registry);
         lib = std::make_unique<SceneLibrary>(registry, AssetCatalogue::Default());
         lib->SetReporter([this](const LoadProblem& p) { problems.push_back(p.pointer + ": " + p.what); });
     }
     void TearDown() override {
         lib.reset();
-        Materials::Reset();
         EngineTest::TearDown();
     }
     std::vector<GameObject*> Build(const char* text) {

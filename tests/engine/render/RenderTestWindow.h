@@ -43,14 +43,12 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         if (!renderer) GTEST_SKIP() << "no OpenGL display: " << why;
-        Materials::Reset();
         Engine::Get().AddSystem(renderer);
         renderer->SetViewport(kWidth, kHeight);
         Input::SetScreenSize(kWidth, kHeight);
     }
     void TearDown() override {
         if (renderer) Engine::Get().RemoveSystem(renderer.get());
-        Materials::Reset();
         EngineTest::TearDown();
     }
     // One frame, then what it drew.

@@ -56,7 +56,7 @@ TEST_F(AudioManagerTest, TheStoredSwitchDecidesWhetherTheMusicPlays) {
     };
     for (const Case& c : {Case{std::nullopt, true}, Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}}) {
         SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
-        Engine::Get().ResetForTests();
+        ResetEngine();
         Preferences::DeleteKey("AUDIO_STATUS");
         Stored("AUDIO_STATUS", c.stored);
         Rig r = Make();
@@ -100,7 +100,7 @@ TEST_F(AudioManagerTest, SevenOverlappingWinSoundsPlayAtFallingVolumesAndTheEigh
     // All at once, and spread over most of the 0.7 s a play is counted for.
     for (double gap : {0.0, 0.09}) {
         SCOPED_TRACE(gap);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         trace.clear();
         Rig r = Make();
         Frames(1);
@@ -151,7 +151,7 @@ TEST_F(AudioManagerTest, APlayIsReleasedAfterSeventyPercentOfTheClipInGameTime) 
     };
     for (const Case& c : {Case{1, 0.65, 0.75}, Case{2, 0.30, 0.40}, Case{0, 5.0, -1}}) {
         SCOPED_TRACE(c.timeScale);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         trace.clear();
         Rig r = Make();
         Frames(1);
@@ -181,7 +181,7 @@ TEST_F(AudioManagerTest, WithTheSoundOffTheWinSoundPlaysNothing) {
 TEST_F(AudioManagerTest, MissingSoundsAreReportedInTheLogAndNothingElseHappens) {
     for (const char* music : {"", "not a clip"}) {
         SCOPED_TRACE(music);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         log.clear();
         Rig r = Make("Audio", music, "");
         Frames(2);

@@ -24,6 +24,9 @@ protected:
         EngineTest::SetUp();
         AssetCatalogue::Default().AddNamedKind<AudioClip>(
             "sound", {{"music", AudioClip::Silence("music", kMusicLength)}, {"win", AudioClip::Silence("win", kWinLength)}});
+        Listen();
+    }
+    void Listen() override {
         recorder.Start();
         Debug::SetListener([this](const std::string&, const std::string& text) { log.push_back(text); });
     }

@@ -41,7 +41,7 @@ TEST_F(HapticManagerTest, TheStoredSwitchDecidesWhetherAnythingIsFelt) {
     };
     for (const Case& c : {Case{std::nullopt, true}, Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}}) {
         SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
-        Engine::Get().ResetForTests();
+        ResetEngine();
         trace.clear();
         Preferences::DeleteKey("HAPTIC_STATUS");
         Stored("HAPTIC_STATUS", c.stored);

@@ -27,8 +27,9 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         RegisterBuildingComponents(registry);
-        trace.Start();
+        Listen();
     }
+    void Listen() override { trace.Start(); }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) Engine::Get().Frame(kTick);
     }

@@ -84,7 +84,7 @@ protected:
 TEST_F(HandBuild, TheHandWaitsHalfASecondThenTakesBulkAmountStepsEachFrame) {
     for (int bulk : {1, 2, 5}) {
         SCOPED_TRACE(bulk);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         events.clear();
         Ready(200, bulk);
         item->StartBuild();
@@ -323,7 +323,7 @@ TEST_F(HandBuild, StartBuildRefusesWhileBuildingShowingOrComplete) {
                    Case{"complete by the hand", BuildState::CompleteByHand},
                    Case{"complete by logs", BuildState::CompleteByLogs}}) {
         SCOPED_TRACE(c.name);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         events.clear();
         Ready(8, 2, 50.0f);
         if (c.state == BuildState::CompleteByLogs) {
@@ -350,7 +350,7 @@ TEST_F(HandBuild, StartBuildRefusesWhileBuildingShowingOrComplete) {
 
 TEST_F(HandBuild, StopBuildRefusesWhenIdleShowingOrComplete) {
     for (BuildState state : {BuildState::Showing, BuildState::CompleteByHand}) {
-        Engine::Get().ResetForTests();
+        ResetEngine();
         events.clear();
         Ready(8, 2, 50.0f);
         item->StartBuild();
@@ -370,7 +370,7 @@ TEST_F(HandBuild, StopBuildRefusesWhenIdleShowingOrComplete) {
     }
 
     // Idle: never started.
-    Engine::Get().ResetForTests();
+    ResetEngine();
     events.clear();
     Ready(8, 5);
     Time::setTimeScale(0.5f);

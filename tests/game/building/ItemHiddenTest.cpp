@@ -93,7 +93,7 @@ TEST_F(HiddenItem, BurningLogsAndThingsThatAreNotLogsDoNotCount) {
 TEST_F(HiddenItem, ItWinsInAnyPhaseButNotTwiceWhereThereIsNoTowerToGoOnTo) {
     for (GamePhase phase : {GamePhase::First, GamePhase::Second, GamePhase::Third}) {
         SCOPED_TRACE(static_cast<int>(phase));
-        Engine::Get().ResetForTests();
+        ResetEngine();
         events.clear();
         Ready(1, 1.0f, phase);
         Drop();

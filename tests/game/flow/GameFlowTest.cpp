@@ -23,7 +23,7 @@ LevelOptions Bare() {
 class GameFlow : public LevelTest {
 protected:
     void Fresh(LevelOptions o = Bare()) {
-        Engine::Get().ResetForTests();
+        ResetEngine();
         BuildLevel(o);
         Steps(1);
         events.clear();

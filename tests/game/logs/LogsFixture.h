@@ -81,8 +81,9 @@ protected:
         EngineTest::SetUp();
         Input::SetScreenSize(540, 960);
         SetUpScene();
-        trace.Start();
+        Listen();
     }
+    void Listen() override { trace.Start(); }
 
     static void SetUpScene() {
         // Fresh logs leave the truck together; they must not knock each other off course.
@@ -90,7 +91,7 @@ protected:
     }
     // A clean engine inside a test, for tables whose rows each need a level of their own.
     void Restart() {
-        Engine::Get().ResetForTests();
+        ResetEngine();
         Time::setTimeScale(1.0f);
         SetUpScene();
         events.clear();

@@ -110,7 +110,7 @@ TEST_F(PlayerProgress, WinningTheLastPositionReshufflesResumesAtTheResetPosition
         std::vector<std::set<int32_t>> seenAt(kLevels);
         for (uint64_t seed = 1; seed <= 30; ++seed) {
             SCOPED_TRACE("reset position " + std::to_string(reset) + ", seed " + std::to_string(seed));
-            Engine::Get().ResetForTests();
+            ResetEngine();
             std::filesystem::remove(SavePath());
             PlayerData saved = Progress(Iota(kLevels), kLevels - 1, 12);
             saved.resetLevelIndex = reset;
@@ -304,7 +304,7 @@ TEST_F(PlayerProgress, AResetPositionOutsideTheCatalogueInTheSceneIsReplacedSoPr
     for (int win = 0; win < 4; ++win) Data()->AdvanceLevel();  // through a wrap
     const PlayerData progress = Record();
 
-    Engine::Get().ResetForTests();
+    ResetEngine();
     warnings.clear();
     StartWithCatalogue(3, 9);
     EXPECT_EQ(Record(), progress);
@@ -331,7 +331,7 @@ TEST_F(PlayerProgress, ACurrentLevelTheCatalogueDoesNotHoldLoadsNothingWithOneEr
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         events.clear();
         errors.clear();
         WriteSave(c.saved);

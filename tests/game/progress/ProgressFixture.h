@@ -61,11 +61,7 @@ protected:
         EngineTest::SetUp();
         SceneManager::ClearForTests();
         LevelProbe::seen.clear();
-        trace.Start();
-        Debug::SetListener([this](const std::string& level, const std::string& text) {
-            if (level == "warning") warnings.push_back(text);
-            if (level == "error") errors.push_back(text);
-        });
+        Listen();
         auto record = [](const char* scene) { return std::make_shared<LevelSOS>(LevelSOS{scene}); };
         AssetCatalogue::Default().AddNamedKind<LevelSOS>(
             LevelSOS::kAssetKind,
@@ -75,6 +71,13 @@ protected:
             SceneManager::Register(scene, {[this, scene] { ++prepared[scene]; },
                                            [](Scene& s) { GameObject::Create("Probe", s)->AddComponent<LevelProbe>(); }});
         }
+    }
+    void Listen() override {
+        trace.Start();
+        Debug::SetListener([this](const std::string& level, const std::string& text) {
+            if (level == "warning") warnings.push_back(text);
+            if (level == "error") errors.push_back(text);
+        });
     }
     void TearDown() override {
         EngineTest::TearDown();

@@ -63,7 +63,7 @@ TEST_F(Splash, TheBarGrowsToPointSevenBeforeTheBackgroundLoadStarts) {
     const std::vector<Case> cases = {{0.0f, 0}, {0.5f, 0}, {0.7f, 2}, {0.71f, 1}, {1.0f, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE("bar stored at " + std::to_string(c.stored));
-        Engine::Get().ResetForTests();
+        ResetEngine();
         events.clear();
         prepared.clear();
         BarWatcher::fills.clear();
@@ -175,7 +175,7 @@ TEST_F(Splash, ALevelLoadedInPlaceOfTheSplashFindsTheSaveLoadedAndNothingElseLoa
     static_assert(GameData::kExecutionOrder < GameManager::kExecutionOrder);
     for (bool saved : {true, false}) {
         SCOPED_TRACE(saved ? "with a save file" : "first run");
-        Engine::Get().ResetForTests();
+        ResetEngine();
         std::filesystem::remove(SavePath());
         events.clear();
         prepared.clear();

@@ -110,7 +110,7 @@ TEST_F(BuildingTools, TheHeadSeesOnlyItsLayersWithinReach) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         SetUp();
         Block("Model", c.modelAt, "Building", c.modelLayer);
         if (c.blockerOnOtherLayer) Block("Glass", {0, 0, 5}, "Untagged", kOtherLayer);
@@ -126,7 +126,7 @@ TEST_F(BuildingTools, TheHeadSeesOnlyItsLayersWithinReach) {
 TEST_F(BuildingTools, TheTagIsReadFromTheBodyThatOwnsTheCollider) {
     for (bool bodyTagged : {true, false}) {
         SCOPED_TRACE(bodyTagged ? "tagged body, untagged part" : "untagged body, tagged part");
-        Engine::Get().ResetForTests();
+        ResetEngine();
         SetUp();
         GameObject* body = GameObject::Create("House");
         body->tag = bodyTagged ? "Building" : "Untagged";
@@ -192,7 +192,7 @@ TEST_F(BuildingTools, TheRasterCarrierTurnsOnlyAtAnEndItIsHeadingFor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         GameObject* g = GameObject::Create("Carrier");
         g->transform()->setPosition(c.start);
         g->transform()->setRotation(Quaternion::Euler(0, c.yaw, 0));
@@ -274,7 +274,7 @@ TEST_F(SpiralCarrier, ClimbsOneStepPerFullTurn) {
     // At 60 degrees a second every heading is a whole degree: the turn passes 359 exactly.
     for (Case c : {Case{90, 4}, Case{60, 6}, Case{45, 8}, Case{200, 1.8}}) {
         SCOPED_TRACE(c.speed);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         CenterRotator* carrier = Carrier(c.speed);
         std::vector<double> at = Climbs(carrier, c.period * 3.5);
         ASSERT_EQ(at.size(), 3u);
@@ -292,7 +292,7 @@ TEST_F(SpiralCarrier, HoldingACancelsTheTurnAndHoldingDDoublesIt) {
     EXPECT_EQ(carrier->transform()->rotation(), held);
     Input::QueueKeyUp("a");
     Frames(1);
-    Engine::Get().ResetForTests();
+    ResetEngine();
     InstallEngineSystems();
     carrier = Carrier(90);
     Input::QueueKeyDown("d");

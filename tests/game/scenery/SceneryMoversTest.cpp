@@ -36,7 +36,7 @@ TEST_F(SceneryMovers, SideToSideMoversPickTheirOwnSpeedAndSwingWithinTheirBounds
     };
     for (Case c : {Case{"Cloud", 4.0f}, Case{"MovingObject", 7.0f}}) {
         SCOPED_TRACE(c.kind);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         std::vector<SideToSideMover*> movers;
         for (int i = 0; i < 40; ++i) {
             Vector3 at(3.0f, 10.0f, float(i));

@@ -72,7 +72,7 @@ TEST_F(Tower, TheScoreIsTenTimesThePlatformHeightPlusAFifthRounded) {
     const ScoreCase cases[] = {{-0.125f, 2}, {0.875f, 12}, {0.0f, 3}, {2.375f, 27}};
     for (const ScoreCase& c : cases) {
         SCOPED_TRACE(c.groundBefore);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         LevelOptions o;
         o.fakeLogs = false;
         o.towerGroundY = c.groundBefore;

@@ -63,9 +63,12 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
+        Listen();
+        SetUpScene();
+    }
+    void Listen() override {
         trace.Start();
         Debug::SetListener([this](const std::string&, const std::string& text) { logLines.push_back(text); });
-        SetUpScene();
     }
 
     void SetUpScene() {
@@ -84,7 +87,7 @@ protected:
     }
     // A clean engine inside a test, for tables whose rows each need a track of their own.
     void Restart() {
-        Engine::Get().ResetForTests();
+        ResetEngine();
         Time::setTimeScale(1.0f);
         events.clear();
         logLines.clear();

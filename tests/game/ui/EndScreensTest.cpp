@@ -72,7 +72,7 @@ TEST_F(EndScreensTest, TheLoseScreenSaysWhatTheLevelCounted) {
 TEST_F(EndScreensTest, TheWinCountsTheScoreUpAndMarksANewBestOnlyWhenThereIsOne) {
     for (bool beaten : {true, false}) {
         SCOPED_TRACE(beaten ? "new best" : "no new best");
-        Engine::Get().ResetForTests();
+        ResetEngine();
         Build();
         data->playerDataInstance.bestScore = 40;
         gm->phase = GamePhase::Third;

@@ -19,7 +19,7 @@ TEST_F(PauseMenuTest, TheHintFitsTheInputLastUsed) {
     };
     for (Case c : {Case{"mouse", false, "Esc to resume"}, Case{"finger", true, "Tap RESUME to play on"}}) {
         SCOPED_TRACE(c.name);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         GameObject* root = GameObject::Create("PauseMenu");
         GameObject* panel = GameObject::Create("Panel");
         panel->transform()->SetParent(root->transform());

@@ -130,7 +130,7 @@ TEST_F(PromptAndHud, AHiddenItemCountsItsStepsOnTheHudUnlessAnItemBuilderCountsL
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         LevelOptions o;
         o.withItem = c.withItem;
         BuildAll(o);
@@ -186,7 +186,7 @@ TEST_F(PromptAndHud, TheWinScreenShowsOverWhateverCameBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         BuildAll();
         Steps(1);
         ui->OnClickStartGame();

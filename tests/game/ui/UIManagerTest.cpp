@@ -103,7 +103,7 @@ TEST_F(UIManagerTest, TheItemProgressRunsOneAheadAndStopsAtAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.needed);
-        Engine::Get().ResetForTests();
+        ResetEngine();
         LevelOptions o;
         o.itemPoints = c.needed;
         BuildAll(o);
@@ -243,7 +243,7 @@ TEST_F(UIManagerTest, TheSwitchesSurviveARestartOfTheGame) {
     ASSERT_EQ(soundIcon->sprite, "SoundOff");
 
     // A new run: nothing in memory, the preferences read back from the data folder.
-    Engine::Get().ResetForTests();
+    ResetEngine();
     Preferences::Reload();
     BuildAll();
     soundIcon->sprite = "SoundOn";  // as the scene stores it
@@ -338,7 +338,7 @@ TEST_F(CanvasScaleOnlyTest, NarrowerThanNineBySixteenMatchesTheWidthElseTheHeigh
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        Engine::Get().ResetForTests();
+        ResetEngine();
         Input::SetScreenSize(c.w, c.h);
         GameObject* canvasObject = GameObject::Create("Canvas");
         auto* scaler = canvasObject->AddComponent<CanvasScaler>();
