@@ -16,7 +16,6 @@
 #include "app/Session.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -239,6 +238,6 @@ int RunPreview(const PreviewOptions& o) {
     Engine::Get().RemoveSystem(renderer.get());
     renderer.reset();
     window.Close();
-    Debug::OpenLogFile("");
+    Engine::Get().Shutdown();
     return code;
 }
