@@ -77,6 +77,7 @@ int RunWindowed(const RunOptions& o) {
         }
         return session.BeforeFrame();
     };
+    w.onFirstFrame = [](double seconds) { std::printf("Timberyard: first frame on screen %.0f ms after the start\n", seconds * 1000); };
     w.onEnd = [&](const std::string& reason, double wall) {
         session.Finish(reason == "stopped" ? session.endReason() : reason, wall);
     };

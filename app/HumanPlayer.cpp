@@ -201,6 +201,7 @@ private:
     // -----------------------------------------------------------------------------------------
 
     void Plan(const Glimpse& seen, double t) {
+        foreseen_.Clear();
         const double nextShot = lastShot_ >= 0 ? std::max(t, lastShot_ + shotGap_) : t + 1.0;
         const int left = remaining_ < 0 ? 10 : std::max(remaining_, 1);
         const Spread& spread = reach_.aiming() ? kArrowSpread : kTruckSpread;
@@ -209,7 +210,7 @@ private:
                 if (!Watched(e)) return Place{e.x};
                 auto it = watches_.find(e.name);
                 if (it == watches_.end()) return Place{e.x};
-                return Foresee(it->second, e, shotTime, flights_);
+                return foreseen_.At(it->second, e, shotTime, flights_);
             }, scratch_, spread);
         };
         const float here = reach_.Fraction(seen.control);
@@ -219,7 +220,8 @@ private:
         const float speed = kWidthsPerSecond * w_ * std::fabs(reach_.FeelGuess()) / perFraction;
         const float fractionSpeed = std::max(speed, 0.1f);
         // A pit or a fire seen on the move makes each of the next shots worth another amount down
-        // the same lane: those shots are valued one by one, and the rest as they average.
+        // the same lane: those shots are valued one by one, and as many again as they average (by
+        // then it will have looked again).
         const bool travelling = std::any_of(seen.track.begin(), seen.track.end(), [&](const Element& e) {
             if (e.kind != Kind::Pit && e.kind != Kind::Obstacle) return false;
             auto it = watches_.find(e.name);
@@ -245,7 +247,8 @@ private:
             }
             const float later = n > 0 ? there / n : valueAt(f, nextShot + lost * shotGap_);
             const int stillOnTheWay = std::max(0, std::min(lost, left) - horizon);
-            return sum + hereValue * stillOnTheWay + later * std::max(0, left - std::max(horizon, lost));
+            const int after = std::min(horizon, std::max(0, left - std::max(horizon, lost)));
+            return sum + hereValue * stillOnTheWay + later * after;
         };
         float best = -1e9f, bestF = here;
         float laneBest[3] = {-1e9f, -1e9f, -1e9f}, laneBestF[3] = {-kSideLane, 0, kSideLane};
@@ -329,6 +332,7 @@ private:
     std::map<std::string, TravelWatch> watches_;  // what it has seen of the elements that may move
     LogWatch flights_;  // the default times of a log's way down (this player does not time logs)
     LaneScratch scratch_;
+    Foreseen foreseen_;  // where the moving elements will be, for the look being planned
     float aimSlope_ = kAimSlopeGuess;
     AimLook aimFrom_;
     bool hasGoal_ = false;

@@ -321,7 +321,11 @@ float TravelWatch::Predict(double ahead) const {
     double rest = 0;
     const float v = speed > 0 ? speed : 1.5f;
     if (stillSince >= 0) {
-        rest = std::max(0.0, pause - (seenAt - stillSince));
+        const double rested = seenAt - stillSince;
+        rest = std::max(0.0, pause - rested);
+        // Resting longer than a rest was guessed to last, and never seen to end one: it may well
+        // rest as long again.
+        if (!stopsAtCut && !paceKnown && restsSeen == 0 && rested > pause) rest = rested;
         dir = std::fabs(p - lowEnd) < std::fabs(p - highEnd) ? 1 : -1;
     } else if (dir == 0) {
         dir = 1;

@@ -247,4 +247,25 @@ float LaneValue(float x, const std::vector<Element>& track, int shotsLeft, Place
 // fire, how far it moves on to either side while the log goes over it.
 Place Foresee(const TravelWatch& watch, const Element& e, double shotTime, const LogWatch& flights);
 
+// The same, remembered for one look: every place across the track is valued for the same few shot
+// times, and each element foreseen once for each.
+class Foreseen {
+public:
+    void Clear() { known_.clear(); }
+    Place At(const TravelWatch& watch, const Element& e, double shotTime, const LogWatch& flights) {
+        for (const Known& k : known_)
+            if (k.e == &e && k.shotTime == shotTime) return k.place;
+        known_.push_back({&e, shotTime, Foresee(watch, e, shotTime, flights)});
+        return known_.back().place;
+    }
+
+private:
+    struct Known {
+        const Element* e;
+        double shotTime;
+        Place place;
+    };
+    std::vector<Known> known_;
+};
+
 }  // namespace sight

@@ -193,6 +193,7 @@ private:
     // Picks the lane for the next logs: the most logs at the stack, counting the shots spent on
     // the way there.
     void Plan(const std::vector<Element>& track, const Control& c, double t) {
+        foreseen_.Clear();
         const double nextShot = lastShot_ >= 0 ? std::max(t, lastShot_ + shotGap_)
                                                : (firstTouch_ >= 0 ? firstTouch_ + 1.0 : t + 1.0);
         const int left = remaining_ < 0 ? 10 : std::max(remaining_, 1);
@@ -215,14 +216,14 @@ private:
                 if (!e.moving) return Place{e.x};
                 auto it = watches_.find(e.name);
                 if (it == watches_.end()) return Place{e.x};
-                return Foresee(it->second, e, shotTime, flights_);
+                return foreseen_.At(it->second, e, shotTime, flights_);
             }, scratch_, index_.arrow() ? kArrowSpread : kTruckSpread);
             if (timeless) known_.emplace(x, v);
             return v;
         };
         const float here = valueAt(c.laneX, nextShot);
         // A pit or a fire on the move makes each of the next shots worth another amount down the
-        // same lane: those shots are valued one by one, and the rest of the supply as they average.
+        // same lane: those shots are valued one by one, and as many again as they average.
         const bool travelling = std::any_of(track.begin(), track.end(),
                                             [](const Element& e) { return e.moving && e.kind != Kind::Gate; });
         const int horizon = travelling ? std::min(left, kShotsForeseen) : 0;
@@ -254,7 +255,10 @@ private:
             }
             const float later = n > 0 ? there / n : valueAt(x, when);
             const int stillOnTheWay = std::max(0, std::min(lost, left) - horizon);
-            return sum + here * stillOnTheWay + later * std::max(0, left - std::max(horizon, lost)) -
+            // The shots after those at their average there, for as many again: by then it will
+            // have looked again.
+            const int after = std::min(horizon, std::max(0, left - std::max(horizon, lost)));
+            return sum + here * stillOnTheWay + later * after -
                    0.01f * std::fabs(x - c.laneX) - 0.01f * left * std::fabs(x - 0.3f);
         };
         float bestValue = 0;
@@ -382,6 +386,7 @@ private:
     size_t indexedObjects_ = 0;  // how many objects there were when the index was built
     std::vector<Element> track_;
     LaneScratch scratch_;
+    Foreseen foreseen_;  // where the moving elements will be, for the look being planned
     std::map<float, float> known_;  // lane x → its worth, for knownTrack_ and knownLeft_
     std::vector<Element> knownTrack_;
     int knownLeft_ = -1;

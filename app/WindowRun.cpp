@@ -22,6 +22,10 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
+// Taken as the program's statics are set up, before main: the start a player waits from (the
+// program's loading by the system comes before, a millisecond or two).
+const Clock::time_point kProgramStart = Clock::now();
+
 // The target frame rate comes from Time::targetFrameRate() (the game asks for 60); -1 means as
 // fast as the display refreshes. Vsync is asked for, but a driver may accept it and not wait
 // (Xvfb refuses it outright), so the pacer watches the real frame times and sleeps out the rest
@@ -107,7 +111,7 @@ int RunWindow(const WindowRunOptions& o) {
     FramePacer pacer(RefreshRate(0), window.vsyncAccepted());
     std::string reason;
     Clock::time_point last = Clock::now();
-    bool first = true;
+    bool first = true, shown = false;
     for (;;) {
         if (!window.PumpEvents()) {
             reason = "window closed";
@@ -133,6 +137,10 @@ int RunWindow(const WindowRunOptions& o) {
         Engine::Get().Frame(o.frameDelta ? o.frameDelta(dt) : dt);
         if (o.afterFrame) o.afterFrame();
         window.Swap();
+        if (!shown) {
+            shown = true;
+            if (o.onFirstFrame) o.onFirstFrame(std::chrono::duration<double>(Clock::now() - kProgramStart).count());
+        }
         if (Application::quitRequested()) {
             reason = "quit";
             break;

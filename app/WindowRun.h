@@ -21,6 +21,9 @@ struct WindowRunOptions {
     // A replay draws what was recorded: the viewer's mouse and keys and the window's size do not
     // reach the game.
     bool passive = false;
+    // Called once, as soon as the first frame is on screen (its swap returned), with the real
+    // seconds since the program started.
+    std::function<void(double secondsSinceStart)> onFirstFrame;
     // Called once as the run ends, after the screenshot: reason "window closed", "time limit" or
     // "stopped" (beforeFrame returned false), and the real seconds the run took.
     std::function<void(const std::string& reason, double wallSeconds)> onEnd;

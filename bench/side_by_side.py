@@ -10,8 +10,15 @@ Runs, from the build folder:
   bench_physics  the log pile through the engine and on raw Bullet: engine / raw at 4,000 logs
   Godot 3        the same 1,000-log pile (bench/peer/log_pile.gd in godot3-server): engine / Godot
                  in ms per step; skipped with a note where godot3-server is not installed
-  bench_window   Level10 in a window under xvfb-run, LP_NUM_THREADS=2: the 99th percentile frame;
-                 skipped with a note where xvfb-run is missing
+  bench_window   every shipped level in a 540x960 window (--quick: Level08, whose item phase was
+                 the slowest) on a virtual display, LP_NUM_THREADS=2, pinned with taskset to
+                 --window-cpus (default 3 of the cores this process may use), after Level01
+                 played once to warm the GL driver: the 99th percentile frame of each level's
+                 slowest phase (menu, First, Second, Third); skipped with a note where Xvfb is
+                 missing
+  first frame    the game started in a window as a player starts it (the splash), on the same
+                 display and cores: when its first frame was on screen, the best and the median
+                 of 10 starts (--quick: 5), after one start that fills the GL driver's cache
   callgrind      Level01 and Level10 headless with `steer`, the whole process: instructions per
                  game second, the mean over seeds 1-5 (--quick: seed 1), each seed's figure and
                  the share of Bullet's step; a count, which a loaded machine cannot spoil; skipped
@@ -136,23 +143,68 @@ def piles(build, runs):
     return best, fastest, gd, why
 
 
-def window(build, runs):
-    xvfb = shutil.which("xvfb-run")
-    if not xvfb:
-        return None, None, "xvfb-run is missing: skipped"
-    best = None
+def window_cpus(asked):
+    """The cores the window cases are pinned to: those asked for, else the last three this process
+    may use (a shared machine's other work tends to start on the first ones)."""
+    if asked:
+        return asked
+    try:
+        mine = sorted(os.sched_getaffinity(0))
+    except AttributeError:
+        return None
+    return ",".join(str(c) for c in mine[-3:])
+
+
+def on_display(cmd, cpus):
+    """cmd on a virtual display of its own (scripts/virtual-display.sh), pinned to cpus."""
+    pin = ["taskset", "-c", cpus] if cpus and shutil.which("taskset") else []
+    return pin + [os.path.join(ROOT, "scripts", "virtual-display.sh")] + cmd
+
+
+def window(build, levels, runs, cpus):
+    """Per level: the phase with the highest 99th percentile frame, as (phase, p50, p99, frames
+    over 16.7 ms), the best of the runs; None and a note without a display."""
+    if not shutil.which("Xvfb"):
+        return None, "Xvfb is missing (Debian: xvfb): skipped"
+    best = {}
     for _ in range(runs):
-        out = run([xvfb, "-a", "-s", "-screen 0 1080x1920x24", os.path.join(build, "bench", "bench_window")],
-                  env={"LP_NUM_THREADS": os.environ.get("LP_NUM_THREADS", "2")})
-        rows = table_rows(out, "frames")
-        if rows:
-            # frames mean p50 p90 p99 worst over won
-            p50, p99 = float(rows[0][2]), float(rows[0][4])
-            if best is None or p99 < best[1]:
-                best = (p50, p99)
+        # Level01 played first and left out: the first level a process draws also pays for the GL
+        # driver's first compiles, which a player's splash screen and first level pay once.
+        cmd = [os.path.join(build, "bench", "bench_window"), "--warm-up=Level01"] + (["--levels=" + ",".join(levels)] if levels else [])
+        out = run(on_display(cmd, cpus), env={"LP_NUM_THREADS": os.environ.get("LP_NUM_THREADS", "2")}, timeout=3600)
+        worst = {}
+        for r in table_rows(out, "level"):
+            # level phase frames mean p50 p90 p99 worst over cpu [won]
+            if len(r) < 10 or r[1] == "all":
+                continue
+            level, phase, p50, p99, over = r[0], r[1], float(r[4]), float(r[6]), int(r[8])
+            if level not in worst or p99 > worst[level][2]:
+                worst[level] = (phase, p50, p99, over)
+        for level, w in worst.items():
+            if level not in best or w[2] < best[level][2]:
+                best[level] = w
     if not best:
-        return None, None, "no display with OpenGL 3.3 under xvfb-run: skipped"
-    return best[0], best[1], None
+        return None, "no display with OpenGL 3.3: skipped"
+    return best, None
+
+
+def first_frame(build, starts, cpus):
+    """The best and the median ms from the program's start to its first frame on screen, over
+    `starts` starts of the game in a window, on one virtual display; None without one."""
+    if not shutil.which("Xvfb"):
+        return None, None
+    exe = os.path.join(build, "timberyard")
+    data = tempfile.mkdtemp(prefix="timberyard-first-frame-")
+    # The first start fills the GL driver's shader cache, as a player's first start does once.
+    loop = ('for i in $(seq 0 "$1"); do "$2" --max-seconds 0.02 --data-dir "$3/$i" 2>&1 | grep "first frame on screen"; done')
+    out = run(on_display(["sh", "-c", loop, "sh", str(starts), exe, data], cpus),
+              env={"LP_NUM_THREADS": os.environ.get("LP_NUM_THREADS", "2")}, timeout=600)
+    shutil.rmtree(data, ignore_errors=True)
+    ms = [float(m) for m in re.findall(r"first frame on screen ([0-9.]+) ms", out)][1:]
+    if not ms:
+        return None, None
+    ms.sort()
+    return ms[0], ms[len(ms) // 2]
 
 
 def instructions(build, scene, seed):
@@ -212,6 +264,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     ap.add_argument("--quick", action="store_true", help="one run of each slow case")
+    ap.add_argument("--window-cpus", default=None, help="cores for the window cases (taskset list; default the last 3 allowed)")
     a = ap.parse_args()
     n = 1 if a.quick else 2
     rows, notes = [], []
@@ -244,12 +297,25 @@ def main():
     else:
         add("engine / Godot 3, 1,000 capsules, ms per step", "skipped", "<= 0.3", None)
         notes.append(why or "no engine figure for 1,000 logs")
-    p50, p99, why = window(a.build, n)
-    if p99 is not None:
-        add("Level10 in a window, LP_NUM_THREADS=2, p99 frame", f"{p99:.1f} ms (p50 {p50:.1f})", "<= 16.7 ms", p99 <= 16.7)
+    cpus = window_cpus(a.window_cpus)
+    load = os.getloadavg()[0] if hasattr(os, "getloadavg") else None
+    best, median = first_frame(a.build, 5 if a.quick else 10, cpus)
+    if best is not None:
+        add("first frame in a window after the start (splash)", f"{best:.0f} ms (median {median:.0f})", "<= 150 ms", best <= 150)
     else:
-        add("Level10 in a window, LP_NUM_THREADS=2, p99 frame", "skipped", "<= 16.7 ms", None)
+        add("first frame in a window after the start (splash)", "skipped", "<= 150 ms", None)
+    per_level, why = window(a.build, ["Level08"] if a.quick else None, 1, cpus)
+    if per_level:
+        for level in sorted(per_level):
+            phase, p50, p99, over = per_level[level]
+            add(f"{level} in a window, slowest phase ({phase}), p99 frame", f"{p99:.1f} ms (p50 {p50:.1f}, {over} over)", "<= 16.7 ms",
+                p99 <= 16.7)
+    else:
+        add("levels in a window, LP_NUM_THREADS=2, p99 frame", "skipped", "<= 16.7 ms", None)
         notes.append(why)
+    notes.append(f"window cases: 540x960 on Xvfb, llvmpipe with LP_NUM_THREADS={os.environ.get('LP_NUM_THREADS', '2')}, "
+                 f"pinned to cores {cpus or 'any'}; load average {load:.1f} on {os.cpu_count()} cores at their start"
+                 if load is not None else "window cases: load average unknown")
 
     cs = counts(a.build, [1] if a.quick else [1, 2, 3, 4, 5])
     for name, goal in (("Level01", 26), ("Level10", 15)):

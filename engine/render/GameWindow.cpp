@@ -65,15 +65,20 @@ bool GameWindow::Open(const WindowDesc& d, std::string* error) {
         return context_ != nullptr;
     };
     // Without the samples asked for, a plain context still plays (with hard edges).
-    if (!(d.samples > 1 && create(d.samples)) && !create(0)) return fail("no OpenGL 3.3 core context");
-    if (d.samples > 1 && !d.samplesOnSoftware && SoftwareRasteriser()) {
-        // A rasteriser on the CPU shades every sample: four of them cost the frame rate. The
-        // window opens again without.
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-        context_ = nullptr;
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+    if (d.samples > 1 && d.samplesOnSoftware) {
+        if (!create(d.samples) && !create(0)) return fail("no OpenGL 3.3 core context");
+    } else {
+        // A plain context first: a rasteriser on the CPU shades every sample, so four of them
+        // would cost the frame rate, and merely opening a multisampled context there costs the
+        // start a tenth of a second of the driver's set-up. A GPU's window opens again with them.
         if (!create(0)) return fail("no OpenGL 3.3 core context");
+        if (d.samples > 1 && !SoftwareRasteriser()) {
+            SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+            context_ = nullptr;
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            if (!create(d.samples) && !create(0)) return fail("no OpenGL 3.3 core context");
+        }
     }
     int buffers = 0;
     samples_ = 0;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -217,11 +218,12 @@ void main() {
 }
 )";
 
-// Edges smoothed after the fact, in the manner of FXAA at its cheapest: where the luma of a pixel
-// and its four neighbours spans an edge, the pixel takes up to half of the two neighbours across
-// that edge. Five unfiltered taps and no second round: on a software rasteriser the pass costs
-// little more than copying the frame (bench_render's fxaa rows), where the full FXAA cost twice
-// that.
+// Edges smoothed after the fact, in the manner of FXAA at its cheapest: where the brightness of a
+// pixel and its four neighbours spans an edge, the pixel takes up to half of the two neighbours
+// across that edge. Five unfiltered taps and no second round: on a software rasteriser the pass
+// costs little more than copying the frame (bench_render's fxaa rows), where the full FXAA cost
+// twice that. Brightness is the green channel, as FXAA itself allows: the eye reads edges mostly
+// through green, and the weighted sum cost a tenth of the pass.
 const char* kPostVS = R"(#version 330 core
 out vec2 vUV;
 void main() {
@@ -236,7 +238,7 @@ in vec2 vUV;
 uniform sampler2D uTex;
 uniform int uOrigin;  // the column's left edge in the window: the texture starts there
 out vec4 fragColor;
-float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+float Luma(vec3 c) { return c.g; }
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy) - ivec2(uOrigin, 0);
     vec3 m = texelFetch(uTex, p, 0).rgb;
@@ -368,17 +370,56 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
+// The next smaller mip level of an image of `channels` bytes a pixel: each texel the mean of the
+// (up to) four it covers.
+std::vector<unsigned char> HalfSize(const unsigned char* src, int w, int h, int channels, int& outW, int& outH) {
+    outW = std::max(w / 2, 1);
+    outH = std::max(h / 2, 1);
+    std::vector<unsigned char> out(static_cast<size_t>(outW) * static_cast<size_t>(outH) * static_cast<size_t>(channels));
+    for (int y = 0; y < outH; ++y)
+        for (int x = 0; x < outW; ++x)
+            for (int c = 0; c < channels; ++c) {
+                int sum = 0, n = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        const int sx = std::min(x * 2 + dx, w - 1), sy = std::min(y * 2 + dy, h - 1);
+                        sum += src[(static_cast<size_t>(sy) * static_cast<size_t>(w) + static_cast<size_t>(sx)) * static_cast<size_t>(channels) +
+                                   static_cast<size_t>(c)];
+                        ++n;
+                    }
+                out[(static_cast<size_t>(y) * static_cast<size_t>(outW) + static_cast<size_t>(x)) * static_cast<size_t>(channels) +
+                    static_cast<size_t>(c)] = static_cast<unsigned char>((sum + n / 2) / n);
+            }
+    return out;
+}
+
 GLuint MakeTexture(int w, int h, GLenum format, const void* pixels, bool mipmaps) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+    const GLint internal = format == GL_RED ? GL_R8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmaps) {
+        // The smaller levels made here rather than by glGenerateMipmap: a software GL makes them
+        // by drawing, and its first such draw compiles a program of the driver's own, which cost
+        // the window's first frame a good part of a tenth of a second.
+        const int channels = format == GL_RED ? 1 : 4;
+        std::vector<unsigned char> level(static_cast<const unsigned char*>(pixels),
+                                         static_cast<const unsigned char*>(pixels) + static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(channels));
+        int lw = w, lh = h;
+        for (int k = 1; lw > 1 || lh > 1; ++k) {
+            int nw = 0, nh = 0;
+            level = HalfSize(level.data(), lw, lh, channels, nw, nh);
+            lw = nw;
+            lh = nh;
+            glTexImage2D(GL_TEXTURE_2D, k, internal, lw, lh, 0, format, GL_UNSIGNED_BYTE, level.data());
+        }
+    }
     return t;
 }
 
@@ -493,6 +534,29 @@ struct RenderSystem::Impl {
     enum { kUnlit, kLitVertex, kLitPixel, kLitShadowed, kPrograms };
     MeshProgram programs[kPrograms];
     GLuint currentProgram = 0;
+    // The mesh uniforms of the current pass (SetMeshUniforms), handed to each mesh program as it
+    // is first used in that pass.
+    struct {
+        Vector3 lightDir, lightColor, ambSky, ambGround, cameraPos, cameraForward, fog;
+        float fogStart = 0, fogEnd = 0;
+        unsigned pass = 0;
+    } meshUniforms;
+    unsigned meshUniformsOf[kPrograms] = {};
+
+    // Programs are compiled when first drawn with, not all at the start: the driver's compiles
+    // are most of a software GL's start, and the first frame (the splash) needs only a few.
+    // Whatever is left is compiled one a frame after the frame's drawing is handed over (the
+    // rasteriser is busy with it then), so play never waits for one.
+    enum class Program { Unlit, LitVertex, LitPixel, LitShadowed, Depth, Sky, Fxaa, Sides, Sprite, BlendSprite, BlobSprite, Count };
+    bool programFailed[static_cast<int>(Program::Count)] = {};
+    GLuint& ProgramId(Program which);
+    // Compiles `which` unless it is built (or failed before); false when it cannot be.
+    bool Ensure(Program which);
+    bool Build(Program which, std::string& error);
+    // Compiles the next program not yet built that this renderer may draw with; false when none is left.
+    bool BuildNextProgram();
+    long framesDrawn = 0;
+    bool programsPending = true;
     struct {
         GLuint id = 0;
         GLint lightViewProj;
@@ -560,6 +624,15 @@ struct RenderSystem::Impl {
         InstanceData data;
     };
     std::vector<TransparentItem> transparent;
+    // Opaque instances this big (world units, bounding sphere) are drawn after the rest.
+    static constexpr float kBackdropRadius = 8.0f;
+    struct BackdropItem {
+        int mesh;
+        bool lit;
+        float radius;
+        InstanceData data;
+    };
+    std::vector<BackdropItem> backdrop;
     std::vector<InstanceData> upload;
     std::vector<ParticleQuad> particleQuads;
     std::vector<const ParticleSystem*> particleSystems;
@@ -581,6 +654,7 @@ struct RenderSystem::Impl {
 
     bool Init(std::string& error);
     void Shutdown();
+    void UseMeshProgram(int k);
 
     // Gathering
     bool SetUpView();
@@ -622,13 +696,40 @@ struct RenderSystem::Impl {
     void TextQuads(std::string_view text, const Matrix4& m, const TextStyle& style);
 };
 
-bool RenderSystem::Impl::Init(std::string& error) {
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 or later is needed, this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-                std::to_string(epoxy_gl_version() % 10);
-        return false;
+GLuint& RenderSystem::Impl::ProgramId(Program which) {
+    switch (which) {
+        case Program::Unlit: return programs[kUnlit].id;
+        case Program::LitVertex: return programs[kLitVertex].id;
+        case Program::LitPixel: return programs[kLitPixel].id;
+        case Program::LitShadowed: return programs[kLitShadowed].id;
+        case Program::Depth: return depth.id;
+        case Program::Sky: return sky.id;
+        case Program::Fxaa: return fxaa.id;
+        case Program::Sides: return sides.id;
+        case Program::Sprite: return sprite.id;
+        case Program::BlendSprite: return blendSprite.id;
+        case Program::BlobSprite: break;
+        case Program::Count: break;
     }
-    for (int k = 0; k < kPrograms; ++k) {
+    return blobSprite.id;
+}
+
+bool RenderSystem::Impl::Ensure(Program which) {
+    if (ProgramId(which)) return true;
+    const int i = static_cast<int>(which);
+    if (programFailed[i]) return false;
+    std::string error;
+    if (Build(which, error)) return true;
+    // Reported once; what this program draws is left out rather than the whole frame.
+    programFailed[i] = true;
+    Debug::LogError("the renderer cannot draw with one of its programs on this GL: " + error);
+    return false;
+}
+
+bool RenderSystem::Impl::Build(Program which, std::string& error) {
+    const int w = static_cast<int>(which);
+    if (w <= static_cast<int>(Program::LitShadowed)) {
+        const int k = w;
         // Per-pixel lighting for curved meshes and wherever shadows fall.
         const bool lit = k != kUnlit, pixel = k == kLitPixel || k == kLitShadowed;
         std::string defines = std::string("#version 330 core\n#define LIT ") + (lit ? "1" : "0") + "\n#define PIXEL " +
@@ -656,33 +757,71 @@ bool RenderSystem::Impl::Init(std::string& error) {
         mesh.shadowMap = glGetUniformLocation(mesh.id, "uShadowMap");
         mesh.shadowTexel = glGetUniformLocation(mesh.id, "uShadowTexel");
         mesh.shadowStrength = glGetUniformLocation(mesh.id, "uShadowStrength");
+        meshUniformsOf[k] = 0;
+        currentProgram = 0;
+        return true;
     }
-    depth.id = Link(kDepthVS, kDepthFS, error);
-    if (!depth.id) return false;
-    depth.lightViewProj = glGetUniformLocation(depth.id, "uLightViewProj");
-    sky.id = Link(kSkyVS, kSkyFS, error);
-    if (!sky.id) return false;
-    fxaa.id = Link(kPostVS, kFxaaFS, error);
-    if (!fxaa.id) return false;
-    fxaa.tex = glGetUniformLocation(fxaa.id, "uTex");
-    fxaa.origin = glGetUniformLocation(fxaa.id, "uOrigin");
-    sides.id = Link(kPostVS, kSidesFS, error);
-    if (!sides.id) return false;
-    sides.column = glGetUniformLocation(sides.id, "uColumn");
-    sky.invViewProj = glGetUniformLocation(sky.id, "uInvViewProj");
-    sky.top = glGetUniformLocation(sky.id, "uTop");
-    sky.horizon = glGetUniformLocation(sky.id, "uHorizon");
-    for (SpriteProgram* p : {&sprite, &blendSprite, &blobSprite}) {
-        const std::string vs = std::string("#version 330 core\n") + kSpriteVS;
-        const std::string fs = std::string("#version 330 core\n#define DISCARD ") + (p == &sprite ? "1" : "0") +
-                               "\n#define BLOB " + (p == &blobSprite ? "1" : "0") + "\n" + kSpriteFS;
-        p->id = Link(vs.c_str(), fs.c_str(), error);
-        if (!p->id) return false;
-        p->matrix = glGetUniformLocation(p->id, "uMatrix");
-        p->tex = glGetUniformLocation(p->id, "uTex");
-        p->alphaOnly = glGetUniformLocation(p->id, "uAlphaOnly");
+    switch (which) {
+        case Program::Depth:
+            depth.id = Link(kDepthVS, kDepthFS, error);
+            if (!depth.id) return false;
+            depth.lightViewProj = glGetUniformLocation(depth.id, "uLightViewProj");
+            return true;
+        case Program::Sky:
+            sky.id = Link(kSkyVS, kSkyFS, error);
+            if (!sky.id) return false;
+            sky.invViewProj = glGetUniformLocation(sky.id, "uInvViewProj");
+            sky.top = glGetUniformLocation(sky.id, "uTop");
+            sky.horizon = glGetUniformLocation(sky.id, "uHorizon");
+            return true;
+        case Program::Fxaa:
+            fxaa.id = Link(kPostVS, kFxaaFS, error);
+            if (!fxaa.id) return false;
+            fxaa.tex = glGetUniformLocation(fxaa.id, "uTex");
+            fxaa.origin = glGetUniformLocation(fxaa.id, "uOrigin");
+            return true;
+        case Program::Sides:
+            sides.id = Link(kPostVS, kSidesFS, error);
+            if (!sides.id) return false;
+            sides.column = glGetUniformLocation(sides.id, "uColumn");
+            return true;
+        default: break;
     }
+    SpriteProgram* p = which == Program::Sprite ? &sprite : which == Program::BlendSprite ? &blendSprite : &blobSprite;
+    const std::string vs = std::string("#version 330 core\n") + kSpriteVS;
+    const std::string fs = std::string("#version 330 core\n#define DISCARD ") + (p == &sprite ? "1" : "0") +
+                           "\n#define BLOB " + (p == &blobSprite ? "1" : "0") + "\n" + kSpriteFS;
+    p->id = Link(vs.c_str(), fs.c_str(), error);
+    if (!p->id) return false;
+    p->matrix = glGetUniformLocation(p->id, "uMatrix");
+    p->tex = glGetUniformLocation(p->id, "uTex");
+    p->alphaOnly = glGetUniformLocation(p->id, "uAlphaOnly");
+    return true;
+}
 
+bool RenderSystem::Impl::BuildNextProgram() {
+    // Roughly in the order a level first needs them; the shadow map's and the sides' only where
+    // they can be drawn at all.
+    static constexpr Program kOrder[] = {Program::Sprite,      Program::LitPixel,   Program::LitVertex, Program::Unlit,
+                                         Program::Sky,         Program::Fxaa,       Program::BlobSprite, Program::BlendSprite,
+                                         Program::Sides,       Program::Depth,      Program::LitShadowed};
+    for (Program p : kOrder) {
+        if (ProgramId(p) || programFailed[static_cast<int>(p)]) continue;
+        if (p == Program::Fxaa && !postAA) continue;
+        if ((p == Program::Depth || p == Program::LitShadowed) && !shadowsEnabled) continue;
+        if (p == Program::Sides && OutW() <= width && OutH() <= height) continue;
+        Ensure(p);
+        return true;
+    }
+    return false;
+}
+
+bool RenderSystem::Impl::Init(std::string& error) {
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 or later is needed, this context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10);
+        return false;
+    }
     glGenBuffers(1, &instanceBuffer);
     for (const std::string& name : Meshes::BuiltInNames()) {
         const Mesh* m = Meshes::Find(name);
@@ -826,7 +965,8 @@ bool RenderSystem::Impl::SetUpView() {
 
 void RenderSystem::Impl::GatherMeshes() {
     for (RenderBatch& b : opaque) b.instances.clear();
-    if (opaque.size() != meshes.size() * 2) {
+    backdrop.clear();
+    if (opaque.size() < meshes.size() * 2) {
         opaque.assign(meshes.size() * 2, RenderBatch{});
         for (size_t i = 0; i < opaque.size(); ++i) {
             opaque[i].mesh = static_cast<int>(i / 2);
@@ -878,9 +1018,28 @@ void RenderSystem::Impl::GatherMeshes() {
         const bool lit = mat.shader != MaterialShader::Unlit;
         if (mat.transparent()) {
             transparent.push_back({mi, lit, Vector3::Dot(centre - camPos, forward), d});
+        } else if (radius >= kBackdropRadius) {
+            backdrop.push_back({mi, lit, radius, d});
         } else {
             opaque[static_cast<size_t>(mi) * 2 + (lit ? 0 : 1)].instances.push_back(d);
         }
+    }
+    // Big slabs (the ground, a yard's floor, a long track) after everything else, the biggest
+    // last: most of what stands on them is then drawn first, and the pixels it covers fail the
+    // depth test before the slab's shading is paid for (a floor laid on a wide ground otherwise
+    // has most of the screen shaded twice). Where something lies exactly in one plane with a
+    // slab, it is drawn first and shows.
+    std::stable_sort(backdrop.begin(), backdrop.end(), [](const BackdropItem& a, const BackdropItem& b) { return a.radius < b.radius; });
+    size_t tail = meshes.size() * 2;
+    for (size_t i = 0; i < backdrop.size();) {
+        size_t j = i + 1;
+        while (j < backdrop.size() && backdrop[j].mesh == backdrop[i].mesh && backdrop[j].lit == backdrop[i].lit) ++j;
+        if (tail == opaque.size()) opaque.emplace_back();
+        RenderBatch& b = opaque[tail++];
+        b.mesh = backdrop[i].mesh;
+        b.lit = backdrop[i].lit;
+        for (size_t k = i; k < j; ++k) b.instances.push_back(backdrop[k].data);
+        i = j;
     }
     // Near to far where a mesh asks for it: what a near one hides behind it fails the depth test
     // before it is shaded, and piles hide a lot. Only those: other meshes have faces that lie in
@@ -889,8 +1048,8 @@ void RenderSystem::Impl::GatherMeshes() {
     auto depth = [&](const InstanceData& d) {
         return (d.row0[3] - camPos.x) * forward.x + (d.row1[3] - camPos.y) * forward.y + (d.row2[3] - camPos.z) * forward.z;
     };
-    for (RenderBatch& b : opaque)
-        if (drawing.NearToFar(b.mesh) && b.instances.size() > 1)
+    for (size_t i = 0; i < meshes.size() * 2; ++i)
+        if (RenderBatch& b = opaque[i]; drawing.NearToFar(b.mesh) && b.instances.size() > 1)
             std::stable_sort(b.instances.begin(), b.instances.end(),
                              [&](const InstanceData& x, const InstanceData& y) { return depth(x) < depth(y); });
 }
@@ -961,6 +1120,12 @@ void RenderSystem::DrawFrame() {
     I.queue.worldTexts.clear();
     I.queue.screen.clear();
     glBindVertexArray(0);
+    // One program still to compile while the rasteriser works on this frame (never in the first
+    // frame, which the player waits for).
+    if (I.framesDrawn++ > 0 && I.programsPending) {
+        glFlush();
+        I.programsPending = I.BuildNextProgram();
+    }
 }
 
 void RenderSystem::Impl::BindTarget() {
@@ -1007,6 +1172,10 @@ bool RenderSystem::Impl::PrepareOffscreen() {
 
 void RenderSystem::Impl::Smooth() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!Ensure(Program::Fxaa)) {
+        postAA = false;  // from the next frame the world is drawn straight into the window
+        return;
+    }
     glViewport(originX, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -1023,6 +1192,7 @@ void RenderSystem::Impl::Smooth() {
 }
 
 void RenderSystem::Impl::DrawSides() {
+    if (!Ensure(Program::Sides)) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, OutW(), OutH());
     glDisable(GL_DEPTH_TEST);
@@ -1038,7 +1208,7 @@ void RenderSystem::Impl::DrawSides() {
 
 void RenderSystem::Impl::DrawSky() {
     MaterialPtr m = Skybox::Main() ? Skybox::Main()->drawnMaterial() : Materials::Find("Sky");
-    if (!m) return;
+    if (!m || !Ensure(Program::Sky)) return;
     Color top = m->GetColor("_Color1"), horizon = m->GetColor("_Color2");
     if (m->shader != MaterialShader::Gradient) top = horizon = m->color();
     glEnable(GL_DEPTH_TEST);
@@ -1047,6 +1217,7 @@ void RenderSystem::Impl::DrawSky() {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glUseProgram(sky.id);
+    currentProgram = sky.id;
     Matrix4 inv = viewProj.Inverse();
     glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, inv.m);
     Uniform3(sky.top, ToVec(top));
@@ -1071,26 +1242,46 @@ void RenderSystem::Impl::SetMeshUniforms() {
         if (m) fog = m->shader == MaterialShader::Gradient ? m->GetColor("_Color2") : m->color();
     }
     float farPlane = Camera::main() ? Camera::main()->farClipPlane : 1000.0f;
-    for (const MeshProgram& mesh : programs) {
-        glUseProgram(mesh.id);
-        glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, viewProj.m);
-        Uniform3(mesh.lightDir, dir.normalized());
-        Uniform3(mesh.lightColor, ToVec(lc));
-        Uniform3(mesh.ambSky, ToVec(sky));
-        Uniform3(mesh.ambGround, ToVec(ground));
-        glUniform1f(mesh.shadowStrength, kShadowStrength);
-        glUniformMatrix4fv(mesh.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
-        glUniform1i(mesh.shadowMap, 1);
-        glUniform2f(mesh.shadowTexel, 1.0f / kShadowSize, 1.0f / kShadowSize);
-        Uniform3(mesh.cameraPos, camPos);
-        Uniform3(mesh.cameraForward, camRot * Vector3::forward());
-        Uniform3(mesh.fogColor, ToVec(fog));
-        glUniform2f(mesh.fogRange, std::min(150.0f, farPlane * 0.5f), std::min(700.0f, farPlane));
-    }
+    // Handed to each program as the pass first draws with it (UseMeshProgram).
+    auto& u = meshUniforms;
+    u.lightDir = dir.normalized();
+    u.lightColor = ToVec(lc);
+    u.ambSky = ToVec(sky);
+    u.ambGround = ToVec(ground);
+    u.cameraPos = camPos;
+    u.cameraForward = camRot * Vector3::forward();
+    u.fog = ToVec(fog);
+    u.fogStart = std::min(150.0f, farPlane * 0.5f);
+    u.fogEnd = std::min(700.0f, farPlane);
+    ++u.pass;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glActiveTexture(GL_TEXTURE0);
     currentProgram = 0;
+}
+
+void RenderSystem::Impl::UseMeshProgram(int k) {
+    const MeshProgram& mesh = programs[k];
+    if (mesh.id != currentProgram) {
+        glUseProgram(mesh.id);
+        currentProgram = mesh.id;
+    }
+    if (meshUniformsOf[k] == meshUniforms.pass) return;
+    meshUniformsOf[k] = meshUniforms.pass;
+    const auto& u = meshUniforms;
+    glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, viewProj.m);
+    Uniform3(mesh.lightDir, u.lightDir);
+    Uniform3(mesh.lightColor, u.lightColor);
+    Uniform3(mesh.ambSky, u.ambSky);
+    Uniform3(mesh.ambGround, u.ambGround);
+    glUniform1f(mesh.shadowStrength, kShadowStrength);
+    glUniformMatrix4fv(mesh.shadowMatrix, 1, GL_FALSE, shadowMatrix.m);
+    glUniform1i(mesh.shadowMap, 1);
+    glUniform2f(mesh.shadowTexel, 1.0f / kShadowSize, 1.0f / kShadowSize);
+    Uniform3(mesh.cameraPos, u.cameraPos);
+    Uniform3(mesh.cameraForward, u.cameraForward);
+    Uniform3(mesh.fogColor, u.fog);
+    glUniform2f(mesh.fogRange, u.fogStart, u.fogEnd);
 }
 
 void RenderSystem::Impl::DrawInstances(int meshIndex, bool lit, size_t first, size_t count) {
@@ -1105,12 +1296,9 @@ void RenderSystem::Impl::DrawInstances(int meshIndex, bool lit, size_t first, si
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, row2)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, color2)));
-    const GLuint program =
-        programs[!lit ? kUnlit : shadowsThisFrame ? kLitShadowed : g.flat ? kLitVertex : kLitPixel].id;
-    if (program != currentProgram) {
-        glUseProgram(program);
-        currentProgram = program;
-    }
+    const int k = !lit ? kUnlit : shadowsThisFrame ? kLitShadowed : g.flat ? kLitVertex : kLitPixel;
+    if (!Ensure(static_cast<Program>(k))) return;
+    UseMeshProgram(k);
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
     ++stats.drawCalls;
     stats.instances += static_cast<int>(count);
@@ -1151,7 +1339,7 @@ void RenderSystem::Impl::DrawMeshBatches(const std::vector<RenderBatch>& batches
 
 void RenderSystem::Impl::DrawShadowMap(const std::vector<RenderBatch>& batches) {
     shadowsThisFrame = false;
-    if (!shadowsEnabled) return;
+    if (!shadowsEnabled || !Ensure(Program::Depth) || !Ensure(Program::LitShadowed)) return;
     Light* light = Light::Main();
     if (!light || light->intensity <= 0) return;
     const Vector3 f = light->transform()->forward().normalized();
@@ -1221,6 +1409,7 @@ void RenderSystem::Impl::DrawShadowMap(const std::vector<RenderBatch>& batches) 
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depth.id);
+    currentProgram = depth.id;
     glUniformMatrix4fv(depth.lightViewProj, 1, GL_FALSE, lightViewProj.m);
     const MeshDrawing& drawing = BuiltInMeshDrawing();
     size_t first = 0;
@@ -1472,8 +1661,13 @@ void RenderSystem::Impl::SolidQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, C
 
 void RenderSystem::Impl::FlushSprites() {
     if (sprites.empty()) return;
+    if (!Ensure(spritesBlob ? Program::BlobSprite : spritesBlendOnly ? Program::BlendSprite : Program::Sprite)) {
+        sprites.clear();
+        return;
+    }
     const SpriteProgram& program = spritesBlob ? blobSprite : spritesBlendOnly ? blendSprite : sprite;
     glUseProgram(program.id);
+    currentProgram = program.id;
     glUniformMatrix4fv(program.matrix, 1, GL_FALSE, spriteMatrix.m);
     glUniform1i(program.tex, 0);
     glUniform1i(program.alphaOnly, spriteAlphaOnly ? 1 : 0);
@@ -1553,6 +1747,26 @@ bool RenderSystem::postAntiAliasing() const { return impl_->postAA; }
 int RenderSystem::viewportWidth() const { return impl_->width; }
 int RenderSystem::viewportHeight() const { return impl_->height; }
 const RenderStats& RenderSystem::stats() const { return impl_->stats; }
+bool RenderSystem::CompileAllPrograms(std::string* error) {
+    Impl& I = *impl_;
+    for (int k = 0; k < static_cast<int>(Impl::Program::Count); ++k) {
+        const auto which = static_cast<Impl::Program>(k);
+        if (I.ProgramId(which)) continue;
+        std::string why;
+        if (!I.Build(which, why)) {
+            if (error) *error = why;
+            return false;
+        }
+    }
+    return true;
+}
+
+int RenderSystem::programsCompiled() const {
+    int n = 0;
+    for (int k = 0; k < static_cast<int>(Impl::Program::Count); ++k) n += impl_->ProgramId(static_cast<Impl::Program>(k)) != 0;
+    return n;
+}
+
 void RenderSystem::SetShadows(bool on) { impl_->shadowsEnabled = on && impl_->shadowFbo != 0 && impl_->shadowsSupported; }
 bool RenderSystem::shadows() const { return impl_->shadowsEnabled; }
 

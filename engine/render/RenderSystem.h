@@ -96,6 +96,13 @@ public:
     void SetShadows(bool on);
     bool shadows() const;
 
+    // Shader programs are compiled as the frames first need them (the first frame only what it
+    // draws, then one a frame while the rasteriser works). This compiles every one now: false,
+    // with the reason, when one cannot be on this GL.
+    bool CompileAllPrograms(std::string* error = nullptr);
+    // How many programs are compiled so far.
+    int programsCompiled() const;
+
     // Code that draws with the functions of TextDrawing.h at a stage, every frame.
     int AddHook(RenderStage stage, std::function<void()> hook);
     void RemoveHook(int id);

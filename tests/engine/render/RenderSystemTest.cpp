@@ -358,3 +358,68 @@ TEST_F(RenderSystemTest, DrawsNothingButTheClearColourWithoutACamera) {
     EXPECT_TRUE(Near(Centre(Draw()), Color::black()));
 }
 }  // namespace
+
+namespace {
+// A renderer compiles its programs as frames first need them. Its own suite, so that it starts
+// with a renderer that has drawn nothing yet.
+class FirstFramesTest : public RenderTest {};
+
+TEST_F(FirstFramesTest, TheFirstFrameCompilesWhatItDrawsAndLooksAsWithEveryProgramCompiled) {
+    ASSERT_EQ(renderer->programsCompiled(), 0) << "nothing is compiled before the first frame";
+    GameObject* camera = GameObject::Create("Main Camera");
+    camera->tag = "MainCamera";
+    Camera* cam = camera->AddComponent<Camera>();
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = kBackground;
+    cam->transform()->setPosition({0, 6, 0});
+    cam->transform()->LookAt({0, -2, 8});
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->setEulerAngles({60, 20, 0});
+    sun->AddComponent<Light>();
+    // One of each kind of surface a pass draws, each with its own program: flat lit, curved lit,
+    // unlit, and a see-through one drawn in a pass of its own; a blob shadow and a text on top.
+    auto shape = [](const char* mesh, Vector3 at, Color c, MaterialShader shader, Vector3 scale) {
+        GameObject* g = GameObject::Create(mesh);
+        g->transform()->setPosition(at);
+        g->transform()->setLocalScale(scale);
+        auto* r = g->AddComponent<MeshRenderer>();
+        r->mesh = mesh;
+        auto m = std::make_shared<Material>(std::string(mesh) + " paint", c);
+        m->shader = shader;
+        r->setSharedMaterial(m);
+        return r;
+    };
+    shape("Box", {0, -2.5f, 8}, Color::white(), MaterialShader::Lit, {6, 1, 6});
+    MeshRenderer* log = shape("Cylinder", {-1, -1.2f, 8}, Color::FromBytes(150, 90, 40), MaterialShader::Lit, {1, 1, 1});
+    shape("Box", {1.5f, -1.5f, 7}, Color::green(), MaterialShader::Unlit, {0.8f, 0.8f, 0.8f});
+    MeshRenderer* glass = shape("Box", {0.5f, -1, 6}, Color(0, 0, 1, 0.5f), MaterialShader::Lit, {1, 1, 1});
+    glass->sharedMaterial()->renderMode = RenderMode::Transparent;
+    auto* blob = log->gameObject()->AddComponent<BlobShadow>();
+    blob->size = {2, 2};
+    blob->drop = 0.9f;
+    blob->strength = 0.6f;
+    const int hook = renderer->AddHook(RenderStage::Overlay, [] {
+        TextStyle s;
+        s.size = 30;
+        s.color = Color::red();
+        s.pivot = {0, 0};
+        DrawScreenText("OK", {2, 2}, s);
+    });
+
+    const Texture2D first = Draw();
+    const int compiledFirst = renderer->programsCompiled();
+    EXPECT_GE(compiledFirst, 5) << "what the frame drew";
+    EXPECT_LE(compiledFirst, 6) << "and little else: the sky, the shadow map, the smoothing and the sides wait";
+    for (int k = 0; k < 12; ++k) Draw();
+    EXPECT_GT(renderer->programsCompiled(), compiledFirst) << "the rest follow, one a frame";
+
+    std::string error;
+    ASSERT_TRUE(renderer->CompileAllPrograms(&error)) << error;
+    const Texture2D again = Draw();
+    renderer->RemoveHook(hook);
+    int differ = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) differ += !Near(first.GetPixel(x, y), again.GetPixel(x, y), 1.5f / 255);
+    EXPECT_EQ(differ, 0) << "programs compiled in the middle of a pass draw with that pass's light and view";
+}
+}  // namespace

@@ -69,13 +69,18 @@ using ShaderDialectGl = RenderTest;
 
 TEST_F(ShaderDialectGl, EveryShaderOfTheRendererCompilesAndLinksAsGlslEs) {
     if (!epoxy_has_gl_extension("GL_ARB_ES3_compatibility")) GTEST_SKIP() << "this GL takes no GLSL ES 3.00";
+    // Compiling once first makes glShaderSource the driver's own entry point, which the recorder
+    // then stands in front of (its first call would otherwise put the driver's back in its place).
+    ASSERT_TRUE(renderer->CompileAllPrograms());
     recorded.clear();
     realShaderSource = glShaderSource;
     epoxy_glShaderSource = RecordShaderSource;
     std::string err;
     auto second = RenderSystem::Create(&err);
+    const bool compiled = second && second->CompileAllPrograms(&err);
     epoxy_glShaderSource = realShaderSource;
     ASSERT_TRUE(second) << err;
+    ASSERT_TRUE(compiled) << err;
     second.reset();
     ASSERT_GE(recorded.size(), 2u);
     ASSERT_EQ(recorded.size() % 2, 0u) << "shaders come in vertex and fragment pairs";
