@@ -635,6 +635,9 @@ def set_miss(number, picked):
     miss += 6 * max(0.0, t["human1"] - mean(lambda r: r["human:1"]["win"]))
     miss += 4 * max(0.0, t["steer"] - mean(lambda r: r["steer"]["win"]))
     miss += 1.0 * abs(t["human2"] - mean(lambda r: r["human:2"]["win"]))
+    # The lane to be in should change while the level runs: a set whose designs ask for few lane
+    # changes is a little worse.
+    miss += 0.1 * max(0.0, t["changes"] - mean(lambda r: r["human:1"].get("changes") or 0))
     if t["human3"] is not None:
         h3 = mean(lambda r: r["human:3"]["win"])
         miss += 2 * (max(0.0, t["human3"] - h3) if number <= 3 else max(0.0, h3 - t["human3"]))
