@@ -48,14 +48,20 @@ cmake --build build/web-obj -j"${WEB_JOBS:-8}"
 
 # The content, and the desktop's font where the renderer looks for it. Packed as it is: the
 # transfer's own brotli or gzip does far better on the raw files than on an LZ4 package. The
-# renderer draws the font's codepoints 32-255 only, so the page carries just those glyphs
-# (42 KB of the font's 700; Debian's fontTools cuts them out).
+# renderer draws the font's codepoints 32-255 only, so the page carries just those glyphs, and
+# without the hinting programs, which its rasterizer (stb_truetype) never runs: 21 KB of the
+# font's 700 (Debian's fontTools cuts them out).
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 [[ -f $font ]] || { echo "web.sh: $font is missing (apt-get install fonts-dejavu-core)" >&2; exit 1; }
-/usr/bin/python3 -m fontTools.subset "$font" --unicodes=U+0020-00FF --layout-features='*' \
+/usr/bin/python3 -m fontTools.subset "$font" --unicodes=U+0020-00FF --layout-features='*' --no-hinting \
   --output-file="$stage/font.ttf" 2>/dev/null
+# The sounds are most of the content's bytes and nothing the menu needs: they go in a package of
+# their own that the page fetches once the menu is up (tools/web/late_sounds.py); the first
+# package carries their listing, so the game can time a sound that has not come yet.
+python3 tools/web/late_sounds.py content/sounds "$stage"
 python3 /usr/share/emscripten/tools/file_packager.py "$stage/content.data" --no-node \
-  --preload "content@/content" "$stage/font.ttf@$font" \
+  --preload "content@/content" "$stage/font.ttf@$font" "$stage/late-sounds.json@/late-sounds.json" \
+  --exclude 'content/sounds/*' \
   --js-output="$stage/content.js" >/dev/null
 python3 tools/web/release.py "$stage" "$out"
 

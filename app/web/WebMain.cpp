@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -19,17 +20,21 @@
 #include "app/Options.h"
 #include "app/Session.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/LateSounds.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/web/BrowserStorage.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/web/WebCanvas.h"
+#include "engine/scene_io/AssetCatalogue.h"
 
 namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataFolder = "/data";
 constexpr const char* kContentFolder = "/content";  // the packed content (scripts/web.sh)
+// The sounds the page fetches once the menu is up, with their lengths (scripts/web.sh).
+constexpr const char* kLateSounds = "/late-sounds.json";
 // A tab the browser throttled, or a long garbage collection, must not throw the game a second
 // ahead in one step: longer frames count as this long.
 constexpr double kLongestFrame = 0.1;
@@ -53,6 +58,7 @@ struct WebRun {
     std::vector<float> work;  // every frame's work, for the percentiles
     double soundOpenMs = -1;
     bool playing = false;  // a level plays, or its end screen shows: the screen stays on
+    std::shared_ptr<LateSounds> lateSounds;
 };
 WebRun& Run() {
     static WebRun r;
@@ -184,6 +190,13 @@ void Start() {
     // The engine's systems first, as on the desktop: the renderer is made into them.
     RegisterComponents();
     std::string error;
+    // Before any scene names a sound: until the page has fetched them they play in silence.
+    std::error_code ec;
+    if (std::filesystem::exists(kLateSounds, ec)) {
+        r.lateSounds = LateSounds::Register(AssetCatalogue::Default(), kLateSounds, &error);
+        if (!r.lateSounds) std::fprintf(stderr, "timberyard: warning: %s; the game plays without sound\n", error.c_str());
+        error.clear();
+    }
     if (!r.canvas.Open(kCanvas, &error)) return Fatal(error);
     r.renderer = RenderSystem::Create(&error);
     if (!r.renderer) return Fatal("the renderer could not start: " + error);
@@ -225,6 +238,13 @@ std::string ParseArguments(int argc, char** argv, RunOptions& o) {
     return warnings;
 }
 }  // namespace
+
+// The page has put the sounds into /content/sounds: the ones scenes already play are heard now.
+extern "C" EMSCRIPTEN_KEEPALIVE void timberyard_sounds_arrived() {
+    WebRun& r = Run();
+    const int arrived = r.lateSounds ? r.lateSounds->Arrive() : 0;
+    Report("sounds", std::to_string(arrived));
+}
 
 // The page's way to ask for the frame statistics at any moment (tests read them mid-level).
 extern "C" EMSCRIPTEN_KEEPALIVE void timberyard_report_stats() { Report("stats", Stats()); }

@@ -21,7 +21,23 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
     clip->frequency_ = std::max(frequency, 1);
     clip->samples_ = std::move(samples);
     clip->samples_.resize(clip->samples_.size() - clip->samples_.size() % clip->channels_);
+    clip->frames_ = static_cast<int>(clip->samples_.size()) / clip->channels_;
     return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Awaited(std::string name, int sampleFrames, int channels, int frequency) {
+    auto clip = FromSamples(std::move(name), {}, channels, frequency);
+    clip->frames_ = std::max(sampleFrames, 0);
+    clip->awaited_ = true;
+    return clip;
+}
+
+void AudioClip::Arrive(const AudioClip& loaded) {
+    samples_ = loaded.samples_;
+    channels_ = loaded.channels_;
+    frequency_ = loaded.frequency_;
+    frames_ = loaded.frames_;
+    awaited_ = false;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, double seconds, int frequency) {
@@ -119,7 +135,7 @@ std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path, std::stri
 
 float AudioClip::SampleAt(double seconds, int channel, bool wrap) const {
     const int frames = sampleFrames();
-    if (frames == 0 || seconds < 0) return 0.0f;
+    if (frames == 0 || seconds < 0 || awaited_) return 0.0f;
     const double at = seconds * frequency_;
     const int i = static_cast<int>(at);
     if (i >= frames) return 0.0f;

@@ -24,11 +24,18 @@ public:
                                                   int frequency);
     // `seconds` of silence (tests that only care about timing).
     static std::shared_ptr<AudioClip> Silence(std::string name, double seconds, int frequency = 22050);
+    // A clip whose samples are still on their way (a browser fetches the sounds after the menu is
+    // up): it has its name and length already and plays in silence, exactly timed, until Arrive
+    // gives it its samples; a voice playing it is then heard from where it has got to.
+    static std::shared_ptr<AudioClip> Awaited(std::string name, int sampleFrames, int channels, int frequency);
+    bool awaited() const { return awaited_; }
+    // The samples (and shape) of `loaded`, the clip read from this clip's file.
+    void Arrive(const AudioClip& loaded);
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
     int frequency() const { return frequency_; }  // samples per second, per channel
-    int sampleFrames() const { return channels_ ? static_cast<int>(samples_.size()) / channels_ : 0; }
+    int sampleFrames() const { return frames_; }
     // Length in seconds.
     float length() const { return frequency_ > 0 ? static_cast<float>(sampleFrames()) / frequency_ : 0.0f; }
     const std::vector<float>& samples() const { return samples_; }
@@ -43,6 +50,8 @@ private:
     std::vector<float> samples_;
     int channels_ = 1;
     int frequency_ = 22050;
+    int frames_ = 0;
+    bool awaited_ = false;
 };
 
 // Teaches the catalogue the "sound" kind: content/sounds/<name>.wav. A file that cannot be read

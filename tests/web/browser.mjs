@@ -2,7 +2,8 @@
 // renderer) as a phone: touch, a phone's user agent, device scale 3, every touch through the
 // DevTools protocol. Usage: node browser.mjs FOLDER OUTDIR
 //   1. first visit on an emulated "Fast 3G" link: bytes transferred, compressed answers, the
-//      time to the main menu, the loading bar, the whole screen used, chromium's installability
+//      time to the main menu, the sounds fetched behind it, the loading bar, the whole screen
+//      used, chromium's installability
 //   2. a touch starts the level; a lost and restored WebGL context draws the HUD again (the
 //      picture before and after is compared), the screen is kept on while the level plays
 //   3. a second tab says the game is open elsewhere, and takes over when the first closes
@@ -155,17 +156,32 @@ async function open(query, { width = 390, height = 844, network = null, cpu = 1,
     if (m.type() === 'error') results.consoleErrors.push(text);
     else if (m.type() === 'warning' || m.type() === 'warn') results.consoleWarnings.push(text);
     if (text.startsWith('{"t"')) {
-      try { const e = JSON.parse(text); trace.push(e); order.push(e.ev === 'screen' ? 'screen:' + e.name : e.ev); } catch (e) { /* cut line */ }
+      try {
+        const e = JSON.parse(text);
+        e.seenAt = Date.now();
+        trace.push(e);
+        order.push(e.ev === 'screen' ? 'screen:' + e.name : e.ev);
+      } catch (e) { /* cut line */ }
     } else if (text === 'timberyard: synced') order.push('synced');
   });
   page.on('pageerror', (e) => results.consoleErrors.push('page error: ' + e.message));
-  const transfer = { bytes: 0, encodings: {} };
+  // Bytes and, for each file, the seconds from the page's request to its last byte.
+  const transfer = { bytes: 0, encodings: {}, finished: {} };
+  const urls = {};
+  let firstRequest = null;
   await cdp.send('Network.enable');
+  cdp.on('Network.requestWillBeSent', (e) => {
+    if (firstRequest === null) firstRequest = e.timestamp;
+    urls[e.requestId] = e.request.url.replace(base, '') || 'index.html';
+  });
   cdp.on('Network.responseReceived', (e) => {
     const enc = e.response.headers['content-encoding'] || e.response.headers['Content-Encoding'] || 'none';
     transfer.encodings[e.response.url.replace(base, '') || 'index.html'] = enc;
   });
-  cdp.on('Network.loadingFinished', (e) => { transfer.bytes += e.encodedDataLength; });
+  cdp.on('Network.loadingFinished', (e) => {
+    transfer.bytes += e.encodedDataLength;
+    if (urls[e.requestId]) transfer.finished[urls[e.requestId]] = Number((e.timestamp - firstRequest).toFixed(3));
+  });
   if (network) await cdp.send('Network.emulateNetworkConditions', { offline: false, ...network });
   if (cpu > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpu });
   const startedAt = Date.now();
@@ -198,9 +214,27 @@ try {
   check('the page starts the game', await waitFor('start', () => hasEvent(page, 'started'), 120));
   check('the main menu is shown', await waitFor('the menu', () => has(trace, 'screen', 'MainMenu'), 60));
   const menuSeconds = (Date.now() - startedAt) / 1000;
+  const menuBytes = transfer.bytes;
   // Timings are figures for the report (the goal is 3 s), never pass or fail on a shared machine.
   figure('first visit on Fast 3G: seconds to the main menu (goal 3)', menuSeconds);
-  await sleep(1500);
+  figure('first visit: bytes transferred by the time the menu shows', menuBytes);
+  const startedEvent = (await events(page)).find((e) => e.what === 'started');
+  const navigationStart = await page.evaluate(() => performance.timeOrigin);
+  const levelLoaded = trace.find((e) => e.ev === 'scene_loaded' && e.name !== 'Splash');
+  figure('first visit: seconds to the program\'s start / the level loaded behind the splash / the menu', [
+    startedEvent ? Number(((navigationStart + startedEvent.at - startedAt) / 1000).toFixed(3)) : null,
+    levelLoaded ? (levelLoaded.seenAt - startedAt) / 1000 : null, menuSeconds]);
+  // The sounds come behind the menu. The game says how many of them it had been asked for before
+  // they came (the menu's music, playing in silence until then): those are filled in.
+  const soundsEarly = await hasEvent(page, 'sounds');
+  await shot(page, 'menu-sounds-loading.png');
+  check('the menu shows before the sounds have come', !soundsEarly);
+  check('the sounds arrive after the menu', await waitFor('the sounds', () => hasEvent(page, 'sounds'), 60));
+  const filled = Number((await events(page)).find((e) => e.what === 'sounds').text);
+  check('the music asked for before its file came is filled in', filled >= 1, `${filled} sounds`);
+  figure('first visit on Fast 3G: seconds to the sounds', (Date.now() - startedAt) / 1000);
+  figure('first visit: seconds from the page\'s request to each file\'s last byte', transfer.finished);
+  await sleep(500);
   figure('first visit: bytes transferred', transfer.bytes);
   check('the first visit transfers at most 2.5 MB', transfer.bytes <= 2.5e6, `${(transfer.bytes / 1e6).toFixed(2)} MB`);
   const wasmName = Object.keys(transfer.encodings).find((u) => u.endsWith('.wasm'));

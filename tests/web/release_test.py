@@ -1,7 +1,8 @@
 """The browser build's release folder and its server, on a small stand-in build (no Emscripten
 needed): versioned names and the hash list, the page and service worker told them, the icons,
 precompressed copies that decompress to the file, and a server that answers with the right
-encoding and cache rule and never serves anything but the folder's own files.
+encoding and cache rule and never serves anything but the folder's own files; the sounds' own
+package, which the page fetches after the menu.
 
     python3 tests/web/release_test.py
 """
@@ -12,6 +13,7 @@ import http.client
 import json
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -21,6 +23,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 RELEASE = os.path.join(ROOT, "tools", "web", "release.py")
 SERVE = os.path.join(ROOT, "tools", "web", "serve.py")
+LATE_SOUNDS = os.path.join(ROOT, "tools", "web", "late_sounds.py")
 HAVE_BROTLI = shutil.which("brotli") is not None
 
 
@@ -40,6 +43,7 @@ class ReleaseFolder(unittest.TestCase):
             "timberyard.wasm": bytes(range(256)) * 300,
             "content.js": b"var REMOTE_PACKAGE_BASE = 'content.data';\n" * 50,
             "content.data": b'{"logs": [1, 2, 3]}\n' * 5000,
+            "sounds.data": b"RIFF" + bytes(4000),
         }
         for name, data in cls.built.items():
             with open(os.path.join(stage, name), "wb") as f:
@@ -112,6 +116,57 @@ class ReleaseFolder(unittest.TestCase):
                            capture_output=True, text=True)
         self.assertEqual(r.returncode, 1)
         self.assertIn("timberyard.wasm is missing", r.stderr)
+
+
+def wav(channels, frequency, bits, frames, tag=1, extra=b""):
+    block = channels * bits // 8
+    fmt = struct.pack("<HHIIHH", tag, channels, frequency, frequency * block, block, bits)
+    data = bytes(range(256)) * (frames * block // 256) + bytes(frames * block % 256)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + extra + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+class LateSounds(unittest.TestCase):
+    """The sounds' own package: the files back to back, and the listing the game times them by."""
+
+    def pack(self, files):
+        tmp = tempfile.mkdtemp(prefix="timberyard-sounds-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        sounds, stage = os.path.join(tmp, "sounds"), os.path.join(tmp, "stage")
+        os.makedirs(sounds)
+        for name, data in files.items():
+            with open(os.path.join(sounds, name), "wb") as f:
+                f.write(data)
+        r = subprocess.run([sys.executable, LATE_SOUNDS, sounds, stage], capture_output=True, text=True)
+        return r, stage
+
+    def test_each_sound_is_found_in_the_package_with_its_shape(self):
+        # A chunk before the format (LIST) must not be taken for sound data.
+        files = {"music.wav": wav(1, 22050, 16, 5000, extra=b"LIST" + struct.pack("<I", 3) + b"abc\0"),
+                 "bang.wav": wav(2, 44100, 8, 301), "soft.wav": wav(2, 48000, 32, 7, tag=3),
+                 "notes.txt": b"not a sound"}
+        r, stage = self.pack(files)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(stage, "late-sounds.json")) as f:
+            listing = json.load(f)["sounds"]
+        with open(os.path.join(stage, "sounds.data"), "rb") as f:
+            blob = f.read()
+        shapes = {s["name"]: (s["frames"], s["channels"], s["frequency"]) for s in listing}
+        self.assertEqual(shapes, {"music": (5000, 1, 22050), "bang": (301, 2, 44100), "soft": (7, 2, 48000)})
+        for s in listing:
+            self.assertEqual(blob[s["offset"]:s["offset"] + s["bytes"]], files[s["name"] + ".wav"], s["name"])
+        self.assertEqual(len(blob), sum(s["bytes"] for s in listing))
+
+    def test_a_sound_it_cannot_time_is_refused_by_name(self):
+        cases = [("adpcm.wav", wav(1, 22050, 4, 100, tag=2), "only plain PCM or float"),
+                 ("cut.wav", wav(1, 22050, 16, 100)[:60], "runs past the end"),
+                 ("text.wav", b"hello there, not a wave", "not a WAV file")]
+        for name, data, fault in cases:
+            with self.subTest(name=name):
+                r, _ = self.pack({name: data})
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(name, r.stderr)
+                self.assertIn(fault, r.stderr)
 
 
 @unittest.skipUnless(HAVE_BROTLI, "brotli is missing (scripts/web-setup.sh installs it)")

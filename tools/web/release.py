@@ -2,10 +2,11 @@
 
     python3 tools/web/release.py STAGE OUT
 
-STAGE holds timberyard.js, timberyard.wasm, content.js and content.data (scripts/web.sh writes
-them); OUT is emptied and receives a folder any static host can serve as it is:
+STAGE holds timberyard.js, timberyard.wasm, content.js, content.data and sounds.data
+(scripts/web.sh writes them); OUT is emptied and receives a folder any static host can serve as
+it is:
 
-  - the four files under names that carry their content's hash (timberyard.3f2a9c01d4.wasm), so
+  - the five files under names that carry their content's hash (timberyard.3f2a9c01d4.wasm), so
     a browser caches them for good and an update never pairs an old .js with a new .wasm;
   - index.html (from app/web/index.html) told those names, their sizes and the hash of each;
   - files.json: the same list, for tools and the service worker's version;
@@ -31,7 +32,7 @@ PAGE_DIR = os.path.join(ROOT, "app", "web")
 ICON = os.path.join(ROOT, "content", "icon.png")
 # What phones ask for: 192 and 512 for Android's home screen and splash, 180 for iOS.
 ICON_SIZES = (192, 512, 180)
-BUILT = ("timberyard.js", "timberyard.wasm", "content.js", "content.data")
+BUILT = ("timberyard.js", "timberyard.wasm", "content.js", "content.data", "sounds.data")
 HASH_CHARS = 10
 # Kept for a year and never asked again: the name changes with the content.
 IMMUTABLE = "public, max-age=31536000, immutable"
