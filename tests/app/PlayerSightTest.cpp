@@ -125,3 +125,25 @@ TEST(PlayerSight, ALaneIsWorthWhatTheHazardLeavesOfItWhenTheLogGetsThere) {
 }
 
 }  // namespace
+
+// A capped gate cuts what its plate says it has left, shared by the shots still to come; what it
+// can no longer cut goes through whole, so a gate showing 0 is worth the open track.
+TEST(PlayerSight, ACappedGateIsWorthTheCutsItsPlateShowsSharedByTheShotsToCome) {
+    struct Case {
+        int cutsLeft, shotsLeft;
+        float worth;  // logs at the stack for one log shot through the x3 gate
+    };
+    const Case cases[] = {{-1, 10, 3.0f}, {0, 10, 1.0f}, {10, 10, 3.0f}, {5, 10, 2.0f}, {30, 10, 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cuts left " + std::to_string(c.cutsLeft) + ", shots left " + std::to_string(c.shotsLeft));
+        Element gate{Kind::Gate, "Gate0"};
+        gate.z = 8.0f;
+        gate.halfWidth = 1.0f;
+        gate.number = 3;
+        gate.cutsLeft = c.cutsLeft;
+        sight::LaneScratch scratch;
+        const float v = sight::LaneValue(0.0f, {gate}, c.shotsLeft, [](const Element& e) { return sight::Place{e.x}; },
+                                         scratch, sight::kTruckSpread);
+        EXPECT_NEAR(v, c.worth, 1e-4f);
+    }
+}
