@@ -46,6 +46,7 @@ constexpr Grade kGrades[3] = {{0.3, 10.0f, 0.0}, {0.6, 25.0f, 0.15}, {1.0, 40.0f
 constexpr float kWidthsPerSecond = 1.5f;  // the fastest a thumb drags across the screen
 constexpr double kPlanEvery = 0.5;        // seconds between two plans, at least
 constexpr double kDecideEvery = 2.0;      // seconds between two choices of a lane, at most
+constexpr float kKeepUnless = 0.25f;      // past a travelling hazard, another lane must look this much better
 constexpr int kShotsForeseen = 6;         // shots valued one by one past a pit or a fire on the move
 constexpr float kSideLane = 1.9f / 2.2f;  // the side lanes, as a fraction of the reach
 constexpr float kLaneEdge = 0.95f / 2.2f; // halfway between the middle and a side lane
@@ -270,6 +271,12 @@ private:
         // it sees changes (something comes into view or goes, a sign shows another number, the lane
         // that looks best is another), and otherwise every two seconds; in between it keeps to its
         // lane and only follows the best place in it. A wrong decision holds until the next one.
+        // Past a travelling hazard the lane that looks best swings as it moves: a person keeps to
+        // the lane taken unless another is clearly better (a quarter more).
+        if (horizon > 0 && hasGoal_ && laneBest[goalLane_ + 1] * (1 + kKeepUnless) + 0.05f >= best) {
+            best = laneBest[goalLane_ + 1];
+            bestF = laneBestF[goalLane_ + 1];
+        }
         const int bestLane = LaneOf(bestF);
         const size_t sight = Signature(seen.track);
         const bool decide = !hasGoal_ || bestLane != lastBestLane_ || sight != lastSight_ || t - decidedAt_ >= kDecideEvery;

@@ -271,13 +271,14 @@ private:
             }
         }
         if (hasTarget_) kept = scoreOf(std::clamp(target_, lo_, hi_));
-        // Keep to the lane chosen unless another is clearly better.
+        // Keep to the lane chosen unless another is clearly better (past a travelling hazard, whose
+        // passing makes the best lane swing to and fro, a quarter better).
         // Where no lane seems to bring anything (a fire that will burn down, a gate still to stop),
         // the tie-breaks alone would pull it off the lane it took: it stays.
         if (hasTarget_ && bestValue < 0.02f) {
             target_ = std::clamp(target_, lo_, hi_);
             targetScore_ = kept;
-        } else if (!hasTarget_ || best > kept * 1.03f + 1e-3f) {
+        } else if (!hasTarget_ || best > kept * (horizon > 0 ? kKeepPastTravel : 1.03f) + 1e-3f) {
             target_ = bestX;
             hasTarget_ = true;
             targetScore_ = best;
@@ -403,6 +404,7 @@ private:
     int lastHeading_ = 0;  // the way the finger last moved: +1 right, -1 left
     double turnedAt_ = -1;
     static constexpr double kTurnGap = 0.4;  // seconds between two turns of the finger, at least
+    static constexpr float kKeepPastTravel = 1.25f;
     static constexpr int kShotsForeseen = 6;  // shots valued one by one past a travelling hazard
 };
 

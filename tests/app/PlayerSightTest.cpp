@@ -125,3 +125,39 @@ TEST(PlayerSight, ALaneIsWorthWhatTheHazardLeavesOfItWhenTheLogGetsThere) {
 }
 
 }  // namespace
+
+// A capped gate cuts what its plate says it has left, shared by the shots still to come; what it
+// can no longer cut goes through whole, so a gate showing 0 is worth the open track.
+TEST(PlayerSight, ACappedGateIsWorthTheCutsItsPlateShowsSharedByTheShotsToCome) {
+    struct Case {
+        int cutsLeft, shotsLeft;
+        float worth;  // logs at the stack for one log shot through the x3 gate
+    };
+    const Case cases[] = {{-1, 10, 3.0f}, {0, 10, 1.0f}, {10, 10, 3.0f}, {5, 10, 2.0f}, {30, 10, 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cuts left " + std::to_string(c.cutsLeft) + ", shots left " + std::to_string(c.shotsLeft));
+        Element gate{Kind::Gate, "Gate0"};
+        gate.z = 8.0f;
+        gate.halfWidth = 1.0f;
+        gate.number = 3;
+        gate.cutsLeft = c.cutsLeft;
+        sight::LaneScratch scratch;
+        const float v = sight::LaneValue(0.0f, {gate}, c.shotsLeft, [](const Element& e) { return sight::Place{e.x}; },
+                                         scratch, sight::kTruckSpread);
+        EXPECT_NEAR(v, c.worth, 1e-4f);
+    }
+}
+
+// A hazard seen resting longer than a rest was guessed to last is expected to rest on (as long
+// again), not to set off at every next look: a player who expected that flitted between its lane
+// and the open one all through an 8 s rest.
+TEST(PlayerSight, AHazardRestingPastTheGuessIsExpectedToRestOn) {
+    const Shuttling run{-1.9f, 1.9f, 3.0f, 8.0f};  // 1.27 s each way, 8 s at each end
+    const TravelWatch w = Watched(run, 0, 4.0, true);  // at B since 1.27 s
+    ASSERT_EQ(w.restsSeen, 0);
+    EXPECT_FLOAT_EQ(w.Predict(2.0), 1.9f);
+    // Once a rest has been seen to end, that is the rest it expects.
+    const TravelWatch later = Watched(run, 0, 19.0, true);  // back at A since 10.5 s, after one whole rest
+    EXPECT_NEAR(later.pause, 8.0, 0.1);
+    EXPECT_NEAR(later.Predict(1.0), run.At(later.seenAt + 1.0), 0.1f);
+}

@@ -351,6 +351,7 @@ try {
   check('with no server the game starts from the offline copy', await waitFor('the menu', () => has(trace, 'screen', 'MainMenu'), 60));
   const level = trace.find((e) => e.ev === 'scene_loaded' && e.name !== 'Splash');
   check('offline, the save brings the player to level 3', !!level && level.name === 'Level03', level ? level.name : 'no level');
+  check('offline, the sounds come from the offline copy too', await waitFor('the sounds', () => hasEvent(page, 'sounds'), 20));
   await sleep(1000);
   await shot(page, 'offline-start.png');
   await page.close();
