@@ -210,6 +210,7 @@ struct Catalogue {
         Mesh far = MeshBuilder::Log(kFarLogSides);
         far.name = "LogFar";
         far.nearToFar = true;
+        far.litAtVertices = true;
         Mesh log = MeshBuilder::Log();
         log.farStandIn = far.name;
         log.nearToFar = true;

@@ -42,6 +42,9 @@ public:
     // Its instances are drawn near to far, so what a near one hides fails the depth test before it
     // is shaded. Only for meshes with no face that lies in one plane with another's.
     bool nearToFar = false;
+    // Lit at its vertices rather than at every pixel: for a mesh only ever drawn a few pixels
+    // across, where the light cannot change enough between its corners to be seen.
+    bool litAtVertices = false;
 
     size_t triangleCount() const { return indices.size() / 3; }
     // Axis-aligned bounds in the mesh's own space.

@@ -524,7 +524,9 @@ struct RenderSystem::Impl {
         GLsizei indexCount = 0;
         float radius = 1;  // bounding sphere around the origin
         long triangles = 0;
-        bool flat = false;  // every face has one normal: lit the same at every pixel of it
+        // Every face has one normal (lit the same at every pixel of it), or the mesh asks to be
+        // lit at its vertices: either way the light is worked out per vertex.
+        bool flat = false;
     };
     struct MeshProgram {
         GLuint id = 0;
@@ -860,6 +862,7 @@ bool RenderSystem::Impl::Init(std::string& error) {
             for (int k = 1; k < 3; ++k)
                 if ((m->vertices[m->indices[t + static_cast<size_t>(k)]].normal - n0).sqrMagnitude() > 1e-6f) g.flat = false;
         }
+        g.flat = g.flat || m->litAtVertices;
         meshes.push_back(g);
     }
     glBindVertexArray(0);
