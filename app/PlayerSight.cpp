@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/track/TrackElement.h"
 
 namespace sight {
 
@@ -22,10 +23,10 @@ bool ShrunkAway(const GameObject* g, const TextLabel* label) {
     return label && std::fabs(label->transform()->lossyScale().x) < 0.05f;
 }
 
-Vector3 HalfSizeOf(const GameObject* g) {
-    const BoxCollider* box = g->GetComponent<BoxCollider>();
+Vector3 HalfSizeOf(const GameObject* g, const BoxCollider* footprint) {
+    const BoxCollider* box = footprint ? footprint : g->GetComponent<BoxCollider>();
     if (!box) return {0.5f, 0.5f, 0.5f};
-    const Vector3 size = box->size(), scale = g->transform()->lossyScale();
+    const Vector3 size = box->size(), scale = box->transform()->lossyScale();
     return {0.5f * std::fabs(size.x * scale.x), 0.5f * std::fabs(size.y * scale.y), 0.5f * std::fabs(size.z * scale.z)};
 }
 
@@ -41,14 +42,6 @@ void Jostle(std::vector<Bunch>& out, float x, float weight, float airborneUntil,
 // =============================================================================================
 // Sight
 // =============================================================================================
-
-bool NamedAs(const std::string& name, const char* prefix) {
-    const size_t n = std::char_traits<char>::length(prefix);
-    if (name.size() <= n || name.compare(0, n, prefix) != 0) return false;
-    for (size_t i = n; i < name.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
-    return true;
-}
 
 int NumberShown(const TextLabel* label) {
     if (!label) return 0;
@@ -76,7 +69,7 @@ bool See(Transform* t, Kind kind, bool moving, const TextLabel* label, Element& 
     e.x = p.x;
     e.y = p.y;
     e.z = p.z;
-    const Vector3 half = HalfSizeOf(g);
+    const Vector3 half = HalfSizeOf(g, marks.footprint);
     e.halfWidth = half.x;
     e.halfDepth = half.z;
     if (kind == Kind::Gate || kind == Kind::Obstacle || kind == Kind::Wall) e.number = NumberShown(label);
@@ -147,7 +140,8 @@ void SceneIndex::LookAtTrack(std::vector<Element>& out) const {
     Element e;
     for (const Spot& spot : spots_)
         if (Transform* t = spot.at.get();
-            t && See(t, spot.kind, spot.moving, Sign(spot), e, {spot.path.get(), spot.drawn, spot.cutsLeft.get()}))
+            t && See(t, spot.kind, spot.moving, Sign(spot), e,
+                     {spot.path.get(), spot.drawn, spot.cutsLeft.get(), spot.footprint.get()}))
             out.push_back(e);
     std::sort(out.begin(), out.end(), [](const Element& a, const Element& b) { return a.z < b.z; });
 }
@@ -178,20 +172,21 @@ void SceneIndex::Walk(Transform* t, bool onTrack) {
     if (n == "Truck1") truck_.emplace_back(g);
     if (n == "Arrow1") arrow_.emplace_back(g);
     if (n == "Logs") logs_.emplace_back(g);
-    static constexpr struct {
-        const char* prefix;
-        Kind kind;
-        bool moving;
-    } kNames[] = {{"Gate", Kind::Gate, false},         {"Moving", Kind::Gate, true},
-                  {"Obstacle", Kind::Obstacle, false}, {"Wall", Kind::Wall, false},
-                  {"Pit", Kind::Pit, false},           {"Pusher", Kind::Pusher, false}};
-    for (const auto& k : kNames)
-        if (onTrack && NamedAs(n, k.prefix)) {
-            std::vector<Ref<TextLabel>> labels;
-            for (TextLabel* label : g->GetComponentsInChildren<TextLabel>(true)) labels.emplace_back(label);
-            spots_.push_back({Ref<Transform>(t), k.kind, k.moving, std::move(labels), {}, false, {}});
-            return;  // nothing of interest inside an element
-        }
+    // An element of the track says what it is (its TrackElement): the player knows it by what it
+    // does to a log, not by its name, so an element of a kind new to it is seen as the gate, fire,
+    // wall, pit or springboard it acts as. Its sign comes first among its labels.
+    if (const TrackElement* te = onTrack ? g->GetComponent<TrackElement>() : nullptr) {
+        static constexpr Kind kByEffect[] = {Kind::Gate, Kind::Obstacle, Kind::Wall, Kind::Pit, Kind::Pusher};
+        const Kind kind = kByEffect[static_cast<int>(te->effect)];
+        std::vector<Ref<TextLabel>> labels;
+        if (te->shown) labels.emplace_back(te->shown.get());
+        for (TextLabel* label : g->GetComponentsInChildren<TextLabel>(true))
+            if (label != te->shown.get()) labels.emplace_back(label);
+        Spot spot{Ref<Transform>(t), kind, kind == Kind::Gate && te->moves(), std::move(labels), {}, false, {}, te->footprint};
+        if (kind != Kind::Gate && te->moves()) spot.path = te->run;
+        spots_.push_back(std::move(spot));
+        return;  // nothing of interest inside an element
+    }
     for (Transform* c : t->children()) Walk(c, onTrack);
 }
 

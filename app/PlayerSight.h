@@ -19,6 +19,8 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/TextLabel.h"
 
+class BoxCollider;
+
 namespace sight {
 
 // =============================================================================================
@@ -42,9 +44,6 @@ struct Element {
     bool operator==(const Element&) const = default;
 };
 
-// "Gate3" is a gate, "GateFrame" is not.
-bool NamedAs(const std::string& name, const char* prefix);
-
 // The number a sign shows: its first run of digits, 0 where it shows none.
 int NumberShown(const TextLabel* label);
 
@@ -54,6 +53,7 @@ struct Marks {
     const Transform* path = nullptr;
     bool drawn = false;
     const TextLabel* cutsLeft = nullptr;
+    const BoxCollider* footprint = nullptr;  // where a log meets it (else the object's first box)
 };
 
 // Reads one element off the track, or returns false where there is nothing to see (an object put
@@ -89,6 +89,7 @@ private:
         Ref<Transform> path;                 // a travelling pit's or fire's markers
         bool drawn = false;                  // its rails are drawn
         Ref<TextLabel> cutsLeft;             // a capped gate's plate
+        Ref<BoxCollider> footprint;          // where a log meets it, as its description says
     };
 
     static const TextLabel* Sign(const Spot& spot);

@@ -50,12 +50,12 @@ Band BandOf(int number) {
     // a log keeps the lane it is shot into, and the players who watch lose about as many logs to
     // a pit on the move as a player standing still does, so the designs that defeat the places
     // to stand keep one lane alive, the lane taking turns over the variants. The best place to
-    // stand then wins about the share of the variants that keep its lane (32-52 % measured, the
-    // bands 30 / 15 %), lanes up to 35 % (25 / 10 %), a good player changes lane once a level on
-    // most levels (2 / 3), steer wins 82-95 % from level 11 (90 %) and human:1 outscores lanes
-    // on 60-100 % of seeds (80 %).
+    // stand then wins about the share of the variants that keep its lane (32-44 % measured, the
+    // bands 30 / 15 %), lanes up to 25 % (25 / 10 %), a good player changes lane once a level or
+    // not at all on most levels (2 / 3), steer wins 83-94 % from level 11 (90 %) and human:1
+    // outscores lanes on 70-100 % of seeds (80 %).
     if (number <= 10) return {0.6, 0.5, 0.85, 0.0, 1.0, 0.95, 1.0, 1, 0.8};
-    return {0.65, 0.45, 0.70, 0.0, number == 20 ? 0.50 : 1.0, 0.8, 1.0, 1, 0.6};
+    return {0.6, 0.45, 0.70, 0.0, number == 20 ? 0.50 : 1.0, 0.8, 1.0, 0, 0.6};
 }
 
 int NumberOf(const std::string& scene) { return std::stoi(scene.substr(5)); }

@@ -774,7 +774,7 @@ def splash_scene(level_names):
             ]),
             obj("Sky", comps=[comp("Skybox", material="SkyGradient")]),
             obj("MainCamera", pos=(0, 1, -6), comps=[comp("Camera", fieldOfView=50)]),
-            text("Title", (0, 1.4, 0), "TIMBERYARD", size=0.9, color="#FFFFFF"),
+            text("Title", (0, 1.4, 0), "TIMBERYARD", size=0.36, color="#FFFFFF"),
             log_shape("TitleLog", (0, 0.4, 0), (0, 20, 0)),
         ],
     }

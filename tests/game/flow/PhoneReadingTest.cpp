@@ -286,3 +286,25 @@ TEST_F(PhoneReading, PhaseOneReadsOnAPhoneAndTheHudLeavesTheGoalInSight) {
         }
     }
 }
+
+// The splash is the first thing a player sees: its title and whatever else it writes in the world
+// stand whole on the narrowest portrait screen the game fills (21:9) as on the common 9:16.
+TEST_F(PhoneReading, TheSplashTitleStandsWholeOnEveryPortraitScreen) {
+    for (const Screen screen : {Screen{540, 960}, Screen{1080, 2520}}) {
+        const std::string where = "Splash at " + std::to_string(screen.width) + "x" + std::to_string(screen.height);
+        Input::SetScreenSize(screen.width, screen.height);
+        ASSERT_TRUE(SceneManager::LoadScene("Splash")) << where;
+        Frames(1);
+        GameObject* eye = Root("MainCamera");
+        ASSERT_TRUE(eye && eye->GetComponent<Camera>()) << where;
+        int labels = 0;
+        for (Transform* t : Engine::Get().activeScene()->rootObjects())
+            for (TextLabel* label : t->gameObject()->GetComponentsInChildren<TextLabel>(true)) {
+                if (label->text.empty()) continue;
+                ++labels;
+                const Box b = FigureBox(*eye->GetComponent<Camera>(), *label);
+                EXPECT_TRUE(b.Inside(screen.width, screen.height)) << where << ": \"" << label->text << "\" " << b.ToString();
+            }
+        EXPECT_GE(labels, 1) << where << ": the title";
+    }
+}
