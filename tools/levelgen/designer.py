@@ -634,7 +634,10 @@ def set_miss(number, picked):
         miss += 2 * max(0.0, mean(lambda r: r["lanes"]["win"]) - t["lanes"])
     miss += 6 * max(0.0, t["human1"] - mean(lambda r: r["human:1"]["win"]))
     miss += 4 * max(0.0, t["steer"] - mean(lambda r: r["steer"]["win"]))
-    miss += 1.0 * abs(t["human2"] - mean(lambda r: r["human:2"]["win"]))
+    h2 = mean(lambda r: r["human:2"]["win"])
+    # Falling short of the middle grade's curve costs more than passing it: the band is a fall of
+    # at most 12 points from one level to the next.
+    miss += 1.0 * abs(t["human2"] - h2) + 6.0 * max(0.0, t["human2"] - h2)
     # The lane to be in should change while the level runs: a set whose designs ask for few lane
     # changes is a little worse.
     miss += 0.1 * max(0.0, t["changes"] - mean(lambda r: r["human:1"].get("changes") or 0))
