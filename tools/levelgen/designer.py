@@ -846,12 +846,20 @@ def fill_level(name, number, cands, res, refused=(), taken=(), log=print):
     rest = [k for k in sorted(range(len(cands)), key=lambda k: design_miss(number, res[k]))
             if signature(cands[k]) not in used and fits(cands[k])]
     seen = set()
+    shapes = {shape(d) for d in designs if d}
     for v in range(VARIANTS):
+        # Until the level shows enough shapes, the next best of a shape it lacks: the variants
+        # shown once the catalogue comes round again are a way down the track of their own.
+        fresh = [k for k in rest if shape(cands[k]) not in shapes and signature(cands[k]) not in seen]
+        if designs[v] is None and len(shapes) < 8 and fresh:
+            rest.remove(fresh[0])
+            designs[v] = cands[fresh[0]]
         while designs[v] is None:
             k = rest.pop(0)
             if signature(cands[k]) not in seen:
                 designs[v] = cands[k]
         seen.add(signature(designs[v]))
+        shapes.add(shape(designs[v]))
     doc["designs"] = designs
     log(f"{name}: together {describe_set(number, [res[k] for k in picked])}")
     save(name, doc)
