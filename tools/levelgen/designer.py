@@ -670,6 +670,7 @@ def targets(number):
 CHANGES_WEIGHT = 1.0
 LANES_WEIGHT = 4.0
 BEATS_WEIGHT = 4.0
+STEER_WEIGHT = 4.0
 
 
 def beats_lanes(r):
@@ -692,7 +693,7 @@ def set_miss(number, picked):
         miss += LANES_WEIGHT * max(0.0, mean(lambda r: r["lanes"]["win"]) - t["lanes"])
         miss += BEATS_WEIGHT * max(0.0, t["beats"] - mean(beats_lanes))
     miss += 6 * max(0.0, t["human1"] - mean(lambda r: r["human:1"]["win"]))
-    miss += 4 * max(0.0, t["steer"] - mean(lambda r: r["steer"]["win"]))
+    miss += STEER_WEIGHT * max(0.0, t["steer"] - mean(lambda r: r["steer"]["win"]))
     h2 = mean(lambda r: r["human:2"]["win"])
     # Falling short of the middle grade's curve costs more than passing it: the band is a fall of
     # at most 12 points from one level to the next.
