@@ -203,6 +203,7 @@ Mesh Log(int sides) {
 
 namespace {
 constexpr int kFarLogSides = 8;
+constexpr int kFarSphereSegments = 14, kFarSphereRings = 8;
 struct Catalogue {
     std::vector<std::string> names;
     std::vector<Mesh> meshes;
@@ -214,8 +215,16 @@ struct Catalogue {
         Mesh log = MeshBuilder::Log();
         log.farStandIn = far.name;
         log.nearToFar = true;
+        // A sphere's outline strays half a pixel from the round one at this size, which the
+        // smoothing pass hides; its light stays worked out per pixel. The clouds and the balls
+        // are most of the triangles of a level's sky.
+        Mesh farSphere = MeshBuilder::Sphere(kFarSphereSegments, kFarSphereRings);
+        farSphere.name = "SphereFar";
+        Mesh sphere = MeshBuilder::Sphere();
+        sphere.farStandIn = farSphere.name;
+        sphere.farStandInPixels = 40.0f;
         for (Mesh m : {MeshBuilder::Box(), MeshBuilder::Capsule(), MeshBuilder::Cylinder(), MeshBuilder::Plane(),
-                       MeshBuilder::Sphere(), log, MeshBuilder::Quad(), far}) {
+                       sphere, log, MeshBuilder::Quad(), far, farSphere}) {
             names.push_back(m.name);
             meshes.push_back(std::move(m));
         }

@@ -11,6 +11,7 @@
 //   "Quad"      1 x 1 in x and y, facing -z (the camera's side), used for sprites and texts
 //   "LogFar"    the log with fewer sides, which the renderer draws for logs that are small on
 //               the screen (the cost of a software rasteriser is mostly per triangle)
+//   "SphereFar" the sphere with fewer segments and rings, drawn likewise for small spheres
 //
 // Triangles wind so that the cross product (b - a) x (c - a) points out of the surface.
 #pragma once
@@ -39,6 +40,8 @@ public:
     // The mesh drawn in this one's place (and for its shadow) where its cross-section is small on
     // the screen: a round mesh with fewer sides. Empty for none.
     std::string farStandIn;
+    // The diameter on the screen, in pixels of its height, under which the stand-in is drawn.
+    float farStandInPixels = 24.0f;
     // Its instances are drawn near to far, so what a near one hides fails the depth test before it
     // is shaded. Only for meshes with no face that lies in one plane with another's.
     bool nearToFar = false;

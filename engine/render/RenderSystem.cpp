@@ -491,6 +491,7 @@ struct DrawQueue {
 struct MeshDrawing {
     std::vector<int> far;
     std::vector<bool> nearToFar;
+    std::vector<float> farPixels;
     int Far(int mesh) const { return mesh >= 0 && static_cast<size_t>(mesh) < far.size() ? far[static_cast<size_t>(mesh)] : -1; }
     bool NearToFar(int mesh) const {
         return mesh >= 0 && static_cast<size_t>(mesh) < nearToFar.size() && nearToFar[static_cast<size_t>(mesh)];
@@ -503,6 +504,7 @@ const MeshDrawing& BuiltInMeshDrawing() {
             const Mesh* mesh = Meshes::Find(name);
             m.far.push_back(mesh->farStandIn.empty() ? -1 : Meshes::IndexOf(mesh->farStandIn));
             m.nearToFar.push_back(mesh->nearToFar);
+            m.farPixels.push_back(mesh->farStandInPixels);
         }
         return m;
     }();
@@ -982,7 +984,6 @@ void RenderSystem::Impl::GatherMeshes() {
     const Vector3 forward = camRot * Vector3::forward();
     static const Color kCut = Color::FromBytes(236, 196, 138);
     const MeshDrawing& drawing = BuiltInMeshDrawing();
-    constexpr float kFarPixels = 24.0f;  // diameter on screen
     for (MeshRenderer* r : MeshRenderer::Live()) {
         int mi = r->meshIndex();
         if (mi < 0) continue;
@@ -1009,7 +1010,7 @@ void RenderSystem::Impl::GatherMeshes() {
         if (const int far = drawing.Far(mi); far >= 0) {
             float crossRadius = 0.5f * std::sqrt(std::min(c0.sqrMagnitude(), c2.sqrMagnitude()));
             float depth = std::max(Vector3::Dot(centre - camPos, forward), 1e-3f);
-            if (crossRadius * proj.m[5] * static_cast<float>(height) / depth < kFarPixels) mi = far;
+            if (crossRadius * proj.m[5] * static_cast<float>(height) / depth < drawing.farPixels[static_cast<size_t>(mi)]) mi = far;
         }
         InstanceData d;
         Row(m, 0, d.row0);

@@ -352,41 +352,52 @@ TEST_F(RenderSystemTest, ThousandsOfLogsShareAFewDrawsAndHiddenOnesAreCulled) {
     EXPECT_LT(Meshes::Find("LogFar")->triangleCount(), Meshes::Find("Log")->triangleCount());
 }
 
-// A log drawn with fewer sides once it is small on the screen must not change its light as it
-// crosses that size: the player would see logs flicker as they roll away down the track.
-TEST_F(RenderSystemTest, ALogKeepsItsLightAsItShrinksToItsStandIn) {
+// A round mesh drawn with fewer sides once it is small on the screen must not change its light as
+// it crosses that size: the player would see logs and clouds flicker as they move away.
+TEST_F(RenderSystemTest, RoundMeshesKeepTheirLightAsTheyShrinkToTheirStandIns) {
     GameObject* sun = GameObject::Create("Sun");
     sun->transform()->setEulerAngles({50, 30, 0});
     sun->AddComponent<Light>();
-    GameObject* g = GameObject::Create("Log");
-    g->transform()->setEulerAngles({0, 0, 90});  // lying on its side, across the view
-    auto* r = g->AddComponent<MeshRenderer>();
-    r->mesh = "Log";
-    r->setSharedMaterial(Materials::Find("Log"));
-    // The mean colour of the log's pixels, with it `depth` ahead.
-    auto meanAt = [&](float depth, long& triangles) {
-        g->transform()->setPosition({0, 0, depth});
-        Texture2D t = Draw();
-        triangles = renderer->stats().triangles;
-        Color sum{0, 0, 0, 0};
-        int n = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                if (Color c = t.GetPixel(x, y); !Near(c, kBackground, 0.02f)) {
-                    sum = Color(sum.r + c.r, sum.g + c.g, sum.b + c.b, 0);
-                    ++n;
-                }
-        EXPECT_GT(n, 100) << "the log is in view at " << depth;
-        return Color(sum.r / n, sum.g / n, sum.b / n, 1);
+    // The camera's 160 rows see a one-unit-wide mesh 24 pixels wide from 5.8 units away, 40 wide
+    // from 3.5: the sizes under which the log's and the sphere's stand-ins are drawn.
+    struct Case {
+        const char* mesh;
+        const char* standIn;
+        float nearer, farther;
     };
-    long nearTriangles = 0, farTriangles = 0;
-    // The camera's 160 rows see a one-unit-wide log about 24 pixels wide from 5.8 units away.
-    const Color nearer = meanAt(5.3f, nearTriangles), farther = meanAt(6.3f, farTriangles);
-    EXPECT_EQ(nearTriangles, static_cast<long>(Meshes::Find("Log")->triangleCount()));
-    EXPECT_EQ(farTriangles, static_cast<long>(Meshes::Find("LogFar")->triangleCount()));
-    EXPECT_NEAR(nearer.r, farther.r, 0.03f);
-    EXPECT_NEAR(nearer.g, farther.g, 0.03f);
-    EXPECT_NEAR(nearer.b, farther.b, 0.03f);
+    for (const Case& c : {Case{"Log", "LogFar", 5.3f, 6.3f}, Case{"Sphere", "SphereFar", 3.2f, 3.8f}}) {
+        SCOPED_TRACE(c.mesh);
+        // A log lying on its side, across the view.
+        MeshRenderer* r = Shape(c.mesh, {0, 0, c.nearer}, Color::FromBytes(160, 110, 60), Vector3::one(),
+                                Quaternion::Euler(0, 0, 90));
+        r->sharedMaterial()->shader = MaterialShader::Lit;
+        GameObject* g = r->gameObject();
+        // The mean colour of the mesh's pixels with it `depth` ahead, and the triangles drawn.
+        auto meanAt = [&](float depth, long& triangles) {
+            g->transform()->setPosition({0, 0, depth});
+            Texture2D t = Draw();
+            triangles = renderer->stats().triangles;
+            Color sum{0, 0, 0, 0};
+            int n = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    if (Color p = t.GetPixel(x, y); !Near(p, kBackground, 0.02f)) {
+                        sum = Color(sum.r + p.r, sum.g + p.g, sum.b + p.b, 0);
+                        ++n;
+                    }
+            EXPECT_GT(n, 100) << "in view at " << depth;
+            return Color(sum.r / n, sum.g / n, sum.b / n, 1);
+        };
+        long nearTriangles = 0, farTriangles = 0;
+        const Color nearer = meanAt(c.nearer, nearTriangles), farther = meanAt(c.farther, farTriangles);
+        EXPECT_EQ(nearTriangles, static_cast<long>(Meshes::Find(c.mesh)->triangleCount()));
+        EXPECT_EQ(farTriangles, static_cast<long>(Meshes::Find(c.standIn)->triangleCount()));
+        EXPECT_LT(farTriangles, nearTriangles);
+        EXPECT_NEAR(nearer.r, farther.r, 0.03f);
+        EXPECT_NEAR(nearer.g, farther.g, 0.03f);
+        EXPECT_NEAR(nearer.b, farther.b, 0.03f);
+        g->SetActive(false);
+    }
 }
 
 TEST_F(RenderSystemTest, DrawsNothingButTheClearColourWithoutACamera) {
