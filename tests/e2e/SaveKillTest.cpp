@@ -17,8 +17,9 @@ namespace {
 
 // Under AddressSanitizer (the asan preset) its runtime would insist on coming first.
 const std::string kPreload = "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 LD_PRELOAD=";
-// The good player: every level of the order must be won to reach the writes of the wrap.
-const char* kPlay = "--headless --autoplay steer --until end --max-seconds 200 --seed 5";
+// The good player, on a seed it wins the levels these runs play (the third and the last): every
+// level of the order must be won to reach the writes of the wrap.
+const char* kPlay = "--headless --autoplay steer --until end --max-seconds 200 --seed 6";
 
 struct Start {
     const char* name;

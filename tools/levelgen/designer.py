@@ -296,6 +296,47 @@ def propose_timed(number, variant, rng):
     return out
 
 
+def propose_rest(number, variant, rng):
+    """One design for `number` (11-20) whose safe side changes two or three times a level: a pit
+    that rests long at one side lane, then crosses fast to rest at the other, with the middle
+    closed by a standing pit. A player who stands still anywhere loses about half the logs, one
+    who watches loses few; a fire across the whole track then takes a toll of logs that the
+    watching player can pay and the standing one cannot. A slow pit sweeping every lane before a
+    rich middle gate is the other such shape: it passes a player who stands still, and a player
+    who watches dodges it."""
+    logs = tuning(number)["logs"]
+    rows = [rng.choice((ROWS[0] - 0.5, ROWS[0])), ROWS[1], rng.choice((ROWS[2], ROWS[2] + 0.5))]
+    out = []
+    if rng.random() < 0.3:
+        # The slow sweep, then the middle gate, then the toll.
+        x0 = rng.choice((-LANE, LANE))
+        out.append(["movingpit", rows[0], x0, -x0, LANE_W, 1.2, round(rng.uniform(0.8, 1.3), 1), 0.5])
+        base = rng.choice((3, 4))
+        out.append(gate(rows[1], 0.0, base, cap=rng.choice((None, rng.randint(logs // 2, logs)))))
+        for k in "LR":
+            if rng.random() < 0.5:
+                out.append(["pit", rows[1], SIDES[k], LANE_W, 1.2])
+        gain = MEAN_ROLL[base] * 0.7
+        toll = max(2, int(logs * gain * rng.uniform(0.45, 0.62) - 10))
+        out.append(["obstacle", rows[2], 0.0, 5.6, toll])
+        return out
+    # Which row holds the resting pit, which the middle pit with the side gates, which the toll.
+    order = rng.choice(((0, 1, 2), (1, 0, 2), (2, 0, 1), (0, 2, 1), (2, 1, 0)))
+    r_shuttle, r_gates, r_toll = order
+    x0 = rng.choice((-LANE, LANE))
+    out.append(["movingpit", rows[r_shuttle], x0, -x0, LANE_W, 1.2, round(rng.uniform(2.5, 3.5), 1),
+                round(rng.uniform(5.5, 9.0), 1)])
+    base = rng.choice((2, 2, 3))
+    cap = rng.choice((None, None, rng.randint(logs, 2 * logs)))
+    out.append(gate(rows[r_gates], -LANE, base, cap=cap))
+    out.append(gate(rows[r_gates], LANE, base, cap=cap))
+    out.append(["pit", rows[r_gates], 0.0, LANE_W, 1.2])
+    gain = MEAN_ROLL[base] if r_toll > r_gates else 1.0
+    toll = max(2, int(logs * gain * rng.uniform(0.55, 0.75) - 10))
+    out.append(["obstacle", rows[r_toll], 0.0, 5.6, toll])
+    return out
+
+
 def fire_share(number):
     """The share of what the live lane brings that its fire burns: a player who comes and goes
     brings the lane about a third of the logs, and has paid the fire with all of them."""
@@ -615,10 +656,28 @@ def targets(number):
             "human1": 0.97 if early else 0.9 if mid else 0.8,
             "steer": 0.99 if early else 0.96 if mid else 0.93,
             "changes": 1 if early else 2 if mid else 3,
+            "beats": 0.0 if early else 0.85,
             # The middle grade's rate falls gently from level to level, the weakest loses most of
             # the last levels.
             "human2": max(0.55, 0.95 - 0.022 * max(0, number - 3)),
             "human3": 0.9 if early else None if number < 18 else 0.45}
+
+
+# What a set loses for falling short of the skill bands: the share of its designs in which the
+# player who looks changes lanes as often as the level asks (more than half of them, so the
+# level's median does), the lane player's win rate, and the share of seeds on which the player who
+# looks scores above the lane player.
+CHANGES_WEIGHT = 1.0
+LANES_WEIGHT = 4.0
+BEATS_WEIGHT = 4.0
+STEER_WEIGHT = 4.0
+
+
+def beats_lanes(r):
+    """The share of seeds on which human:1 scores above the lane player (0 where not measured)."""
+    mine, theirs = r["human:1"].get("scores") or {}, r["lanes"].get("scores") or {}
+    seeds = [s for s in mine if s in theirs]
+    return sum(mine[s] > theirs[s] for s in seeds) / len(seeds) if seeds else 0.0
 
 
 def set_miss(number, picked):
@@ -631,19 +690,20 @@ def set_miss(number, picked):
         holds = [h for h in picked[0] if h.startswith("hold:")]
         worst = max(mean(lambda r, h=h: r[h]["win"]) for h in holds)
         miss += 3 * max(0.0, worst - t["hold"])
-        miss += 2 * max(0.0, mean(lambda r: r["lanes"]["win"]) - t["lanes"])
+        miss += LANES_WEIGHT * max(0.0, mean(lambda r: r["lanes"]["win"]) - t["lanes"])
+        miss += BEATS_WEIGHT * max(0.0, t["beats"] - mean(beats_lanes))
     miss += 6 * max(0.0, t["human1"] - mean(lambda r: r["human:1"]["win"]))
-    miss += 4 * max(0.0, t["steer"] - mean(lambda r: r["steer"]["win"]))
+    miss += STEER_WEIGHT * max(0.0, t["steer"] - mean(lambda r: r["steer"]["win"]))
     h2 = mean(lambda r: r["human:2"]["win"])
     # Falling short of the middle grade's curve costs more than passing it: the band is a fall of
     # at most 12 points from one level to the next.
     miss += 1.0 * abs(t["human2"] - h2) + 6.0 * max(0.0, t["human2"] - h2)
-    # The lane to be in should change while the level runs: a set whose designs ask for few lane
-    # changes is a little worse.
-    miss += 0.1 * max(0.0, t["changes"] - mean(lambda r: r["human:1"].get("changes") or 0))
+    # The lane to be in should change while the level runs: a set in which few designs ask for the
+    # level's lane changes is worse.
+    miss += CHANGES_WEIGHT * max(0.0, 0.65 - mean(lambda r: (r["human:1"].get("changes") or 0) >= t["changes"]))
     if t["human3"] is not None:
         h3 = mean(lambda r: r["human:3"]["win"])
-        miss += 2 * (max(0.0, t["human3"] - h3) if number <= 3 else max(0.0, h3 - t["human3"]))
+        miss += (2 if number <= 3 else 6) * (max(0.0, t["human3"] - h3) if number <= 3 else max(0.0, h3 - t["human3"]))
     return miss
 
 
@@ -674,9 +734,17 @@ def pool_level(name, number, size=60, runs=10, jobs=None, log=print, keep_unshow
     cands, seen = [], set()
     shown_range = list(level_range(number))
     while len(cands) < size:
-        # Half the designs keep one lane alive all level (the lane taking turns over the variants),
-        # half change the lane to be in while the level runs; the set picked mixes them.
-        d = propose(number, rng.choice(shown_range), rng) if rng.random() < 0.4 else propose_timed(number, 0, rng)
+        # Some designs keep one lane alive all level (the lane taking turns over the variants),
+        # the others change the lane to be in while the level runs; from level 11 a third rest a
+        # pit long at each side lane in turn, which a player standing still loses to and a player
+        # who watches does not. The set picked mixes them.
+        roll = rng.random()
+        if number >= 11 and roll < 0.35:
+            d = propose_rest(number, 0, rng)
+        elif roll < 0.6 if number >= 11 else roll < 0.4:
+            d = propose(number, rng.choice(shown_range), rng)
+        else:
+            d = propose_timed(number, 0, rng)
         if signature(d) not in seen:
             seen.add(signature(d))
             cands.append(d)
@@ -779,12 +847,20 @@ def fill_level(name, number, cands, res, refused=(), taken=(), log=print):
     rest = [k for k in sorted(range(len(cands)), key=lambda k: design_miss(number, res[k]))
             if signature(cands[k]) not in used and fits(cands[k])]
     seen = set()
+    shapes = {shape(d) for d in designs if d}
     for v in range(VARIANTS):
+        # Until the level shows enough shapes, the next best of a shape it lacks: the variants
+        # shown once the catalogue comes round again are a way down the track of their own.
+        fresh = [k for k in rest if shape(cands[k]) not in shapes and signature(cands[k]) not in seen]
+        if designs[v] is None and len(shapes) < 8 and fresh:
+            rest.remove(fresh[0])
+            designs[v] = cands[fresh[0]]
         while designs[v] is None:
             k = rest.pop(0)
             if signature(cands[k]) not in seen:
                 designs[v] = cands[k]
         seen.add(signature(designs[v]))
+        shapes.add(shape(designs[v]))
     doc["designs"] = designs
     log(f"{name}: together {describe_set(number, [res[k] for k in picked])}")
     save(name, doc)
