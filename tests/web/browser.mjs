@@ -339,6 +339,10 @@ try {
   ({ page } = await open('?scene=Level01&autoplay=steer&until=win&seed=3', { cpu: 4 }));
   const measured = await waitFor('the measured win', () => page.evaluate(() => !!(window.timberyard && window.timberyard.ended)), 600);
   check('autoplay wins Level01 at 4x CPU throttling', measured);
+  // The run ends at the win, before the win screen would wait for the save: the page must not
+  // close on a save still on its way to IndexedDB (the offline start below reads it).
+  check('the throttled win\'s save reaches IndexedDB',
+        await waitFor('the save stored', () => page.evaluate(() => !Module.storagePending), 30));
   results.stats = await page.evaluate(() => window.timberyard.stats);
   figure('frame statistics of Level01 at 4x CPU throttling (goal: p99 of the work 12 ms)', results.stats);
   figure('the machine\'s load average', os.loadavg());
