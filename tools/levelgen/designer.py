@@ -671,6 +671,7 @@ CHANGES_WEIGHT = 1.0
 LANES_WEIGHT = 4.0
 BEATS_WEIGHT = 4.0
 STEER_WEIGHT = 4.0
+H3_WEIGHT = 6.0
 
 
 def beats_lanes(r):
@@ -703,7 +704,7 @@ def set_miss(number, picked):
     miss += CHANGES_WEIGHT * max(0.0, 0.65 - mean(lambda r: (r["human:1"].get("changes") or 0) >= t["changes"]))
     if t["human3"] is not None:
         h3 = mean(lambda r: r["human:3"]["win"])
-        miss += (2 if number <= 3 else 6) * (max(0.0, t["human3"] - h3) if number <= 3 else max(0.0, h3 - t["human3"]))
+        miss += (2 if number <= 3 else H3_WEIGHT) * (max(0.0, t["human3"] - h3) if number <= 3 else max(0.0, h3 - t["human3"]))
     return miss
 
 
