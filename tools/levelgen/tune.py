@@ -212,6 +212,22 @@ def items_for(variant):
 HOLDS = tuple(f"hold:{k / 5:.1f}" for k in range(-5, 6))
 
 
+def write_candidates(content, level, design, variant, seeds):
+    """Writes `design` at `variant` as a scene for each item the seeds draw (seed s builds the
+    variant's item s), once per item; returns {seed: scene name}."""
+    items = items_for(variant)
+    scenes, scene_of = {}, {}
+    for s in seeds:
+        item = items[s % len(items)]
+        if item not in scenes:
+            name = f"Cand{variant:02d}I{item:02d}"
+            with open(os.path.join(content, "scenes", name + ".json"), "w") as f:
+                json.dump(candidate_scene(level, design, item), f)
+            scenes[item] = name
+        scene_of[s] = scenes[item]
+    return scene_of
+
+
 def measure_players(level, design, variant, seeds, players, pool=None):
     """{player: summary} for `design` at `variant` over `seeds`; "picker" is the best of the
     eleven holds seed by seed, and "holds" the hold position with the most wins."""
@@ -220,18 +236,12 @@ def measure_players(level, design, variant, seeds, players, pool=None):
         want += [h for h in HOLDS if h not in want]
     work = tempfile.mkdtemp(prefix="tune-")
     content = scratch_content(os.path.join(work, "content"))
-    items = items_for(variant)
-    scenes, futures = {}, {}
+    scene_of = write_candidates(content, level, design, variant, seeds)
+    futures = {}
     ex = pool or ThreadPoolExecutor(JOBS)
     for s in seeds:
-        item = items[s % len(items)]
-        if item not in scenes:
-            name = f"Cand{variant:02d}I{item:02d}"
-            with open(os.path.join(content, "scenes", name + ".json"), "w") as f:
-                json.dump(candidate_scene(level, design, item), f)
-            scenes[item] = name
         for p in want:
-            futures[(s, p)] = ex.submit(play, content, scenes[item], s, p, level, work)
+            futures[(s, p)] = ex.submit(play, content, scene_of[s], s, p, level, work)
     res = {k: f.result() for k, f in futures.items()}
     if pool is None:
         ex.shutdown()
@@ -256,17 +266,8 @@ def measure(level, design, variant, seeds, work=None, pool=None, lanes=STEER):
     own = work is None
     work = work or tempfile.mkdtemp(prefix="tune-")
     content = scratch_content(os.path.join(work, "content"))
-    items = items_for(variant)
-    jobs = []
-    scenes = {}
-    for s in seeds:
-        item = items[s % len(items)]
-        if item not in scenes:
-            name = f"Cand{variant:02d}I{item:02d}"
-            with open(os.path.join(content, "scenes", name + ".json"), "w") as f:
-                json.dump(candidate_scene(level, design, item), f)
-            scenes[item] = name
-        jobs.append((s, scenes[item]))
+    scene_of = write_candidates(content, level, design, variant, seeds)
+    jobs = [(s, scene_of[s]) for s in seeds]
     ex = pool or ThreadPoolExecutor(JOBS)
     futures = {}
     for s, name in jobs:
