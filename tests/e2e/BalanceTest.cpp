@@ -341,6 +341,22 @@ std::vector<std::string> ScratchFolders(const fs::path& tmp) {
     return out;
 }
 
+// The game started with exactly `args` and `envs`, its errors into `err`; -1 if it could not start.
+pid_t SpawnGame(std::vector<std::string> args, std::vector<std::string> envs, const fs::path& err) {
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, TIMBERYARD_BINARY, &files, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
 }  // namespace
 
 // Runs that hang (here for two minutes, with a limit of ten) are stopped with the batch whatever
@@ -355,19 +371,9 @@ TEST(Balance, KillingTheBatchStopsItsRunsWhateverTheSignal) {
         std::vector<std::string> args = {TIMBERYARD_BINARY, "balance",  "--scene",  "Level01", "--runs", "1", "--seed", "3",
                                          "--policy", "tap,sweep,none,random", "--jobs", "4", "--max-seconds", "600",
                                          "--binary", fixture};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         std::vector<std::string> envs = {env, game, "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
-        std::vector<char*> envp;
-        for (auto& e : envs) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t batch = -1;
-        ASSERT_EQ(posix_spawn(&batch, TIMBERYARD_BINARY, &files, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&files);
+        const pid_t batch = SpawnGame(args, envs, dir / "err.txt");
+        ASSERT_GT(batch, 0);
         std::vector<pid_t> runs;
         for (int i = 0; i < 200 && runs.size() < 4; ++i) {
             ::usleep(50000);
@@ -406,19 +412,9 @@ TEST(Balance, KillingTheBatchStopsTheRunsItsWorkersForked) {
         std::vector<std::string> args = {TIMBERYARD_BINARY, "balance",  "--scene", "Level01", "--runs",        "4",
                                          "--policy",        "none",     "--jobs",  "4",       "--max-seconds", "100000",
                                          "--data-dir",      (dir / ("scratch-" + std::to_string(sig))).string()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
         std::vector<std::string> envs = {"SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin", "TMPDIR=" + dir.string()};
-        std::vector<char*> envp;
-        for (auto& e : envs) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 2, (dir / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t batch = -1;
-        ASSERT_EQ(posix_spawn(&batch, TIMBERYARD_BINARY, &files, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&files);
+        const pid_t batch = SpawnGame(args, envs, dir / "err.txt");
+        ASSERT_GT(batch, 0);
         std::vector<pid_t> workers, runs;
         for (int i = 0; i < 400 && runs.size() < 4; ++i) {
             ::usleep(50000);
